@@ -1,0 +1,2 @@
+// Keeps the shell library non-empty while its pieces are being added.
+namespace tovi::shell { int anchor() { return 0; } }

@@ -1,0 +1,145 @@
+#include "engine/services/web_client.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace tovi::web {
+namespace {
+
+std::mutex g_ca_mutex;
+std::string g_ca_bundle;
+
+void global_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t on_body(char* data, size_t size, size_t n, void* user) {
+    static_cast<std::string*>(user)->append(data, size * n);
+    return size * n;
+}
+
+std::string host_of(const std::string& url) {
+    CURLU* u = curl_url();
+    std::string host;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* h = nullptr;
+        if (curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK && h) host = h;
+        char* p = nullptr;
+        if (curl_url_get(u, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK && p) host += ":" + std::string(p);
+        curl_free(h);
+        curl_free(p);
+    }
+    curl_url_cleanup(u);
+    return host;
+}
+
+bool is_https(const std::string& url) { return url.rfind("https://", 0) == 0 || url.rfind("HTTPS://", 0) == 0; }
+
+}  // namespace
+
+void set_ca_bundle(const std::string& path) {
+    std::lock_guard lock(g_ca_mutex);
+    g_ca_bundle = path;
+}
+
+std::string ca_bundle() {
+    std::lock_guard lock(g_ca_mutex);
+    return g_ca_bundle;
+}
+
+std::string host_url(const std::string& host, const std::string& path) { return "https://" + host + path; }
+
+Response perform(const Request& req) {
+    global_init();
+    Response res;
+    std::string url = req.url;
+    if (!is_https(url)) {
+        res.error = "https 주소가 아닙니다: " + url;
+        return res;
+    }
+    const std::string first_host = host_of(url);
+    const std::string bundle = ca_bundle();
+    for (int hop = 0; hop <= 5; ++hop) {
+        CURL* c = curl_easy_init();
+        if (!c) {
+            res.error = "curl_easy_init failed";
+            return res;
+        }
+        std::string body;
+        char errbuf[CURL_ERROR_SIZE] = {0};
+        curl_slist* headers = nullptr;
+        for (const auto& h : req.headers) headers = curl_slist_append(headers, h.c_str());
+        curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!bundle.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, bundle.c_str());
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, req.timeout_ms);
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, req.connect_timeout_ms);
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+        if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+        if (req.method == "POST") {
+            curl_easy_setopt(c, CURLOPT_POST, 1L);
+            curl_easy_setopt(c, CURLOPT_POSTFIELDS, req.body.data());
+            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+        }
+        const CURLcode rc = curl_easy_perform(c);
+        long status = 0;
+        char* location = nullptr;
+        std::string next;
+        if (rc == CURLE_OK) {
+            curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+            if (curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) next = location;
+        }
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(c);
+        if (rc != CURLE_OK) {
+            res.ok = false;
+            res.status = 0;
+            res.error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+            return res;
+        }
+        const bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308);
+        if (!redirect || next.empty()) {
+            res.ok = true;
+            res.status = status;
+            res.body = std::move(body);
+            return res;
+        }
+        if (!is_https(next) || host_of(next) != first_host) {
+            res.ok = false;
+            res.status = status;
+            res.error = "다른 호스트나 https가 아닌 주소로의 전환을 따르지 않습니다: " + next;
+            return res;
+        }
+        url = next;
+    }
+    res.ok = false;
+    res.error = "전환이 너무 많습니다: " + req.url;
+    return res;
+}
+
+Response get(const std::string& url, long timeout_ms) {
+    Request r;
+    r.url = url;
+    r.timeout_ms = timeout_ms;
+    return perform(r);
+}
+
+Response post_json(const std::string& url, const std::string& json, long timeout_ms) {
+    Request r;
+    r.url = url;
+    r.method = "POST";
+    r.body = json;
+    r.headers = {"Content-Type: application/json"};
+    r.timeout_ms = timeout_ms;
+    return perform(r);
+}
+
+}  // namespace tovi::web

@@ -1,0 +1,44 @@
+#pragma once
+// Blocking HTTPS exchanges for the engine's workers (libcurl underneath).
+//
+// Every request verifies the server against the process CA bundle; nothing
+// here turns verification off. Redirects are followed only to https on the
+// same host, at most five times. Safe to call from several threads at once;
+// each call blocks its thread for the whole exchange.
+
+#include <string>
+#include <vector>
+
+namespace tovi::web {
+
+struct Response {
+    bool ok = false;          // transport succeeded (any status)
+    long status = 0;          // HTTP status, 0 when no reply came
+    std::string body;         // raw reply bytes
+    std::string error;        // transport failure text when !ok
+    // True for a reply with status below 400.
+    bool success() const { return ok && status > 0 && status < 400; }
+};
+
+struct Request {
+    std::string url;
+    std::string method = "GET";  // "GET" or "POST"
+    std::string body;
+    std::vector<std::string> headers;  // "Name: value"
+    long timeout_ms = 5000;            // whole exchange; 0 means no limit
+    long connect_timeout_ms = 5000;
+};
+
+Response perform(const Request& request);
+Response get(const std::string& url, long timeout_ms = 5000);
+Response post_json(const std::string& url, const std::string& json, long timeout_ms = 5000);
+
+// The CA bundle every request verifies against. Empty means libcurl's
+// built-in default store.
+void set_ca_bundle(const std::string& path);
+std::string ca_bundle();
+
+// "https://" + host + path, for settings that hold a bare host name.
+std::string host_url(const std::string& host, const std::string& path);
+
+}  // namespace tovi::web

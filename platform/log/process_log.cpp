@@ -1,0 +1,159 @@
+#include "platform/log/process_log.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
+
+namespace tovi::log {
+namespace {
+
+struct FileHandler {
+    std::filesystem::path path;
+    std::FILE* file = nullptr;
+};
+
+struct State {
+    std::mutex mutex;
+    std::vector<FileHandler> files;
+    std::map<int, Sink> sinks;
+    int next_sink = 1;
+};
+
+State& state() {
+    static State* s = new State;  // never destroyed: records may come from late destructors
+    return *s;
+}
+
+}  // namespace
+
+const char* level_name(Level level) {
+    switch (level) {
+    case Level::debug: return "DEBUG";
+    case Level::info: return "INFO";
+    case Level::warning: return "WARNING";
+    case Level::error: return "ERROR";
+    }
+    return "INFO";
+}
+
+std::string format_record(Level level, std::string_view message) {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    const std::time_t t = system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d,%03d", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+    std::string out = stamp;
+    out += " - ";
+    out += level_name(level);
+    out += " - ";
+    out += message;
+    return out;
+}
+
+void write(Level level, std::string_view message) {
+    if (level < Level::info) return;
+    const std::string line = format_record(level, message) + "\n";
+    std::vector<Sink> sinks;
+    {
+        std::lock_guard lock(state().mutex);
+        for (auto& h : state().files) {
+            std::fwrite(line.data(), 1, line.size(), h.file);
+            std::fflush(h.file);
+        }
+        for (auto& [id, sink] : state().sinks) sinks.push_back(sink);
+    }
+    const std::string msg(message);
+    for (auto& sink : sinks) sink(level, msg);
+}
+
+void error_with_trace(std::string_view message, std::string_view trace) {
+    std::string m(message);
+    if (!trace.empty()) {
+        m += "\n";
+        m += trace;
+    }
+    write(Level::error, m);
+}
+
+bool attach_file(const std::filesystem::path& path) {
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (!f) return false;
+    std::lock_guard lock(state().mutex);
+    state().files.push_back({path, f});
+    return true;
+}
+
+bool has_file(const std::filesystem::path& path) {
+    std::lock_guard lock(state().mutex);
+    std::error_code ec;
+    for (auto& h : state().files) {
+        if (h.path == path || std::filesystem::equivalent(h.path, path, ec)) return true;
+    }
+    return false;
+}
+
+void detach_files() {
+    std::lock_guard lock(state().mutex);
+    for (auto& h : state().files) std::fclose(h.file);
+    state().files.clear();
+}
+
+int add_sink(Sink sink) {
+    std::lock_guard lock(state().mutex);
+    const int id = state().next_sink++;
+    state().sinks.emplace(id, std::move(sink));
+    return id;
+}
+
+void remove_sink(int id) {
+    std::lock_guard lock(state().mutex);
+    state().sinks.erase(id);
+}
+
+Capture::Capture() {
+    id_ = add_sink([this](Level level, const std::string& message) {
+        std::lock_guard lock(mutex_);
+        records_.push_back({level, message});
+    });
+}
+
+Capture::~Capture() { remove_sink(id_); }
+
+std::vector<Capture::Record> Capture::records() const {
+    std::lock_guard lock(mutex_);
+    return records_;
+}
+
+bool Capture::contains(std::string_view needle) const { return count(needle) > 0; }
+
+int Capture::count(std::string_view needle) const {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (auto& r : records_)
+        if (r.message.find(needle) != std::string::npos) ++n;
+    return n;
+}
+
+std::string Capture::text() const {
+    std::lock_guard lock(mutex_);
+    std::string out;
+    for (auto& r : records_) {
+        out += level_name(r.level);
+        out += ": ";
+        out += r.message;
+        out += "\n";
+    }
+    return out;
+}
+
+void Capture::clear() {
+    std::lock_guard lock(mutex_);
+    records_.clear();
+}
+
+}  // namespace tovi::log
