@@ -25,6 +25,7 @@
 
 #include "engine/builder/job_options.h"
 #include "engine/core/text.h"
+#include "engine/equation/rule_set.h"
 
 namespace tovi::hwp {
 class HwpObject;
@@ -110,6 +111,44 @@ public:
     // (keep this line: it separates the two equation sections)
 
     // ---- equation converter: rule set, text phases, insertion, lite mode ------
+    // Rule set. Each worker loads the document at most once successfully and
+    // keeps it and its views for the rest of its job, so a job sees one
+    // version of the rules. Order of sources: the web host, then the shipped
+    // copy in the data folder, then nothing (not cached, so the next first
+    // use tries again). A document of the wrong shape counts as a failed
+    // source. Worker thread only.
+    rules::Json load_latex_replacements_from_web_and_bundle();
+    // {"lite_mode": lite table, "normal_mode": the normal-mode object}.
+    rules::Json load_np_replacements();
+    // Applies the lite table (is_lite) or "normal_mode"."normal_mode" of an np
+    // map by plain replacement; a table that is not an object changes nothing.
+    // Throws std::runtime_error for a "normal_mode" entry that is not an
+    // object (normal mode) or a rule value that is not text.
+    Text apply_np_replacements(const Text& a, const rules::Json& replacements, bool is_lite);
+    // The pre-pass over OCR text, by the lite flag this worker was built with.
+    Text 수식np처리(const Text& a);
+    rules::Json load_mathematical_mode_replacements();
+    // The mathematical-mode rules on one equation. While the table is empty
+    // it is looked for in a rule-set file in the current working folder; when
+    // that fails the equation comes back unchanged.
+    Text apply_mathematical_mode_replacements(const Text& a);
+    rules::Json load_lite_replacements();
+    Text apply_lite_replacements(const Text& 텍스트, const rules::Json& replacements);
+
+    std::optional<rules::Json> _cached_latex_data;
+    std::optional<rules::Json> _np_replacements;
+    std::optional<rules::Json> _mathematical_mode_replacements;
+    std::optional<rules::Json> _lite_replacements;
+    std::optional<rules::Json> _latex_replacements;  // whole document for the font table
+
+private:
+    // Prepared forms of the views above, built once from them.
+    std::optional<rules::PlainTable> np_table_;
+    std::optional<rules::MathTable> math_table_;
+    std::optional<rules::PlainTable> lite_table_;
+    std::optional<rules::PlainTable> font_table_;
+
+public:
 
 
     // (keep this line: it separates the equation and result sections)
