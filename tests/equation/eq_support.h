@@ -1,6 +1,8 @@
 #pragma once
 // Shared pieces of the equation converter's tests.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -69,5 +71,40 @@ private:
 };
 
 inline std::string shipped_rule_set_path() { return std::string(TOVI_SOURCE_DIR) + "/data/latex_replacements_26.json"; }
+
+}  // namespace tovi::test
+
+namespace tovi::test {
+
+// The spacing table with every value empty.
+inline SpacingTable empty_spacing() {
+    SpacingTable t;
+    for (const char* k : {",1", ",2", "#1", "#2", "&1", "&2", "(1", "(2", ")1", ")2", "{1", "{2", "}1",
+                          "}2", "[1", "[2", "]1", "]2", "m(1", "m(2", "m)1", "m)2", "|1", "|2", "math1", "math2"}) {
+        t[k] = "";
+    }
+    return t;
+}
+
+// A worker whose rule set is empty (no download, an empty shipped copy and
+// none in the working folder), with an empty spacing table and no splitting.
+class EquationFixture : public ::testing::Test {
+protected:
+    EquationFixture() : sources_(data_.path()), cwd_(data_.path()) {
+        data_.write("latex_replacements_26.json", "{}");
+        HwpJobOptions o;
+        o.수수 = 1;
+        o.띄 = empty_spacing();
+        options = o;
+    }
+    std::unique_ptr<hwpwork> worker() { return make_worker(options); }
+
+    HwpJobOptions options;
+
+private:
+    TempFolder data_;
+    RuleSources sources_;
+    WorkingFolder cwd_;
+};
 
 }  // namespace tovi::test
