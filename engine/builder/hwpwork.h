@@ -166,6 +166,7 @@ private:
     // outermost split instead of nesting a call per piece.
     bool in_text_split_ = false;
     std::optional<Text> pending_tail_;
+    int text_split_count_ = 0;
 
     // Prepared forms of the views above, built once from them.
     std::optional<rules::PlainTable> np_table_;

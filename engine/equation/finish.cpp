@@ -1,6 +1,5 @@
 // Phases 12 to 20 of the equation pipeline, the end phase and insertion.
 #include "engine/builder/hwpwork.h"
-#include "engine/equation/bracket.h"
 #include "engine/equation/split.h"
 #include "engine/equation/text_phases.h"
 #include "platform/hwp/hwp_object.h"
@@ -9,16 +8,17 @@
 namespace tovi {
 namespace {
 
-// Restores a flag (and drops a pending piece) however the scope is left.
+// Restores the split state however the scope is left.
 class SplitScope {
 public:
-    SplitScope(bool& flag, bool value, std::optional<Text>* pending = nullptr)
-        : flag_(flag), old_(flag), pending_(pending) {
+    SplitScope(bool& flag, bool value, std::optional<Text>* pending = nullptr, int* count = nullptr)
+        : flag_(flag), old_(flag), pending_(pending), count_(count) {
         flag_ = value;
     }
     ~SplitScope() {
         flag_ = old_;
         if (pending_) pending_->reset();
+        if (count_) *count_ = 0;
     }
     SplitScope(const SplitScope&) = delete;
     SplitScope& operator=(const SplitScope&) = delete;
@@ -27,23 +27,28 @@ private:
     bool& flag_;
     bool old_;
     std::optional<Text>* pending_;
+    int* count_;
 };
 
 }  // namespace
 
 bool hwpwork::text_commands(hwp::HwpObject& hwp, Text& text, int fontz, int se, const Text& 종류) {
-    for (auto cmd = eq::find_text_command(text); cmd; cmd = eq::find_text_command(text, std::max<Pos>(0, cmd->at - 4))) {
-        if (한제 && eq::hangul_split_allowed(text)) {
+    int passes = 0;
+    for (auto cmd = eq::find_text_command(text); cmd && passes < eq::kMaxPasses;
+         cmd = eq::find_text_command(text, std::max<Pos>(0, cmd->at - 4)), ++passes) {
+        if (한제 && passes < eq::kMaxTextSplits && text_split_count_ < eq::kMaxTextSplits &&
+            eq::hangul_split_allowed(text)) {
             text = eq::parentheses_into_text(text);
             cmd = eq::find_text_command(text);
             if (!cmd) break;
-            const Pos e = 괄호(text, U"\\text", U"}", cmd->at);
+            const Pos e = eq::group_end(text, U"\\text", U"}", cmd->at);
             Text t = slice(text, cmd->at + cmd->length, e - 1);
             // Hangul (no cased letters) at the top level of the equation is
             // typed as body text; inside a group it stays in the equation.
             if (to_upper(t) == to_lower(t) && eq::at_top_level(text, cmd->at)) {
                 const size_t lead = t.find_first_not_of(U" {");
                 t = lead == Text::npos ? Text() : t.substr(lead);
+                ++text_split_count_;
                 const Text before = slice(text, 0, cmd->at);
                 Text after = slice(text, e);
                 {
@@ -54,7 +59,7 @@ bool hwpwork::text_commands(hwp::HwpObject& hwp, Text& text, int fontz, int se, 
                 if (in_text_split_) {
                     pending_tail_ = std::move(after);
                 } else {
-                    SplitScope chain(in_text_split_, true, &pending_tail_);
+                    SplitScope chain(in_text_split_, true, &pending_tail_, &text_split_count_);
                     pending_tail_ = std::move(after);
                     while (pending_tail_) {
                         Text next = std::move(*pending_tail_);

@@ -21,24 +21,24 @@ Pos count_command(TextView t, TextView name) {
 
 }  // namespace
 
-Pos brace_group_end(TextView text, Pos from) {
+Pos group_end(TextView text, TextView open, TextView close, Pos from) {
     const Pos len = static_cast<Pos>(text.size());
-    Pos s = from < 0 ? std::max<Pos>(0, len + from) : from;
+    const Pos s = from < 0 ? std::max<Pos>(0, len + from) : from;
     if (s >= len) return len;
-    const size_t open = text.find(U'{', static_cast<size_t>(s));
-    if (open == TextView::npos) return len;
-    // A "}" before the first "{" blocks the matcher in its own way.
-    if (text.substr(static_cast<size_t>(s), open - static_cast<size_t>(s)).find(U'}') != TextView::npos) {
-        return 괄호(text, U"{", U"}", from);
-    }
+    const Pos first = find(text, open, s);
+    if (first < 0) return len;
+    // A closing token before the first opening one is never passed, so the
+    // depth never falls and the last closing token of the text decides.
+    const Pos early = find(text, close, s);
+    if (early >= 0 && early < first) return rfind(text, close) + 1;
     int depth = 0;
     Pos last_close = -1;
-    for (size_t i = open; i < text.size(); ++i) {
-        if (text[i] == U'{') {
+    for (Pos i = first; i < len; ++i) {
+        if (text[i] == open[0] && text.compare(i, open.size(), open) == 0) {
             ++depth;
-        } else if (text[i] == U'}') {
-            last_close = static_cast<Pos>(i);
-            if (--depth == 0) return last_close + 1;
+        } else if (text[i] == close[0] && text.compare(i, close.size(), close) == 0) {
+            last_close = i;
+            if (--depth == 0) return i + 1;
         }
     }
     return last_close < 0 ? len : last_close + 1;
@@ -58,24 +58,26 @@ void replace_in(Text& text, TextView from, TextView to) {
 
 Text arrows_with_text(Text text) {
     static constexpr TextView kCmd = U"\\xrightarrow";
-    for (Pos p = find(text, kCmd); p >= 0; p = find(text, kCmd)) {
-        Text s = slice(text, p);
+    int passes = 0;
+    for (Pos p = find(text, kCmd); p >= 0 && passes < kMaxPasses; p = find(text, kCmd, p), ++passes) {
+        const TextView s = TextView(text).substr(static_cast<size_t>(p));
         if (s.size() > 12 && s[12] == U'[') {
-            const Pos c = 괄호(s, U"[", U"]", 12);
+            const Pos c = group_end(s, U"[", U"]", 12);
             const Text below = slice(s, 13, c - 1);
-            s = slice(s, 0, 12) + slice(s, c);
-            const Pos d = find(s, U"{");
+            // s without the bracket group: the command, then what follows "]".
+            const Pos rest = std::min<Pos>(c, static_cast<Pos>(s.size()));
+            const Pos d = find(s, U"{", rest);
             Text above;
             Pos e = static_cast<Pos>(s.size());
             if (d >= 0) {
                 e = brace_group_end(s, d);
                 above = slice(s, d, e);
             }
-            text = slice(text, 0, p) + U" ~REL rarrow  " + above + U"{" + below + U"}~" + slice(s, e);
+            text.replace(static_cast<size_t>(p), static_cast<size_t>(e), U" ~REL rarrow  " + above + U"{" + below + U"}~");
         } else {
             const Pos e = brace_group_end(text, p);
             if (!contains(slice(text, e, e + 2), U"{")) text.insert(static_cast<size_t>(e), U"{`}~");
-            text = replace(text, kCmd, U" ~REL rarrow", 1);
+            text.replace(static_cast<size_t>(p), kCmd.size(), U" ~REL rarrow");
         }
     }
     return text;
@@ -118,17 +120,18 @@ Text parentheses_into_text(const Text& text) {
     return re.sub(U"\\\\text {(\\1)}", text);
 }
 
-Text space_out_text_command(const Text& text, const TextCommand& cmd) {
+Text space_out_text_command(Text text, const TextCommand& cmd) {
     const Pos from = cmd.at + cmd.length;
     const Pos e = brace_group_end(text, from);
-    const Text group = replace(slice(text, from, e), U" ", U" `` ");
+    const Text group = replace(TextView(text).substr(static_cast<size_t>(from), static_cast<size_t>(e - from)), U" ", U" `` ");
     Text spaced;
     spaced.reserve(group.size() * 2);
     for (size_t i = 0; i < group.size(); ++i) {
         if (i) spaced.push_back(U' ');
         spaced.push_back(group[i]);
     }
-    return slice(text, 0, cmd.at) + spaced + slice(text, e);
+    text.replace(static_cast<size_t>(cmd.at), static_cast<size_t>(e - cmd.at), spaced);
+    return text;
 }
 
 Text space_sub_sup(Text text) {
@@ -140,6 +143,7 @@ Text space_sub_sup(Text text) {
     for (const auto& hit : hits) {
         // Replacing one matched text everywhere once covers its later matches.
         if (!done.insert(hit).second) continue;
+        if (done.size() > static_cast<size_t>(kMaxPasses)) break;
         text = replace(text, hit, replace(hit, U"}^{", U"} ^{`"));
     }
     return text;
@@ -200,22 +204,26 @@ Text accents(Text text) {
     }};
     for (const auto& a : kAccents) {
         const Pos len = static_cast<Pos>(a.name.size());
+        int passes = 0;
         // Nothing before an occurrence holds the command, so each search
         // starts where the last rewrite began.
-        for (Pos p = find_command(text, a.name); p >= 0; p = find_command(text, a.name, p)) {
+        for (Pos p = find_command(text, a.name); p >= 0 && passes < kMaxPasses; p = find_command(text, a.name, p), ++passes) {
             const Pos e = brace_group_end(text, p);
             if (e == static_cast<Pos>(text.size())) break;
-            text = slice(text, 0, p) + Text(a.opening) + slice(text, p + len, e) + U"}" + slice(text, e);
+            text.insert(static_cast<size_t>(e), 1, U'}');
+            text.replace(static_cast<size_t>(p), static_cast<size_t>(len), a.opening);
         }
     }
     return text;
 }
 
 Text aligned_groups(Text text) {
-    while (contains(text, U"\\begin{aligned}{")) {
-        const Pos p = find(text, U"\\begin{aligned}");
+    static constexpr TextView kCmd = U"\\begin{aligned}";
+    for (int passes = 0; passes < kMaxPasses && contains(text, U"\\begin{aligned}{"); ++passes) {
+        const Pos p = find(text, kCmd);
         const Pos e = brace_group_end(text, p + 15);
-        text = slice(text, 0, p) + slice(text, p + 16, e - 1) + slice(text, e);
+        if (e - 1 >= p + 16) text.erase(static_cast<size_t>(e - 1), 1);
+        text.erase(static_cast<size_t>(p), 16);
     }
     return text;
 }
@@ -249,8 +257,9 @@ Text escapes(Text text) {
 }
 
 Text roman_groups(Text text) {
-    for (Pos p = find(text, U"rm{"); p >= 0; p = find(text, U"rm{")) {
-        const Pos e = 괄호(text, U"rm{", U"}", p);
+    int passes = 0;
+    for (Pos p = find(text, U"rm{"); p >= 0 && passes < kMaxPasses; p = find(text, U"rm{", std::max<Pos>(0, p - 2)), ++passes) {
+        const Pos e = group_end(text, U"rm{", U"}", p);
         text.insert(static_cast<size_t>(std::min<Pos>(e, static_cast<Pos>(text.size()))), U" it ");
         text.replace(static_cast<size_t>(p), 3, U"{rm ");
     }

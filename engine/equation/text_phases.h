@@ -15,9 +15,20 @@
 
 namespace tovi::eq {
 
-// Same answer as 괄호(text, "{", "}", from), found in time proportional to
-// the group when the group closes normally.
-Pos brace_group_end(TextView text, Pos from);
+// A rewriting loop of these phases stops after this many passes on one
+// equation, and the Hangul split after this many pieces or looks at the
+// whole text: an equation with
+// more constructs of one kind keeps the rest unconverted instead of taking
+// time that grows with the square of its length.
+inline constexpr int kMaxPasses = 500;
+inline constexpr int kMaxTextSplits = 100;
+
+// Same answer as 괄호(text, open, close, from) for two different tokens that
+// cannot overlap themselves and begin with different characters (such as
+// "{" and "}", "rm{" and "}", "\text" and "}"), found in time proportional
+// to the group when the group closes normally.
+Pos group_end(TextView text, TextView open, TextView close, Pos from);
+inline Pos brace_group_end(TextView text, Pos from) { return group_end(text, U"{", U"}", from); }
 
 // First position at or after `from` where `name` occurs with no ASCII letter
 // right after it; -1 when none.
@@ -54,7 +65,7 @@ Text parentheses_into_text(const Text& text);
 // Spaces out the text command at `cmd`: its brace group with every blank
 // widened to " `` " and every two characters one blank apart; the command
 // name is dropped.
-Text space_out_text_command(const Text& text, const TextCommand& cmd);
+Text space_out_text_command(Text text, const TextCommand& cmd);
 
 // "_{ab}^{" becomes "_{ab} ^{`".
 Text space_sub_sup(Text text);

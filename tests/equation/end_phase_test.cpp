@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "engine/equation/text_phases.h"
 #include "eq_support.h"
 #include "journal_hwp.h"
 #include "platform/log/process_log.h"
@@ -232,11 +233,16 @@ TEST_F(EndPhase, ManyHangulPiecesStayBounded) {
     const auto t0 = std::chrono::steady_clock::now();
     w->수식마무리(hwp, script, 10, 1, U"글", 0);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
+    // The first pieces alternate; past the bound the rest stays one equation.
     const Lines typed = hwp.typed();
-    ASSERT_EQ(typed.size(), 4000u);
-    EXPECT_EQ(typed[0], "eq x");
-    EXPECT_EQ(typed[1], "text 가");
-    EXPECT_EQ(typed.back(), "text 가");
+    ASSERT_EQ(typed.size(), 2u * eq::kMaxTextSplits + 1);
+    for (size_t i = 0; i + 1 < typed.size(); ++i) EXPECT_EQ(typed[i], i % 2 ? "text 가" : "eq x") << i;
+    EXPECT_EQ(typed.back().rfind("eq x{ 가 }x{ 가 }", 0), 0u);
+
+    // A later equation of the same worker splits again.
+    JournalHwp again;
+    w->수식마무리(again, U"$a\\text{가}b$", 10, 1, U"글", 0);
+    EXPECT_EQ(again.typed(), (Lines{"eq a", "text 가", "eq b"}));
 }
 
 TEST_F(EndPhase, FailuresStopTheRestOfTheScript) {
@@ -256,4 +262,23 @@ TEST_F(EndPhase, FailuresStopTheRestOfTheScript) {
     auto w3 = worker();
     EXPECT_THROW(w3->수식마무리(hwp2, U"$x\\text{가}y$", 10, 1, U"글", 0), hwp::HwpError);
     EXPECT_EQ(hwp2.typed(), (Lines{"eq x"}));
+}
+
+TEST_F(EndPhase, HugeEquationsEndInBoundedTime) {
+    // Each pattern repeated to 120,000 characters.
+    const char32_t* patterns[] = {U"\\bar{y}+", U"\\text{ab}+", U"rm{d}x+", U"\\xrightarrow[a]{f}", U"\\begin{aligned}{x}",
+                                  U"rmrm{", U"\\bar}{", U"x_{1}^{2}+", U"\\text{가}x", U"{{{{", U"}}}}", U"\\\\\\"};
+    options.한제 = true;
+    options.수1 = options.수2 = options.수3 = 2;
+    for (const char32_t* p : patterns) {
+        Text script = U"$";
+        while (script.size() < 120000) script += p;
+        script += U"$";
+        auto w = worker();
+        JournalHwp hwp;
+        const auto t0 = std::chrono::steady_clock::now();
+        w->수식마무리(hwp, script, 10, 1, U"글", 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30)) << u8(p);
+        EXPECT_FALSE(hwp.typed().empty()) << u8(p);
+    }
 }
