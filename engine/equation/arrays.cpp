@@ -51,17 +51,19 @@ Text rule_matrices(const Text& spec, const std::vector<Text>& rows) {
     return U"\\matrix {" + join(blocks, U"} right|left. \\matrix {") + U"}";
 }
 
+// The array's command becomes a blank and its end a closing brace.
+void unconverted_array(Text& text) {
+    text = replace_first(text, kBeginArray, U" ");
+    text = replace_first(text, kEndArray, U"}");
+}
+
 // One pass of the delimited-array phase on the first array of the text.
 void first_array_to_matrix(Text& text, const std::string& 정렬) {
     const Pos s = find(text, kBeginArray);
     const Pos g = 괄호(text, U"{", U"}", s + 13);
     const Text spec = cut(text, s + 14, g - 1);
     const bool ruled = contains(spec, U"|");
-    if (!ruled && !only_of(spec, U"crl")) {
-        text = replace_first(text, kBeginArray, U" ");
-        text = replace_first(text, kEndArray, U"}");
-        return;
-    }
+    if (!ruled && !only_of(spec, U"crl")) return unconverted_array(text);
 
     const Pos e = 괄호(text, kBeginArray, kEndArray, s);
     // An array that never closes keeps its last character.
@@ -78,6 +80,10 @@ void first_array_to_matrix(Text& text, const std::string& 정렬) {
         text = before + Text(opening) + join_plain_rows(rows) + U"}" + after;
         return;
     }
+    size_t cells = 0;
+    for (const Text& piece : split(spec, U"|")) cells += piece.size() * rows.size();
+    // A specification wider than the array could fill is not one.
+    if (cells > body.size() + static_cast<size_t>(kPadSlack)) return unconverted_array(text);
     text = before + rule_matrices(spec, rows) + after;
     if (정렬 == "좌측정렬") text = replace(text, U"\\matrix", U"\\lpile");
     else if (정렬 == "우측정렬") text = replace(text, U"\\matrix", U"\\rpile");

@@ -60,7 +60,14 @@ Text replace_until_gone(Text t, TextView from, TextView to) {
 
 void pad_columns(std::vector<Text>& rows) {
     Pos widest = 0;
-    for (const Text& r : rows) widest = std::max(widest, count_char(r, U'&'));
+    Pos size = 0;
+    for (const Text& r : rows) {
+        widest = std::max(widest, count_char(r, U'&'));
+        size += static_cast<Pos>(r.size());
+    }
+    Pos missing = 0;
+    for (const Text& r : rows) missing += widest - count_char(r, U'&');
+    if (missing > size + kPadSlack) return;
     for (Text& r : rows) {
         const Pos have = count_char(r, U'&');
         if (have < widest) r.append(static_cast<size_t>(widest - have), U'&');

@@ -53,8 +53,12 @@ Text 케이스2(TextView a);
 // "longdiv" is returned as it stands.
 Text 나누기(TextView a, Pos als, Pos ae);
 
-// Fills every row up with "&" to the largest "&" count of any row.
+// Fills every row up with "&" to the largest "&" count of any row. Rows
+// that would need more "&" than they hold characters (plus kPadSlack) are
+// not rows of a real table, and are left as they are: filling them would
+// grow the text with the square of its length.
 void pad_columns(std::vector<Text>& rows);
+inline constexpr Pos kPadSlack = 64;
 
 // The body text of a digit-only equation: the text without "$" when, with
 // "$" and blanks removed, it is non-empty and only digits (Unicode numeric

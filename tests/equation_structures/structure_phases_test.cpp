@@ -154,10 +154,24 @@ TEST(StructurePhases, BadInputEndsAndStaysBounded) {
         U"\\frac{\\frac{\\frac{\\frac{",
         U"\\dfrac{\\dfrac{\\dfrac{}}}",
     };
-    for (const char32_t* in : cases) {
-        const Text a = in;
+    std::vector<Text> inputs(std::begin(cases), std::end(cases));
+    // Filling rows up with "&", or short rows with "`" cells, would grow
+    // these with the square of their length.
+    auto times = [](const Text& t, int n) {
+        Text out;
+        for (int i = 0; i < n; ++i) out += t;
+        return out;
+    };
+    inputs.push_back(U"$\\begin{cases}" + times(U"&", 3000) + times(U"\\\\x", 3000) + U"\\end{cases}$");
+    inputs.push_back(U"$\\left\\{\\begin{array}{ll}" + times(U"&", 3000) + times(U"\\\\x", 3000) +
+                     U"\\end{array}\\right.$");
+    inputs.push_back(U"$\\left(\\begin{array}{ccc}" + times(U"&", 3000) + times(U"\\\\x", 3000) +
+                     U"\\end{array}\\right)$");
+    inputs.push_back(U"$\\left(\\begin{array}{" + times(U"c|", 3000) + U"}" + times(U"\\\\x", 3000) +
+                     U"\\end{array}\\right)$");
+    for (const Text& a : inputs) {
         const Text got = structure(a);
-        EXPECT_LE(got.size(), 4 * a.size() + 64) << u8(a);
+        EXPECT_LE(got.size(), 4 * a.size() + 64) << u8(a.substr(0, 80));
     }
 }
 
