@@ -87,9 +87,9 @@ std::optional<std::string> base64url_decode(std::string_view text) {
         if (!is_base64_char(standard[i])) return std::nullopt;
     if (standard.empty()) return std::string();
     std::string out(3 * standard.size() / 4, '\0');
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(standard.data()),
-                                  static_cast<int>(standard.size()));
+    const int n =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(standard.data()), static_cast<int>(standard.size()));
     if (n < 0) return std::nullopt;
     // EVP_DecodeBlock counts the padding as zero bytes.
     out.resize(static_cast<std::size_t>(n) - padding);
@@ -155,8 +155,8 @@ std::string FernetKey::encrypt(std::string_view plaintext) const {
     std::array<unsigned char, 16> iv{};
     if (RAND_bytes(iv.data(), static_cast<int>(iv.size())) != 1)
         throw std::runtime_error("IV용 난수를 얻을 수 없습니다");
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch());
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
     return encrypt(plaintext, static_cast<std::uint64_t>(now.count()), iv);
 }
 
@@ -166,8 +166,8 @@ std::string FernetKey::encrypt(std::string_view plaintext, std::uint64_t timesta
     token.push_back(kVersion);
     for (int shift = 56; shift >= 0; shift -= 8) token.push_back(static_cast<unsigned char>(timestamp >> shift));
     token.insert(token.end(), iv.begin(), iv.end());
-    const std::optional<Bytes> cipher =
-        aes_cbc(true, encryption_, iv.data(), reinterpret_cast<const unsigned char*>(plaintext.data()), plaintext.size());
+    const std::optional<Bytes> cipher = aes_cbc(
+        true, encryption_, iv.data(), reinterpret_cast<const unsigned char*>(plaintext.data()), plaintext.size());
     if (!cipher) throw std::runtime_error("AES 암호화에 실패했습니다");
     token.insert(token.end(), cipher->begin(), cipher->end());
     const Bytes mac = hmac_sha256(signing_, token.data(), token.size());

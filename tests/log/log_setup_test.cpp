@@ -118,11 +118,8 @@ TEST(LogTrimming, EmptiesOnlyAboveTheLimitAndTheNoticeOpensTheEmptiedFile) {
         double max_mb;
         const char* notice_size;  // nullptr: left untouched
     } cases[] = {
-        {10485760, 10, nullptr},
-        {10485761, 10, "10.00"},
-        {13107200, 10, "12.50"},
-        {1048576, 1, nullptr},
-        {1048577, 1, "1.00"},
+        {10485760, 10, nullptr}, {10485761, 10, "10.00"}, {13107200, 10, "12.50"},
+        {1048576, 1, nullptr},   {1048577, 1, "1.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
@@ -137,8 +134,7 @@ TEST(LogTrimming, EmptiesOnlyAboveTheLimitAndTheNoticeOpensTheEmptiedFile) {
         const auto lines = read_lines(path);
         if (c.notice_size) {
             ASSERT_EQ(lines.size(), 2u);
-            EXPECT_EQ(message_of(lines[0]),
-                      "로그 파일 비우기: " + path.string() + " (" + c.notice_size + "MB)");
+            EXPECT_EQ(message_of(lines[0]), "로그 파일 비우기: " + path.string() + " (" + c.notice_size + "MB)");
             EXPECT_NE(lines[0].find(" - INFO - "), std::string::npos);
             EXPECT_EQ(message_of(lines[1]), "다음 기록");
         } else {

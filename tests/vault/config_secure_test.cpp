@@ -129,12 +129,8 @@ TEST(SecureConfig, GetGivesTheDefaultOnlyForAbsentNames) {
         std::optional<std::string> default_value;
         std::string expected;
     } cases[] = {
-        {"PRESENT", std::nullopt, "값"},
-        {"PRESENT", "기본", "값"},
-        {"PRESENT_EMPTY", "기본", ""},
-        {"ABSENT", std::nullopt, ""},
-        {"ABSENT", "22", "22"},
-        {"ABSENT", "", ""},
+        {"PRESENT", std::nullopt, "값"}, {"PRESENT", "기본", "값"}, {"PRESENT_EMPTY", "기본", ""},
+        {"ABSENT", std::nullopt, ""},    {"ABSENT", "22", "22"},    {"ABSENT", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " / " + c.default_value.value_or("(none)"));
@@ -243,7 +239,8 @@ TEST(SecureConfig, DevelopmentTableDeciphersToTheDevelopmentSettings) {
     SecureConfig vault(table, pass_phrase);
     const auto& settings = vault.get_config();
     ASSERT_EQ(settings.size(), plain.size());
-    for (const auto& [name, value] : plain.items()) EXPECT_EQ(vault.get(name, "(absent)"), value.get<std::string>()) << name;
+    for (const auto& [name, value] : plain.items())
+        EXPECT_EQ(vault.get(name, "(absent)"), value.get<std::string>()) << name;
     EXPECT_TRUE(capture.records().empty()) << capture.records().size() << " records";
     EXPECT_LT(vault.decryptions(), static_cast<int>(plain.size()));  // a few values are kept plain
     EXPECT_GT(vault.decryptions(), 0);

@@ -74,7 +74,8 @@ TEST(Fernet, MatchesThePublishedExampleToken) {
 }
 
 TEST(Fernet, KeyTextMustDecodeTo32Bytes) {
-    for (const char* bad : {"", "c2hvcnQ=", "cw_0x689RpI-jtRR7oE8h_eQsKImvJapLeSbXpwF4e4", "!w_0x689RpI-jtRR7oE8h_eQsKImvJapLeSbXpwF4e4="}) {
+    for (const char* bad : {"", "c2hvcnQ=", "cw_0x689RpI-jtRR7oE8h_eQsKImvJapLeSbXpwF4e4",
+                            "!w_0x689RpI-jtRR7oE8h_eQsKImvJapLeSbXpwF4e4="}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(FernetKey::from_key_text(bad), std::invalid_argument);
     }

@@ -43,8 +43,10 @@ TEST(VaultModule, HandsTheSettingsOutAsJsonInTableOrder) {
         ASSERT_EQ(m.settings(&json, &error), 0);
         EXPECT_EQ(error, nullptr);
         ASSERT_NE(json, nullptr);
-        if (call == 0) first = json;
-        else EXPECT_EQ(first, json);  // the process-wide instance, read once
+        if (call == 0)
+            first = json;
+        else
+            EXPECT_EQ(first, json);  // the process-wide instance, read once
         m.free_text(json);
     }
     const auto settings = nlohmann::ordered_json::parse(first);
