@@ -6,20 +6,14 @@
 #include <memory>
 
 #include "platform/log/process_log.h"
-#include "support/scoped_env.h"
+#include "support/test_env.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using tovi::test::read_lines;
 using tovi::test::ScopedEnv;
 using tovi::test::TempDir;
-
-std::vector<std::string> read_lines(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 std::string message_of(const std::string& line) {
     const auto level_end = line.find(" - ", line.find(" - ") + 3);

@@ -7,18 +7,12 @@
 #include <sstream>
 #include <thread>
 
-#include "support/scoped_env.h"
+#include "support/test_env.h"
 
 namespace {
 
 using tovi::log::Level;
-
-std::vector<std::string> read_lines(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using tovi::test::read_lines;
 
 class ProcessLog : public ::testing::Test {
 protected:

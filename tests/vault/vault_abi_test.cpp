@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/log/process_log.h"
-#include "support/scoped_env.h"
+#include "support/test_env.h"
 
 namespace {
 

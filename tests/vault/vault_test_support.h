@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/scoped_env.h"
+#include "support/test_env.h"
 
 namespace tovi::test {
 

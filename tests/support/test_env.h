@@ -1,12 +1,14 @@
 #pragma once
-// Test helpers: an environment variable set (or unset) for one scope, and a
-// fresh temporary folder removed at the end of its scope.
+// Test helpers: an environment variable set (or unset) for one scope, a fresh
+// temporary folder removed at the end of its scope, and a file's lines.
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace tovi::test {
 
@@ -52,5 +54,12 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+inline std::vector<std::string> read_lines(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
 
 }  // namespace tovi::test
