@@ -118,10 +118,6 @@ public:
     Text 수식구조(Text a);
     static constexpr size_t kLongestEquation = 16384;
 
-    // Stand-ins until the text phases and insertion land; see seam_stub.cpp.
-    void 수식마무리(hwp::HwpObject& hwp, Text a, int fontz, int se, const Text& 종류, int c정렬);
-    void 워딩(hwp::HwpObject& hwp, const Text& text, int fontz, const Text& 종류);
-
 
     // (keep this line: it separates the two equation sections)
 
@@ -169,8 +165,6 @@ public:
     Text 띄어쓰기(const Text& a);
     // Lite mode: a run of markup flattened into plain text.
     Text 수식처리_lite(const Text& 텍스트);
-    // Declared here until the structure phases land.
-    void 수식타이핑(hwp::HwpObject& hwp, Text a, int fontz, int se, const Text& 종류, int c정렬 = 0);
 
 private:
     // Phase 13; true when the text was split and typed around Hangul text.
