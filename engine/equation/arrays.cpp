@@ -24,8 +24,10 @@ bool only_of(TextView t, TextView allowed) {
 Text join_plain_rows(const std::vector<Text>& rows) {
     Text joined;
     for (const Text& row : rows) {
-        if (joined.empty()) joined = row;
-        else joined += U"`#" + row;
+        if (joined.empty())
+            joined = row;
+        else
+            joined += U"`#" + row;
     }
     return joined;
 }
@@ -42,7 +44,8 @@ Text rule_matrices(const Text& spec, const std::vector<Text>& rows) {
         size_t next = 0;
         for (size_t g = 0; g < widths.size(); ++g) {
             std::vector<Text> mine;
-            for (size_t k = 0; k < widths[g]; ++k, ++next) mine.push_back(next < cells.size() ? strip(cells[next]) : U"`");
+            for (size_t k = 0; k < widths[g]; ++k, ++next)
+                mine.push_back(next < cells.size() ? strip(cells[next]) : U"`");
             groups[g].push_back(join(mine, U" & "));
         }
     }
@@ -85,8 +88,10 @@ void first_array_to_matrix(Text& text, const std::string& 정렬) {
     // A specification wider than the array could fill is not one.
     if (cells > body.size() + static_cast<size_t>(kPadSlack)) return unconverted_array(text);
     text = before + rule_matrices(spec, rows) + after;
-    if (정렬 == "좌측정렬") text = replace(text, U"\\matrix", U"\\lpile");
-    else if (정렬 == "우측정렬") text = replace(text, U"\\matrix", U"\\rpile");
+    if (정렬 == "좌측정렬")
+        text = replace(text, U"\\matrix", U"\\lpile");
+    else if (정렬 == "우측정렬")
+        text = replace(text, U"\\matrix", U"\\rpile");
 }
 
 bool has_marked_array(const Text& t) {
@@ -130,9 +135,8 @@ Text plain_arrays(Text text) {
         const Pos s = find(t, kBeginArray);
         const Pos g = 괄호(t, U"{", U"}", s + 13);
         const Text spec = cut(t, s + 13, g);
-        const auto plain = std::count_if(spec.begin(), spec.end(), [](char32_t c) {
-            return TextView(U"crl|: ").find(c) != TextView::npos;
-        });
+        const auto plain = std::count_if(spec.begin(), spec.end(),
+                                         [](char32_t c) { return TextView(U"crl|: ").find(c) != TextView::npos; });
         if (plain == length(spec) - 2) t = cut(t, 0, s) + cut(t, g);
         return length(t) != n;
     });

@@ -29,6 +29,8 @@ Text hwpwork::수식구조(Text a) {
     a = eq::aligned_cases(std::move(a));
     a = eq::cases_environments(std::move(a));
     a = eq::radicals(std::move(a));
+    // Every trigger of the array phases holds "{array}".
+    if (!contains(a, U"{array}")) return a;
     a = eq::array_markers(std::move(a));
     a = eq::delimited_arrays(std::move(a), 행렬정렬.value_or("중앙정렬"));
     a = eq::cases_arrays(std::move(a));

@@ -37,7 +37,8 @@ Text under_sets(Text text) {
 
 Text long_divisions(Text text) {
     repeat_passes(text, U"longdiv", [](Text& t, Pos p) {
-        for (Pos s = find(t, kBeginArray); s >= 0 && s + static_cast<Pos>(kBeginArray.size()) <= p; s = find(t, kBeginArray, s + 1)) {
+        for (Pos s = find(t, kBeginArray); s >= 0 && s + static_cast<Pos>(kBeginArray.size()) <= p;
+             s = find(t, kBeginArray, s + 1)) {
             const Pos e = 괄호(t, kBeginArray, kEndArray, s);
             if (e == length(t)) return false;
             if (e + 10 < p + 7) continue;  // this array closes before the command

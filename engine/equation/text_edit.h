@@ -40,8 +40,7 @@ inline Text remove_break_p(TextView t) {
     Text out;
     out.reserve(t.size());
     for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == U'\\' && i + 1 < t.size() && t[i + 1] == U'p' &&
-            !(i + 2 < t.size() && is_ascii_letter(t[i + 2]))) {
+        if (t[i] == U'\\' && i + 1 < t.size() && t[i + 1] == U'p' && !(i + 2 < t.size() && is_ascii_letter(t[i + 2]))) {
             ++i;
             continue;
         }

@@ -4,13 +4,18 @@
 //   build/bin/bench_equation --benchmark_counters_tabular=true
 //
 // items_per_second is equations per second on one core; max_us is the
-// slowest single equation of the corpus.
+// slowest single equation of the corpus. BM_WholePipeline types every
+// equation into an automation object that records what it is asked to do,
+// with the shipped rule set and no splitting.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 
 #include "engine/builder/hwpwork.h"
+#include "engine/equation/rule_set.h"
+#include "equation/eq_support.h"
+#include "equation/journal_hwp.h"
 #include "equation_corpus.h"
 
 namespace {
@@ -23,30 +28,59 @@ const std::vector<Text>& corpus() {
 }
 
 hwpwork& worker() {
-    static hwpwork w(nullptr, [] {
+    static hwpwork* w = [] {
+        rules::set_rule_set_host("127.0.0.1:1");  // no download: the shipped copy
+        rules::set_rule_set_data_folder(TOVI_SOURCE_DIR "/data");
         HwpJobOptions o;
+        o.수수 = 0;
+        o.한제 = true;
         o.행렬정렬 = "중앙정렬";
-        return o;
-    }());
-    return w;
+        o.rm = "[문서기준]";
+        o.띄 = test::empty_spacing();
+        o.띄->at("math1") = "`";
+        o.띄->at("&1") = "`";
+        return new hwpwork(nullptr, o);
+    }();
+    return *w;
 }
 
-void BM_StructurePhases(benchmark::State& state) {
+// max_us takes each equation's fastest run over the iterations, so that a
+// preempted run does not count as a slow equation.
+template <class Convert>
+void run_corpus(benchmark::State& state, Convert&& convert) {
     const auto& eqs = corpus();
-    hwpwork& w = worker();
-    double slowest = 0;
+    std::vector<double> fastest(eqs.size(), 1e18);
     for (auto _ : state) {
-        for (const Text& e : eqs) {
+        for (size_t i = 0; i < eqs.size(); ++i) {
             const auto t0 = std::chrono::steady_clock::now();
-            Text out = w.수식구조(e);
-            benchmark::DoNotOptimize(out);
-            slowest = std::max(slowest, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+            convert(eqs[i]);
+            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+            fastest[i] = std::min(fastest[i], us);
         }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * eqs.size()));
-    state.counters["max_us"] = slowest;
+    state.counters["max_us"] = *std::max_element(fastest.begin(), fastest.end());
+}
+
+void BM_StructurePhases(benchmark::State& state) {
+    hwpwork& w = worker();
+    run_corpus(state, [&](const Text& e) { benchmark::DoNotOptimize(w.수식구조(e)); });
 }
 BENCHMARK(BM_StructurePhases)->Unit(benchmark::kMillisecond);
+
+void BM_WholePipeline(benchmark::State& state) {
+    hwpwork& w = worker();
+    test::JournalHwp hwp;
+    w.수식타이핑(hwp, U"$\\frac{1}{2}$", 10, 0, U"글");  // loads the rule set once
+    run_corpus(state, [&](const Text& e) {
+        w.수식타이핑(hwp, e, 10, 0, U"글");
+        if (hwp.journal.size() > 4096) {
+            hwp.journal.clear();
+            hwp.eq_sets.clear();
+        }
+    });
+}
+BENCHMARK(BM_WholePipeline)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -38,12 +38,8 @@ struct Case {
 TEST_F(Pipeline, DigitOnlyEquationsAsBodyText) {
     options.수수 = 0;
     const Case cases[] = {
-        {U"$12$", "text 12"},
-        {U"$ 1 2 $", "text  1 2 "},
-        {U"$²$", "text ²"},
-        {U"$1.5$", "eq 1.5"},
-        {U"$$", ""},
-        {U"$x$", "eq x"},
+        {U"$12$", "text 12"}, {U"$ 1 2 $", "text  1 2 "}, {U"$²$", "text ²"}, {U"$1.5$", "eq 1.5"},
+        {U"$$", ""},          {U"$x$", "eq x"},
     };
     for (const auto& c : cases) EXPECT_EQ(typed(c.in), c.want) << u8(c.in);
     options.수수 = 1;

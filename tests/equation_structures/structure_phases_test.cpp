@@ -65,7 +65,8 @@ TEST(StructurePhases, CasesAndLongDivision) {
         {U"\\begin{array}{r}12 \\\\ 3 \\longdiv { 36 } \\\\ \\frac{3}{6} \\\\ \\frac{6}{0}\\end{array}",
          U"LONGDIV{3}{12}{36#3#6#6#0}"},
         // The text around a long division stays in place.
-        {U"x=\\begin{array}{r}4 \\\\ 3 \\longdiv { 12 } \\\\ \\frac{12}{0}\\end{array}+1", U"x=LONGDIV{3}{4}{12#12#0}+1"},
+        {U"x=\\begin{array}{r}4 \\\\ 3 \\longdiv { 12 } \\\\ \\frac{12}{0}\\end{array}+1",
+         U"x=LONGDIV{3}{4}{12#12#0}+1"},
         {U"$\\begin{array}{r}3 \\longdiv { 12 }\\end{array}$", U"$LONGDIV{3}{12}$"},
         // The long division is the array that reaches over the command.
         {U"\\begin{array}{c}a\\end{array}=\\begin{array}{r}4 \\\\ 3 \\longdiv { 12 }\\end{array}",
@@ -91,11 +92,13 @@ TEST(StructurePhases, ArraysBecomeMatrices) {
         {U"\\left|\\begin{array}{cc|c}1 & 2\\end{array}\\right|", U"@m3\\matrix {1 & 2} right|left. \\matrix {`} @m6"},
         {U"\\left\\|\\begin{array}{c c|c}1 & 2 & 3\\end{array}\\right\\|",
          U"@m3\\matrix {1 & 2 & 3} right|left. \\matrix {`} @m6"},
-        {U"\\left\\(\\begin{array}{|c|}a\\end{array}\\right\\)", U"@m1\\matrix {} right|left. \\matrix {a} right|left. \\matrix {} @m4"},
+        {U"\\left\\(\\begin{array}{|c|}a\\end{array}\\right\\)",
+         U"@m1\\matrix {} right|left. \\matrix {a} right|left. \\matrix {} @m4"},
         {U"\\left(\\begin{array}{p{2cm}}a\\end{array}\\right)", U"@m1 {p{2cm}}a} @m4"},
         {U"\\left(\\begin{array}{}a\\\\b\\end{array}\\right)", U"@m1\\matrix {a`#b} @m4"},
         // An unmarked array before a marked one is taken first, delimiters or not.
-        {U"\\begin{array}{c}x\\end{array}+\\left(\\begin{array}{c}y\\end{array}\\right)", U"\\matrix {x}+@m1\\matrix {y} @m4"},
+        {U"\\begin{array}{c}x\\end{array}+\\left(\\begin{array}{c}y\\end{array}\\right)",
+         U"\\matrix {x}+@m1\\matrix {y} @m4"},
         {U"\\left\\{\\begin{array}{l}a\\\\b\\end{array}\\right. + \\left(\\begin{array}{c}y\\end{array}\\right)",
          U"\\left\\{\\matrix {a`#b}\\right. + @m1\\matrix {y} @m4"},
         // Plain arrays lose their command and specification, or only their end.
@@ -184,7 +187,8 @@ TEST(StructurePhases, LongInputStaysFast) {
     a += U"$";
     const auto t0 = std::chrono::steady_clock::now();
     const Text got = structure(a);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_EQ(got.find(U"\\frac"), Text::npos);
     EXPECT_EQ(got.find(U"begin{cases}"), Text::npos);
     EXPECT_LT(ms, 3000);

@@ -1,7 +1,8 @@
 // The single-structure rewriters, called directly.
+#include "engine/equation/structures.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/equation/structures.h"
 #include "engine/services/core_state.h"
 
 using namespace tovi;
@@ -104,7 +105,8 @@ TEST(Structures, LongDivision) {
     const Case cases[] = {
         {U"\\begin{array}{r}12 \\\\ 3 \\longdiv { 36 } \\\\ \\frac{3}{6} \\\\ \\frac{6}{0}\\end{array}",
          U"LONGDIV{3}{12}{36#3#6#6#0}"},
-        {U"\\begin{array}{r}4 \\\\ 3 \\longdiv { 1 2 } \\\\ \\frac { 1 2 } { 0 }\\end{array}", U"LONGDIV{3}{4}{12#12#0}"},
+        {U"\\begin{array}{r}4 \\\\ 3 \\longdiv { 1 2 } \\\\ \\frac { 1 2 } { 0 }\\end{array}",
+         U"LONGDIV{3}{4}{12#12#0}"},
         {U"\\begin{array}{r}4 \\\\ 3 \\longdiv { 12 } \\\\ \\frac{12}{0} \\\\\\end{array}", U"LONGDIV{3}{4}{12#12#0}"},
         {U"\\begin{array}{r}3 \\longdiv { 12 }\\end{array}", U"LONGDIV{3}{12}"},
         {U"\\begin{array}{r}\\longdiv { 12 }\\end{array}", U"LONGDIV{}{12}"},
@@ -131,13 +133,14 @@ TEST(Structures, DigitOnlyEquations) {
         const char32_t* body;  // nullptr: converted as an equation
     };
     const Case cases[] = {
-        {U"$12$", U"12"},        {U"$ 1 2 $", U" 1 2 "}, {U"$x²$", nullptr}, {U"$²$", U"²"},
-        {U"$①②$", U"①②"},      {U"$$", nullptr},       {U"$ $", nullptr},  {U"$1.5$", nullptr},
-        {U"$١٢$", U"١٢"},        {U"", nullptr},
+        {U"$12$", U"12"}, {U"$ 1 2 $", U" 1 2 "}, {U"$x²$", nullptr},  {U"$²$", U"²"},   {U"$①②$", U"①②"},
+        {U"$$", nullptr}, {U"$ $", nullptr},      {U"$1.5$", nullptr}, {U"$١٢$", U"١٢"}, {U"", nullptr},
     };
     for (const auto& c : cases) {
         const auto got = digit_only_body(c.in);
-        if (c.body == nullptr) EXPECT_FALSE(got.has_value()) << u8(c.in);
-        else EXPECT_EQ(u8(got.value_or(U"<none>")), u8(c.body)) << u8(c.in);
+        if (c.body == nullptr)
+            EXPECT_FALSE(got.has_value()) << u8(c.in);
+        else
+            EXPECT_EQ(u8(got.value_or(U"<none>")), u8(c.body)) << u8(c.in);
     }
 }
