@@ -9,6 +9,11 @@ using namespace tovi;
 
 namespace {
 
+struct TextCase {
+    const char32_t* in;
+    const char32_t* want;
+};
+
 struct PosCase {
     const char32_t* in;
     Pos n;
@@ -72,11 +77,7 @@ TEST(Structures, CasesEnvironment) {
 }
 
 TEST(Structures, CasesArray) {
-    struct Case {
-        const char32_t* in;
-        const char32_t* want;
-    };
-    const Case cases[] = {
+    const TextCase cases[] = {
         {U"f(x)=\\left\\{\\begin{array}{ll}x & x>0 \\\\ 0 & x \\le 0\\end{array}\\right.",
          U"f(x)=cases{``x & x>0  # 0 & x \\le 0}"},
         {U"y=\\left\\{\\begin{array}{l}a \\\\ b\\end{array}\\right.", U"y=cases{``a  # b}"},
@@ -98,11 +99,7 @@ TEST(Structures, CasesArray) {
 }
 
 TEST(Structures, LongDivision) {
-    struct Case {
-        const char32_t* in;
-        const char32_t* want;
-    };
-    const Case cases[] = {
+    const TextCase cases[] = {
         {U"\\begin{array}{r}12 \\\\ 3 \\longdiv { 36 } \\\\ \\frac{3}{6} \\\\ \\frac{6}{0}\\end{array}",
          U"LONGDIV{3}{12}{36#3#6#6#0}"},
         {U"\\begin{array}{r}4 \\\\ 3 \\longdiv { 1 2 } \\\\ \\frac { 1 2 } { 0 }\\end{array}",
