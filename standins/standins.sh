@@ -235,10 +235,10 @@ cmd_start() {
   if all_running; then
     local running
     running=$(<"$RUN/base")
-    if [[ $running != "$BASE" ]]; then
-      die "already running on port base $running; run '$0 stop' first"
+    if [[ -n ${TOVI_STANDIN_PORT_BASE:-} && $running != "$BASE" ]]; then
+      die "already running on port base $running, not $BASE; run '$0 stop' first"
     fi
-    say "already running on port base $BASE ($ENV_FILE)"
+    say "already running on port base $running ($ENV_FILE)"
     return 0
   fi
   # Whatever is left of an earlier run goes first.
@@ -264,7 +264,7 @@ cmd_start() {
     --db-socket "$(db_socket)" >>"$SVC_LOG" 2>&1 </dev/null &
   echo $! >"$SVC_PID"
   write_env "$RUN/env.sh.new"
-  if ! "$PY" "$TOOL" probe "$RUN/env.sh.new" "$RUN" "$START_TIMEOUT" >>"$SVC_LOG" 2>&1 ||
+  if ! "$PY" "$TOOL" probe "$RUN/env.sh.new" "$RUN" "$START_TIMEOUT" "$(<"$SVC_PID")" >>"$SVC_LOG" 2>&1 ||
     ! pid_alive "$SVC_PID" "$(svc_mark)"; then
     rm -f "$RUN/env.sh.new"
     start_failed "services" "$SVC_LOG"
