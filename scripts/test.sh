@@ -31,6 +31,23 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# A run started at the same moment may take the same free base; then the next one is tried.
+start_standins() {
+  if [[ -n ${TOVI_STANDIN_PORT_BASE:-} ]]; then
+    "$STANDINS" start
+    return
+  fi
+  local base tries=0
+  for base in $(seq 18000 1000 60000); do
+    /usr/bin/python3 "$ROOT/standins/py/tool.py" busy-ports "$base" >/dev/null || continue
+    if TOVI_STANDIN_PORT_BASE=$base "$STANDINS" start; then
+      return 0
+    fi
+    ((++tries < 3)) || return 1
+  done
+  return 1
+}
+
 step "setup and Debug build"
 "$ROOT/scripts/setup.sh" || { echo "test: setup or build failed" >&2; exit 1; }
 
@@ -65,16 +82,8 @@ step "starting the stand-ins"
 if "$STANDINS" status >/dev/null 2>&1; then
   echo "stand-ins already running; using them"
 else
-  if [[ -z ${TOVI_STANDIN_PORT_BASE:-} ]]; then
-    for base in $(seq 18000 1000 60000); do
-      if /usr/bin/python3 "$ROOT/standins/py/tool.py" busy-ports "$base" >/dev/null; then
-        export TOVI_STANDIN_PORT_BASE=$base
-        break
-      fi
-    done
-  fi
   started_standins=1
-  "$STANDINS" start || { echo "test: the stand-ins did not start" >&2; exit 1; }
+  start_standins || { echo "test: the stand-ins did not start" >&2; exit 1; }
 fi
 
 step "ctest build"
