@@ -86,14 +86,35 @@ else
   start_standins || { echo "test: the stand-ins did not start" >&2; exit 1; }
 fi
 
+passed=0
+failed_count=0
+# Runs ctest on build folder $1 (further arguments go to ctest) and adds up its summary line.
+run_ctest() {
+  local dir=$1 log summary total bad
+  shift
+  log=$(mktemp)
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j8 "$@" 2>&1 | tee "$log"
+  local status=${PIPESTATUS[0]}
+  summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+  rm -f "$log"
+  if [[ $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+    bad=${BASH_REMATCH[1]}
+    total=${BASH_REMATCH[2]}
+    passed=$((passed + total - bad))
+    failed_count=$((failed_count + bad))
+  else
+    failed_count=$((failed_count + 1))
+  fi
+  ((status == 0)) || failed+=("ctest $dir")
+}
+
 step "ctest build"
-ctest --test-dir build --output-on-failure --no-tests=error -j8 || failed+=("ctest build")
+run_ctest build
 
 step "ctest build-asan"
 # The Python tests of the stand-ins gain nothing from a sanitizer build; they ran above.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure --no-tests=error -j8 -LE python ||
-  failed+=("ctest build-asan")
+  run_ctest build-asan -LE python
 
 if ((${#fuzzers[@]} > 0)); then
   step "fuzzing ${#fuzzers[@]} target(s), ${FUZZ_SECONDS}s each"
@@ -121,18 +142,21 @@ if ((${#fuzzers[@]} > 0)); then
     if [[ $(<"$work/$name.rc") == 0 ]]; then
       runs=$(grep -m1 -oE 'number_of_executed_units: *[0-9]+' "$work/$name.log" | grep -oE '[0-9]+$')
       echo "$name: ok (${runs:-?} runs)"
+      passed=$((passed + 1))
     else
       echo "$name: FAILED"
       tail -n 40 "$work/$name.log"
       failed+=("$name")
+      failed_count=$((failed_count + 1))
     fi
   done
   rm -rf "$work"
 fi
 
+cleanup
+started_standins=0
+
 step "done"
-if ((${#failed[@]} > 0)); then
-  printf 'test: FAILED: %s\n' "${failed[@]}"
-  exit 1
-fi
-echo "test: everything passed"
+((${#failed[@]} == 0)) || printf 'test: FAILED: %s\n' "${failed[@]}"
+echo "total: $passed passed, $failed_count failed"
+((${#failed[@]} == 0))
