@@ -60,9 +60,9 @@ if command -v clang++-14 >/dev/null && command -v clang-14 >/dev/null; then
   step "fuzz build (build-fuzz)"
   mkdir -p build-fuzz
   if CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug \
-    -DTOVI_BUILD_FUZZERS=ON \
-    >build-fuzz/configure.log 2>&1; then
-    mapfile -t targets < <(cmake --build build-fuzz --target help | grep -oE '\bfuzz_[A-Za-z0-9_]+' | sort -u)
+    -DTOVI_BUILD_FUZZERS=ON >build-fuzz/configure.log 2>&1; then
+    mapfile -t targets < <(cmake --build build-fuzz --target help |
+      sed -n 's/^\.\.\. \(fuzz_[A-Za-z0-9_]*\)$/\1/p' | sort -u)
     if ((${#targets[@]} == 0)); then
       echo "no fuzz targets yet"
     elif cmake --build build-fuzz -j"$JOBS" --target "${targets[@]}"; then

@@ -193,7 +193,7 @@ start_mariadb() {
     --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
     >"$DB_DIR/stdout.log" 2>&1 </dev/null &
   echo $! >"$DB_PID"
-  "$PY" "$TOOL" wait-db "$sock" "$START_TIMEOUT" >>"$DB_LOG" 2>&1 ||
+  "$PY" "$TOOL" wait-db "$sock" "$START_TIMEOUT" "$(<"$DB_PID")" >>"$DB_LOG" 2>&1 ||
     start_failed "mariadb" "$DB_LOG"
   pid_alive "$DB_PID" "$(db_mark)" || start_failed "mariadb" "$DB_LOG"
 }

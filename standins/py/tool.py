@@ -114,10 +114,13 @@ def probe(env_path, run_dir, timeout, pid):
     return 0
 
 
-def wait_db(socket_path, timeout):
+def wait_db(socket_path, timeout, pid):
     deadline = time.monotonic() + timeout
     last = None
     while time.monotonic() < deadline:
+        if not os.path.exists(f"/proc/{pid}"):
+            print(f"MariaDB (pid {pid}) ended during start-up", file=sys.stderr)
+            return 1
         try:
             conn = db.connect(socket_path)
             conn.cursor().execute("SELECT 1")
@@ -140,6 +143,7 @@ def main():
     p = sub.add_parser("wait-db")
     p.add_argument("socket")
     p.add_argument("timeout", type=float)
+    p.add_argument("pid", type=int)
     p = sub.add_parser("probe")
     p.add_argument("env")
     p.add_argument("run")
@@ -162,7 +166,7 @@ def main():
             return 1
         return 0
     if args.cmd == "wait-db":
-        return wait_db(args.socket, args.timeout)
+        return wait_db(args.socket, args.timeout, args.pid)
     if args.cmd == "probe":
         return probe(args.env, args.run, args.timeout, args.pid)
     if args.cmd == "reseed":
