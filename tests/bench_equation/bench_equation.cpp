@@ -14,7 +14,6 @@
 
 #include "engine/builder/hwpwork.h"
 #include "engine/equation/rule_set.h"
-#include "equation/eq_support.h"
 #include "equation/journal_hwp.h"
 #include "equation_corpus.h"
 
@@ -36,9 +35,14 @@ hwpwork& worker() {
         o.한제 = true;
         o.행렬정렬 = "중앙정렬";
         o.rm = "[문서기준]";
-        o.띄 = test::empty_spacing();
-        o.띄->at("math1") = "`";
-        o.띄->at("&1") = "`";
+        SpacingTable spacing;
+        for (const char* k : {",1", ",2", "#1", "#2", "&1", "&2", "(1", "(2", ")1", ")2", "{1", "{2", "}1",
+                              "}2", "[1", "[2", "]1", "]2", "m(1", "m(2", "m)1", "m)2", "|1", "|2", "math1", "math2"}) {
+            spacing[k] = "";
+        }
+        spacing["math1"] = "`";
+        spacing["&1"] = "`";
+        o.띄 = spacing;
         return new hwpwork(nullptr, o);
     }();
     return *w;

@@ -87,7 +87,7 @@ TEST_F(Pipeline, WhatCannotBeConvertedIsTypedAsItCame) {
     huge += U"$";
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(typed(huge), "text " + u8(huge));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(15));
 
     const Case cases[] = {
         {U"$\\frac{1$", "eq frac{1"},

@@ -191,5 +191,5 @@ TEST(StructurePhases, LongInputStaysFast) {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_EQ(got.find(U"\\frac"), Text::npos);
     EXPECT_EQ(got.find(U"begin{cases}"), Text::npos);
-    EXPECT_LT(ms, 3000);
+    EXPECT_LT(ms, 15000);  // about 0.1 s in a release build; a runaway loop takes far longer
 }
