@@ -45,8 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tovi::Text a = tovi::u32(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
     tovi::hwpwork& w = worker(pick);
 
-    const tovi::Text structured = w.수식구조(a);
-    if (structured.size() > 8 * a.size() + 1024) __builtin_trap();  // a phase grew without bound
+    // Longer equations are typed unconverted by the pipeline.
+    if (a.size() <= tovi::hwpwork::kLongestEquation) {
+        const tovi::Text structured = w.수식구조(a);
+        if (structured.size() > 8 * a.size() + 1024) __builtin_trap();  // a phase grew without bound
+    }
 
     tovi::test::JournalHwp hwp;
     try {
