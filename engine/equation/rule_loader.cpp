@@ -36,9 +36,13 @@ const Json* np_table_of(const Json& map, bool is_lite) {
 Json hwpwork::load_latex_replacements_from_web_and_bundle() {
     if (_cached_latex_data && !_cached_latex_data->empty()) return *_cached_latex_data;
 
-    const std::string url = web::host_url(rules::rule_set_host(), std::string(rules::kWebPath));
+    const std::string host = rules::rule_set_host();
+    const std::string url = web::host_url(host, std::string(rules::kWebPath));
     log::info("웹에서 토비LaTeX 변환 규칙 직접 로드 시도...");
     try {
+        // Without a host the address cannot be reached; asking the resolver
+        // would only cost its time-out.
+        if (host.empty()) throw std::runtime_error("서버 주소가 설정되지 않았습니다: " + url);
         const web::Response res = web::get(url, 5000);
         if (!res.ok) throw std::runtime_error(res.error.empty() ? "응답 없음" : res.error);
         if (!res.success()) throw std::runtime_error("HTTP 상태 " + std::to_string(res.status) + ": " + url);

@@ -259,9 +259,10 @@ TEST(RuleSetViews, MathematicalModeFallsBackToTheWorkingFolder) {
     auto w = make_worker();
 
     // Nothing in the working folder either: unchanged, and nothing logged for it.
+    EXPECT_EQ(w->apply_mathematical_mode_replacements(U"a\\le b"), U"a\\le b");
     log::Capture cap;
     EXPECT_EQ(w->apply_mathematical_mode_replacements(U"a\\le b"), U"a\\le b");
-    EXPECT_EQ(cap.count("latex_replacements_26.json"), 0);
+    EXPECT_TRUE(cap.records().empty()) << cap.text();
 
     // A byte-order mark makes the working-folder copy unreadable too.
     cwd.write("latex_replacements_26.json",
