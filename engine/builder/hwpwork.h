@@ -107,6 +107,17 @@ public:
 
     // ---- equation converter: structures (radicals, fractions, cases, arrays) --
 
+    // Converts one LaTeX equation of the result markup (normally still in its
+    // "$" signs) into equation script and inserts it at the caret. With 수수
+    // 0 a digit-only equation is typed as body text instead; an equation
+    // longer than kLongestEquation code points is typed as it came. Errors of
+    // the conversion or the insertion reach the caller.
+    void 수식타이핑(hwp::HwpObject& hwp, Text a, int fontz, int se, const Text& 종류, int c정렬 = 0);
+    // The structure phases (stacked subscripts to plain arrays), in order;
+    // reads 행렬정렬. Needs no document.
+    Text 수식구조(Text a);
+    static constexpr size_t kLongestEquation = 16384;
+
 
     // (keep this line: it separates the two equation sections)
 
@@ -154,8 +165,6 @@ public:
     Text 띄어쓰기(const Text& a);
     // Lite mode: a run of markup flattened into plain text.
     Text 수식처리_lite(const Text& 텍스트);
-    // Declared here until the structure phases land.
-    void 수식타이핑(hwp::HwpObject& hwp, Text a, int fontz, int se, const Text& 종류, int c정렬 = 0);
 
 private:
     // Phase 13; true when the text was split and typed around Hangul text.

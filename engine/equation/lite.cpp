@@ -1,6 +1,6 @@
 // Lite mode: equations and prose flattened into plain text.
 #include "engine/builder/hwpwork.h"
-#include "engine/equation/seam_stub_text.h"
+#include "engine/equation/structures.h"
 #include "engine/equation/text_phases.h"
 
 namespace tovi {
