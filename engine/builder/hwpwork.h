@@ -26,6 +26,7 @@
 #include "engine/builder/job_options.h"
 #include "engine/core/text.h"
 #include "engine/equation/rule_set.h"
+#include "engine/equation/split.h"
 
 namespace tovi::hwp {
 class HwpObject;
@@ -182,6 +183,7 @@ private:
     std::optional<rules::MathTable> math_table_;
     std::optional<rules::PlainTable> lite_table_;
     std::optional<rules::PlainTable> font_table_;
+    std::optional<eq::SpacingValues> spacing_values_;  // from 띄, at the first equation
 
 public:
 

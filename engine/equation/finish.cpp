@@ -135,7 +135,8 @@ Text hwpwork::띄어쓰기(const Text& a) {
     Text done = a;
     try {
         if (!띄) throw std::runtime_error("띄어쓰기 표가 없습니다");
-        return eq::apply_spacing(a, *띄, &done);
+        if (!spacing_values_) spacing_values_.emplace(*띄);
+        return eq::apply_spacing(a, *spacing_values_, &done);
     } catch (const std::exception& e) {
         log::warning(std::string("띄어쓰기 오류:") + e.what());
         return done;

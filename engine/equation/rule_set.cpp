@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -152,6 +154,30 @@ Text PlainTable::apply(Text text) const {
     return text;
 }
 
+namespace {
+
+std::uint64_t word_hash(const char32_t* begin, const char32_t* end) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const char32_t* c = begin; c != end; ++c) h = (h ^ static_cast<std::uint64_t>(*c)) * 1099511628211ull;
+    return h | 1;  // never 0, which marks "not a letter command"
+}
+
+// Hashes of the letter runs that follow each backslash of the text, sorted.
+// A command rule of letters only can match only where its letters are such
+// a run; a hash that merely collides costs one exact search.
+std::vector<std::uint64_t> command_words(const Text& text) {
+    std::vector<std::uint64_t> words;
+    for (size_t i = text.find(U'\\'); i != Text::npos; i = text.find(U'\\', i + 1)) {
+        size_t j = i + 1;
+        while (j < text.size() && is_ascii_letter(text[j])) ++j;
+        if (j > i + 1) words.push_back(word_hash(text.data() + i + 1, text.data() + j));
+    }
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
+}  // namespace
+
 MathTable::MathTable(const Json& table) {
     if (!table.is_object()) {
         if (is_empty_value(table)) return;
@@ -162,6 +188,10 @@ MathTable::MathTable(const Json& table) {
         if (!value.is_string()) throw std::runtime_error("규칙 \"" + name + "\"의 값이 문자열이 아닙니다");
         MathRule r{u32(name), u32(value.get<std::string>()), false};
         r.command = !plain_math_name(r.name);
+        if (r.command && r.name.size() > 1 &&
+            std::all_of(r.name.begin() + 1, r.name.end(), [](char32_t c) { return is_ascii_letter(c); })) {
+            r.word = word_hash(r.name.data() + 1, r.name.data() + r.name.size());
+        }
         if (r.command) {
             // The pattern is the name itself, so the only group is the whole
             // match and the template expands to the same text everywhere.
@@ -178,31 +208,41 @@ MathTable::MathTable(const Json& table) {
     }
 }
 
+
 Text MathTable::apply(Text text) const {
+    std::vector<std::uint64_t> words = command_words(text);
     for (const auto& r : rules_) {
-        if (!contains(text, r.name)) continue;
-        if (!r.command) {
-            text = replace(text, r.name, r.value);
+        if (r.word) {
+            if (!std::binary_search(words.begin(), words.end(), r.word)) continue;
+        } else if (!contains(text, r.name)) {
             continue;
         }
-        Text out;
-        size_t pos = 0;
-        size_t from = 0;
-        while (true) {
-            const size_t hit = text.find(r.name, from);
-            if (hit == Text::npos) break;
-            const size_t after = hit + r.name.size();
-            if (after < text.size() && is_ascii_letter(text[after])) {
-                from = hit + 1;
-                continue;
+        if (!r.command) {
+            text = replace(text, r.name, r.value);
+        } else {
+            Text out;
+            size_t pos = 0;
+            size_t from = 0;
+            bool hit_any = false;
+            while (true) {
+                const size_t hit = text.find(r.name, from);
+                if (hit == Text::npos) break;
+                const size_t after = hit + r.name.size();
+                if (after < text.size() && is_ascii_letter(text[after])) {
+                    from = hit + 1;
+                    continue;
+                }
+                out.append(text, pos, hit - pos);
+                out += r.value;
+                pos = from = after;
+                hit_any = true;
             }
-            out.append(text, pos, hit - pos);
-            out += r.value;
-            pos = from = after;
+            if (!hit_any) continue;
+            out.append(text, pos, Text::npos);
+            text = std::move(out);
         }
-        if (pos == 0 && out.empty()) continue;
-        out.append(text, pos, Text::npos);
-        text = std::move(out);
+        // What a rule inserted may hold commands for the later rules.
+        words = command_words(text);
     }
     return text;
 }

@@ -19,6 +19,7 @@
 // text at every call. Everything here is safe to use from several threads on
 // distinct objects; the two source settings are guarded.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -116,6 +117,7 @@ private:
         Text name;
         Text value;  // expanded for command rules
         bool command = false;
+        std::uint64_t word = 0;  // hash of the letters of a name made of a backslash and letters
     };
     std::vector<MathRule> rules_;
 };

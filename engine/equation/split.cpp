@@ -19,16 +19,14 @@ struct Parity {
     }
 };
 
-const std::string& spacing_value(const std::map<std::string, std::string>& table, const std::string& key) {
-    const auto it = table.find(key);
-    if (it == table.end()) throw std::runtime_error("'" + key + "'");
-    return it->second;
-}
+constexpr std::array<std::string_view, 24> kSpacingKeys = {",1", ",2", "#1", "#2", "&1", "&2", "(1", "(2",
+                                                            ")1", ")2", "[1", "[2", "]1", "]2", "{1", "{2",
+                                                            "}1", "}2", "m(1", "m(2", "m)1", "m)2", "math1", "math2"};
 
 // One bracket step: the keyword form ("left(") counts as one occurrence, any
 // other bracket character as another.
 Text space_bracket(const Text& text, TextView keyword, char32_t symbol, const Text& before, const Text& after) {
-    if (text.find(symbol) == Text::npos) return text;
+    if ((before.empty() && after.empty()) || text.find(symbol) == Text::npos) return text;
     Text out;
     out.reserve(text.size() + 8);
     for (size_t i = 0; i < text.size();) {
@@ -50,7 +48,7 @@ Text space_bracket(const Text& text, TextView keyword, char32_t symbol, const Te
 }
 
 Text around(const Text& text, TextView what, TextView becomes, const Text& before, const Text& after) {
-    if (!contains(text, what)) return text;
+    if ((before.empty() && after.empty() && what == becomes) || !contains(text, what)) return text;
     return replace(text, what, before + Text(becomes) + after);
 }
 
@@ -167,64 +165,77 @@ Text finish_for_insertion(Text text) {
     return text;
 }
 
-Text apply_spacing(const Text& script, const std::map<std::string, std::string>& table, Text* done) {
+SpacingValues::SpacingValues(const std::map<std::string, std::string>& table) {
+    for (size_t i = 0; i < kSpacingKeys.size(); ++i) {
+        const auto it = table.find(std::string(kSpacingKeys[i]));
+        if (it != table.end()) values_[i] = u32(it->second);
+    }
+}
+
+std::pair<const Text&, const Text&> SpacingValues::step(size_t step) const {
+    for (size_t i : {2 * step, 2 * step + 1}) {
+        if (!values_[i]) throw std::runtime_error("'" + std::string(kSpacingKeys[i]) + "'");
+    }
+    return {*values_[2 * step], *values_[2 * step + 1]};
+}
+
+Text apply_spacing(const Text& script, const SpacingValues& v, Text* done) {
     Text t = script;
     if (done) *done = t;
-    const auto v = [&](const char* key) { return u32(spacing_value(table, key)); };
     const auto step = [&](Text next) {
         t = std::move(next);
         if (done) *done = t;
     };
     {
-        const Text b = v(",1"), a = v(",2");
+        const auto [b, a] = v.step(0);
         step(around(t, U",", U",", b, a));
     }
     {
-        const Text b = v("#1"), a = v("#2");
+        const auto [b, a] = v.step(1);
         step(around(t, U"#", U"#", b, a));
     }
     {
-        const Text b = v("&1"), a = v("&2");
+        const auto [b, a] = v.step(2);
         step(around(t, U"&", U"&", b, a));
     }
     {
-        const Text b = v("(1"), a = v("(2");
+        const auto [b, a] = v.step(3);
         step(space_bracket(t, U"left(", U'(', b, a));
     }
     {
-        const Text b = v(")1"), a = v(")2");
+        const auto [b, a] = v.step(4);
         step(space_bracket(t, U"right)", U')', b, a));
     }
     {
-        const Text b = v("[1"), a = v("[2");
+        const auto [b, a] = v.step(5);
         step(space_bracket(t, U"left[", U'[', b, a));
     }
     {
-        const Text b = v("]1"), a = v("]2");
+        const auto [b, a] = v.step(6);
         step(space_bracket(t, U"right]", U']', b, a));
     }
     {
-        const Text b = v("{1"), a = v("{2");
+        const auto [b, a] = v.step(7);
         step(around(t, U"left{", U"left{", twice(b), twice(a)));
     }
     {
-        const Text b = v("}1"), a = v("}2");
+        const auto [b, a] = v.step(8);
         step(around(t, U"right}", U"right}", twice(b), twice(a)));
     }
     {
-        const Text b = v("m(1"), a = v("m(2");
+        const auto [b, a] = v.step(9);
         Text n = around(t, U"@m1", U"left(", b, a);
         n = around(n, U"@m2", U"left[", b, a);
         step(around(n, U"@m3", U"left|", b, a));
     }
     {
-        const Text b = v("m)1"), a = v("m)2");
+        const auto [b, a] = v.step(10);
         Text n = around(t, U"@m4", U"right)", b, a);
         n = around(n, U"@m5", U"right]", b, a);
         step(around(n, U"@m6", U"right|", b, a));
     }
     {
-        const Text b = v("math1"), a = v("math2");
+        const auto [b, a] = v.step(11);
         step(b + t + a);
     }
     return t;

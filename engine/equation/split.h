@@ -3,9 +3,12 @@
 // before insertion, and the member's spacing table. Pure text operations;
 // the worker (hwpwork::수식마무리, 수식입력) drives them and the insertion.
 
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/text.h"
@@ -46,9 +49,26 @@ std::optional<Text> clean_for_insertion(const Text& script);
 // After spacing: the dollar and sharp placeholders and "hline".
 Text finish_for_insertion(Text text);
 
-// The spacing table's steps on one equation script. Throws
-// std::runtime_error naming a missing key; `done` then holds the text after
-// the last completed step.
-Text apply_spacing(const Text& script, const std::map<std::string, std::string>& table, Text* done = nullptr);
+// The 24 spacing keys this step reads, prepared once from the member's
+// table (the "|1" and "|2" keys are not read). A key the table lacks stays
+// empty and fails its step.
+class SpacingValues {
+public:
+    SpacingValues() = default;
+    explicit SpacingValues(const std::map<std::string, std::string>& table);
+    // The values put before and after the symbols of spacing step `step`
+    // (0 to 11: ",", "#", "&", "(", ")", "[", "]", "{", "}", the array
+    // openings, the array closings, the whole equation); throws
+    // std::runtime_error naming a missing key.
+    std::pair<const Text&, const Text&> step(size_t step) const;
+
+private:
+    std::array<std::optional<Text>, 24> values_;
+};
+
+// The spacing steps on one equation script. Throws std::runtime_error
+// naming a missing key; `done` then holds the text after the last completed
+// step.
+Text apply_spacing(const Text& script, const SpacingValues& values, Text* done = nullptr);
 
 }  // namespace tovi::eq

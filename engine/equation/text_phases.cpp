@@ -44,6 +44,19 @@ Pos group_end(TextView text, TextView open, TextView close, Pos from) {
     return last_close < 0 ? len : last_close + 1;
 }
 
+bool brace_group_closes(TextView text, Pos from) {
+    const size_t open = text.find(U'{', static_cast<size_t>(std::max<Pos>(0, from)));
+    if (open == TextView::npos) return false;
+    const size_t early = text.find(U'}', static_cast<size_t>(std::max<Pos>(0, from)));
+    if (early < open) return false;
+    int depth = 0;
+    for (size_t i = open; i < text.size(); ++i) {
+        if (text[i] == U'{') ++depth;
+        if (text[i] == U'}' && --depth == 0) return true;
+    }
+    return false;
+}
+
 Pos find_command(TextView text, TextView name, Pos from) {
     for (Pos p = find(text, name, from); p >= 0; p = find(text, name, p + 1)) {
         if (!letter_at(text, p + static_cast<Pos>(name.size()))) return p;
@@ -161,6 +174,7 @@ Text drop_font_commands(Text text) {
         {U"\\mathfrak", U""},
         {U"\\mathscr", U""},
     }};
+    if (!contains(text, U"\\m") && !contains(text, U"\\o")) return text;
     for (const auto& [from, to] : kSteps) replace_in(text, from, to);
     return text;
 }
@@ -172,6 +186,7 @@ Text font_keywords_before_table(Text text) {
         {U"\\operatorname ", U"rm"},
         {U"\\operatorname", U"rm"},
     }};
+    if (!contains(text, U"\\m") && !contains(text, U"\\o")) return text;
     for (const auto& [from, to] : kSteps) replace_in(text, from, to);
     return text;
 }
@@ -186,6 +201,7 @@ Text font_keywords_after_table(Text text) {
         {U"\\mathbb R", U"ℝ"},
         {U"\\mathbb", U"bold"},
     }};
+    if (!contains(text, U"\\m") && !contains(text, U"\\b")) return text;
     for (const auto& [from, to] : kSteps) replace_in(text, from, to);
     return text;
 }
@@ -209,7 +225,7 @@ Text accents(Text text) {
         // starts where the last rewrite began.
         for (Pos p = find_command(text, a.name); p >= 0 && passes < kMaxPasses; p = find_command(text, a.name, p), ++passes) {
             const Pos e = brace_group_end(text, p);
-            if (e == static_cast<Pos>(text.size())) break;
+            if (e == static_cast<Pos>(text.size()) && !brace_group_closes(text, p)) break;
             text.insert(static_cast<size_t>(e), 1, U'}');
             text.replace(static_cast<size_t>(p), static_cast<size_t>(len), a.opening);
         }

@@ -29,6 +29,10 @@ inline constexpr int kMaxTextSplits = 100;
 // to the group when the group closes normally.
 Pos group_end(TextView text, TextView open, TextView close, Pos from);
 inline Pos brace_group_end(TextView text, Pos from) { return group_end(text, U"{", U"}", from); }
+// True when the first "{" at or after `from` has its closing "}" (also when
+// that brace is the text's last character, where the matcher's answer is
+// the text's length as well).
+bool brace_group_closes(TextView text, Pos from);
 
 // First position at or after `from` where `name` occurs with no ASCII letter
 // right after it; -1 when none.
@@ -76,7 +80,9 @@ Text drop_font_commands(Text text);
 Text font_keywords_before_table(Text text);
 Text font_keywords_after_table(Text text);
 
-// "\ddot", "\dot", "\bar", "\overline", "\widehat" applied to the next group.
+// "\ddot", "\dot", "\bar", "\overline", "\widehat" applied to the next
+// group; a command with no closed group after it stays, and so do the later
+// ones of that command.
 Text accents(Text text);
 
 // "\begin{aligned}{...}" loses the command and the group's braces.

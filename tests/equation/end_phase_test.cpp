@@ -226,7 +226,7 @@ TEST_F(EndPhase, HangulTextBetweenEquations) {
 TEST_F(EndPhase, ManyHangulPiecesStayBounded) {
     options.한제 = true;
     Text script = U"$";
-    for (int i = 0; i < 2000; ++i) script += U"x\\text{가}";
+    for (int i = 0; i < 1500; ++i) script += U"x\\text{가}";  // under the longest equation
     script += U"$";
     auto w = worker();
     JournalHwp hwp;

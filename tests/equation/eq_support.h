@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "engine/builder/hwpwork.h"
 #include "engine/equation/rule_set.h"
+#include "support/test_env.h"
 
 namespace tovi::test {
 
@@ -18,26 +18,9 @@ inline std::unique_ptr<hwpwork> make_worker(const HwpJobOptions& o = {}) {
     return std::make_unique<hwpwork>(nullptr, o);
 }
 
-// A fresh folder removed again at the end of the test.
-class TempFolder {
-public:
-    TempFolder() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("tovi_eq_" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path_ / name, std::ios::binary) << bytes;
-    }
-
-private:
-    std::filesystem::path path_;
-};
+inline void write_file(const std::filesystem::path& dir, const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+}
 
 // Runs the test in another working folder and restores the old one.
 class WorkingFolder {
@@ -91,7 +74,7 @@ inline SpacingTable empty_spacing() {
 class EquationFixture : public ::testing::Test {
 protected:
     EquationFixture() : sources_(data_.path()), cwd_(data_.path()) {
-        data_.write("latex_replacements_26.json", "{}");
+        write_file(data_.path(), "latex_replacements_26.json", "{}");
         HwpJobOptions o;
         o.수수 = 1;
         o.띄 = empty_spacing();
@@ -102,7 +85,7 @@ protected:
     HwpJobOptions options;
 
 private:
-    TempFolder data_;
+    TempDir data_;
     RuleSources sources_;
     WorkingFolder cwd_;
 };

@@ -41,7 +41,7 @@ TEST_F(Lite, EmptyTableFlattening) {
 }
 
 TEST(LiteShipped, ShippedRowsThenStripping) {
-    TempFolder dir;
+    TempDir dir;
     std::filesystem::copy_file(shipped_rule_set_path(), dir.path() / "latex_replacements_26.json");
     RuleSources sources(dir.path());
     core::set_lite_mode(true);

@@ -136,8 +136,8 @@ TEST(RuleTables, MathematicalModeLookAheadAndTemplates) {
 }
 
 TEST(RuleSetLoader, ShippedCopyThenCachedForTheJob) {
-    TempFolder dir;
-    dir.write("latex_replacements_26.json", R"({"version": "v-ship", "lite_mode_replacements": {"a": "b"}})");
+    TempDir dir;
+    write_file(dir.path(), "latex_replacements_26.json", R"({"version": "v-ship", "lite_mode_replacements": {"a": "b"}})");
     RuleSources sources(dir.path());
     auto w = make_worker();
     log::Capture cap;
@@ -149,7 +149,7 @@ TEST(RuleSetLoader, ShippedCopyThenCachedForTheJob) {
     ASSERT_TRUE(w->_cached_latex_data.has_value());
 
     // The file changes; the job keeps the version it loaded, silently.
-    dir.write("latex_replacements_26.json", R"({"version": "v-new"})");
+    write_file(dir.path(), "latex_replacements_26.json", R"({"version": "v-new"})");
     cap.clear();
     EXPECT_EQ(w->load_latex_replacements_from_web_and_bundle()["version"], "v-ship");
     EXPECT_EQ(cap.records().size(), 0u);
@@ -173,8 +173,8 @@ TEST(RuleSetLoader, FailingShippedCopies) {
         {"bad template", std::string(R"({"normal_mode_replacements": {"mathematical_mode": {"\\a": "\\9"}}})")},
     };
     for (const auto& c : cases) {
-        TempFolder dir;
-        if (c.file) dir.write("latex_replacements_26.json", *c.file);
+        TempDir dir;
+        if (c.file) write_file(dir.path(), "latex_replacements_26.json", *c.file);
         RuleSources sources(dir.path());
         auto w = make_worker();
         log::Capture cap;
@@ -195,8 +195,8 @@ TEST(RuleSetLoader, FailingShippedCopies) {
 }
 
 TEST(RuleSetLoader, EmptyDocumentIsUsedButNotKept) {
-    TempFolder dir;
-    dir.write("latex_replacements_26.json", "{}");
+    TempDir dir;
+    write_file(dir.path(), "latex_replacements_26.json", "{}");
     RuleSources sources(dir.path());
     auto w = make_worker();
     log::Capture cap;
@@ -208,8 +208,8 @@ TEST(RuleSetLoader, EmptyDocumentIsUsedButNotKept) {
 }
 
 TEST(RuleSetViews, PrePassByTheWorkersOwnLiteFlag) {
-    TempFolder dir;
-    dir.write("latex_replacements_26.json", R"({
+    TempDir dir;
+    write_file(dir.path(), "latex_replacements_26.json", R"({
         "lite_mode_replacements": {"\\times": "×"},
         "normal_mode_replacements": {"normal_mode": {"\\dfrac{": "\\frac{"}, "mathematical_mode": {}}
     })");
@@ -225,7 +225,7 @@ TEST(RuleSetViews, PrePassByTheWorkersOwnLiteFlag) {
     EXPECT_EQ(lite->수식np처리(U"\\dfrac{a}{b}\\times 2"), U"\\dfrac{a}{b}× 2");
 
     // The map loaded at the first call stays, however the file changes.
-    dir.write("latex_replacements_26.json", R"({"lite_mode_replacements": {"\\times": "x"}})");
+    write_file(dir.path(), "latex_replacements_26.json", R"({"lite_mode_replacements": {"\\times": "x"}})");
     EXPECT_EQ(lite->수식np처리(U"\\times"), U"×");
 
     const Json map = normal->load_np_replacements();
@@ -239,7 +239,7 @@ TEST(RuleSetViews, PrePassByTheWorkersOwnLiteFlag) {
 }
 
 TEST(RuleSetViews, NoRuleSetAnywhereLeavesTextAlone) {
-    TempFolder data, cwd;
+    TempDir data, cwd;
     RuleSources sources(data.path());
     WorkingFolder wf(cwd.path());
     auto w = make_worker();
@@ -252,8 +252,8 @@ TEST(RuleSetViews, NoRuleSetAnywhereLeavesTextAlone) {
 }
 
 TEST(RuleSetViews, MathematicalModeFallsBackToTheWorkingFolder) {
-    TempFolder data, cwd;
-    data.write("latex_replacements_26.json", R"({"version": "no-math"})");
+    TempDir data, cwd;
+    write_file(data.path(), "latex_replacements_26.json", R"({"version": "no-math"})");
     RuleSources sources(data.path());
     WorkingFolder wf(cwd.path());
     auto w = make_worker();
@@ -265,19 +265,19 @@ TEST(RuleSetViews, MathematicalModeFallsBackToTheWorkingFolder) {
     EXPECT_TRUE(cap.records().empty()) << cap.text();
 
     // A byte-order mark makes the working-folder copy unreadable too.
-    cwd.write("latex_replacements_26.json",
+    write_file(cwd.path(), "latex_replacements_26.json",
               "\xEF\xBB\xBF{\"normal_mode_replacements\": {\"mathematical_mode\": {\"\\\\le\": \"<=\"}}}");
     EXPECT_EQ(w->apply_mathematical_mode_replacements(U"a\\le b"), U"a\\le b");
 
     // Looked for again at every call while the table is empty.
-    cwd.write("latex_replacements_26.json", R"({"normal_mode_replacements": {"mathematical_mode": {"\\le": "<="}}})");
+    write_file(cwd.path(), "latex_replacements_26.json", R"({"normal_mode_replacements": {"mathematical_mode": {"\\le": "<="}}})");
     EXPECT_EQ(w->apply_mathematical_mode_replacements(U"a\\le b\\left"), U"a<= b\\left");
     std::filesystem::remove(cwd.path() / "latex_replacements_26.json");
     EXPECT_EQ(w->apply_mathematical_mode_replacements(U"\\le"), U"<=");  // now kept
 }
 
 TEST(ShippedRuleSet, LoadsAndConvertsCommonRows) {
-    TempFolder dir;
+    TempDir dir;
     std::filesystem::copy_file(shipped_rule_set_path(), dir.path() / "latex_replacements_26.json");
     RuleSources sources(dir.path());
     core::reset_for_tests();

@@ -81,8 +81,8 @@ TEST(RuleSetDownload, OrderOfSourcesAgainstTheWebHost) {
     const auto unserve = [&] { std::filesystem::remove(root / "latex_replacements_26.json"); };
     const auto mode = [&](const std::string& json) { control(ctl, "/mode", json); };
 
-    TempFolder shipped;
-    shipped.write("latex_replacements_26.json", R"({"version": "ship-1"})");
+    TempDir shipped;
+    write_file(shipped.path(), "latex_replacements_26.json", R"({"version": "ship-1"})");
     RuleSources sources(shipped.path(), env["TOVI_WEB_HOST"]);
     control(ctl, "/reset");
 

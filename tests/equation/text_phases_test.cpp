@@ -119,8 +119,6 @@ TEST(TextPhases, SubSupFontsAccentsAlignedEscapesRoman) {
               {U"\\mathbf{v}", U" bold {v}"},
               {U"\\mathcal{F}\\mathscr{L}", U"{F}\\mathscr{L}"},
           });
-    // Inside its "$" signs, as the pipeline hands it over; a group that
-    // closes at the very end of the text counts as not closed.
     check("16", eq::accents,
           {
               {U"$\\bar{x}$", U"${bar{x}}$"},
@@ -128,7 +126,10 @@ TEST(TextPhases, SubSupFontsAccentsAlignedEscapesRoman) {
               {U"$\\overline{AB}$", U"${bar{AB}}$"},
               {U"$\\ddot{x}+\\dot{y}$", U"${ddot{x}}+{dot{y}}$"},
               {U"$\\bar{\\bar{x}}$", U"${bar{{bar{x}}}}$"},
-              {U"\\bar{x}", U"\\bar{x}"},
+              {U"\\bar{x}", U"{bar{x}}"},  // a display equation's content, without "$"
+              {U"\\overline{AB}", U"{bar{AB}}"},
+              {U"$\\bar{x$", U"$\\bar{x$"},   // never closed
+              {U"$\\bar}{x}$", U"${bar}{x}}$"},  // an early "}" decides as the matcher does
               {U"$\\bar x$", U"$\\bar x$"},                 // no group: stays
               {U"$\\bar{a}\\bar x$", U"${bar{a}}\\bar x$"},
               {U"$1,2,\\dots,n$", U"$1,2,\\dots,n$"},       // not the dot accent
