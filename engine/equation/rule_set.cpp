@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -115,7 +114,8 @@ Json member_or_empty(const Json& object, std::string_view name) {
 
 void check_shape(const Json& doc) {
     if (!doc.is_object()) throw std::runtime_error("규칙 문서가 JSON 객체가 아닙니다");
-    if (doc.contains("lite_mode_replacements")) text_rule_table(doc["lite_mode_replacements"], "lite_mode_replacements");
+    if (doc.contains("lite_mode_replacements"))
+        text_rule_table(doc["lite_mode_replacements"], "lite_mode_replacements");
     if (doc.contains("math_fonts")) text_rule_table(doc["math_fonts"], "math_fonts");
     if (!doc.contains("normal_mode_replacements")) return;
     const Json& normal = doc["normal_mode_replacements"];
@@ -207,7 +207,6 @@ MathTable::MathTable(const Json& table) {
         rules_.push_back(std::move(r));
     }
 }
-
 
 Text MathTable::apply(Text text) const {
     std::vector<std::uint64_t> words = command_words(text);

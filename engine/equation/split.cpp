@@ -19,9 +19,9 @@ struct Parity {
     }
 };
 
-constexpr std::array<std::string_view, 24> kSpacingKeys = {",1", ",2", "#1", "#2", "&1", "&2", "(1", "(2",
-                                                            ")1", ")2", "[1", "[2", "]1", "]2", "{1", "{2",
-                                                            "}1", "}2", "m(1", "m(2", "m)1", "m)2", "math1", "math2"};
+constexpr std::array<std::string_view, 24> kSpacingKeys = {",1", ",2", "#1",  "#2",  "&1",  "&2",  "(1",    "(2",
+                                                           ")1", ")2", "[1",  "[2",  "]1",  "]2",  "{1",    "{2",
+                                                           "}1", "}2", "m(1", "m(2", "m)1", "m)2", "math1", "math2"};
 
 // One bracket step: the keyword form ("left(") counts as one occurrence, any
 // other bracket character as another.

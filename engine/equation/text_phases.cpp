@@ -6,6 +6,7 @@
 
 #include "engine/core/regex.h"
 #include "engine/equation/bracket.h"
+#include "engine/equation/text_edit.h"
 
 namespace tovi::eq {
 namespace {
@@ -86,7 +87,8 @@ Text arrows_with_text(Text text) {
                 e = brace_group_end(s, d);
                 above = slice(s, d, e);
             }
-            text.replace(static_cast<size_t>(p), static_cast<size_t>(e), U" ~REL rarrow  " + above + U"{" + below + U"}~");
+            text.replace(static_cast<size_t>(p), static_cast<size_t>(e),
+                         U" ~REL rarrow  " + above + U"{" + below + U"}~");
         } else {
             const Pos e = brace_group_end(text, p);
             if (!contains(slice(text, e, e + 2), U"{")) text.insert(static_cast<size_t>(e), U"{`}~");
@@ -110,7 +112,8 @@ std::optional<TextCommand> find_text_command(TextView text, Pos from) {
 }
 
 bool hangul_split_allowed(TextView text) {
-    static constexpr std::array<TextView, 6> kKeep = {U"cases{", U"longdiv", U"matrix", U"rpile", U"lpile", U"_{\\text"};
+    static constexpr std::array<TextView, 6> kKeep = {U"cases{", U"longdiv", U"matrix",
+                                                      U"rpile",  U"lpile",   U"_{\\text"};
     for (const auto& k : kKeep) {
         if (contains(text, k)) return false;
     }
@@ -136,7 +139,8 @@ Text parentheses_into_text(const Text& text) {
 Text space_out_text_command(Text text, const TextCommand& cmd) {
     const Pos from = cmd.at + cmd.length;
     const Pos e = brace_group_end(text, from);
-    const Text group = replace(TextView(text).substr(static_cast<size_t>(from), static_cast<size_t>(e - from)), U" ", U" `` ");
+    const Text group =
+        replace(TextView(text).substr(static_cast<size_t>(from), static_cast<size_t>(e - from)), U" ", U" `` ");
     Text spaced;
     spaced.reserve(group.size() * 2);
     for (size_t i = 0; i < group.size(); ++i) {
@@ -223,7 +227,8 @@ Text accents(Text text) {
         int passes = 0;
         // Nothing before an occurrence holds the command, so each search
         // starts where the last rewrite began.
-        for (Pos p = find_command(text, a.name); p >= 0 && passes < kMaxPasses; p = find_command(text, a.name, p), ++passes) {
+        for (Pos p = find_command(text, a.name); p >= 0 && passes < kMaxPasses;
+             p = find_command(text, a.name, p), ++passes) {
             const Pos e = brace_group_end(text, p);
             if (e == static_cast<Pos>(text.size()) && !brace_group_closes(text, p)) break;
             text.insert(static_cast<size_t>(e), 1, U'}');
@@ -251,18 +256,7 @@ Text escapes(Text text) {
     replace_in(text, U"\\end{array}", U"");
     replace_in(text, U"\\\\", U"#");
     // A "\p" break goes; "\pi", "\pm", "\partial" and the like keep their names.
-    if (find_command(text, U"\\p") >= 0) {
-        Text out;
-        out.reserve(text.size());
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == U'\\' && i + 1 < text.size() && text[i + 1] == U'p' && !letter_at(text, static_cast<Pos>(i) + 2)) {
-                ++i;
-                continue;
-            }
-            out.push_back(text[i]);
-        }
-        text = std::move(out);
-    }
+    if (find_command(text, U"\\p") >= 0) text = remove_break_p(text);
     replace_in(text, U"\\,", U"`");
     replace_in(text, U"\\;", U"``");
     replace_in(text, U"\\quad", U"````");
@@ -274,7 +268,8 @@ Text escapes(Text text) {
 
 Text roman_groups(Text text) {
     int passes = 0;
-    for (Pos p = find(text, U"rm{"); p >= 0 && passes < kMaxPasses; p = find(text, U"rm{", std::max<Pos>(0, p - 2)), ++passes) {
+    for (Pos p = find(text, U"rm{"); p >= 0 && passes < kMaxPasses;
+         p = find(text, U"rm{", std::max<Pos>(0, p - 2)), ++passes) {
         const Pos e = group_end(text, U"rm{", U"}", p);
         text.insert(static_cast<size_t>(std::min<Pos>(e, static_cast<Pos>(text.size()))), U" it ");
         text.replace(static_cast<size_t>(p), 3, U"{rm ");

@@ -266,8 +266,9 @@ TEST_F(EndPhase, FailuresStopTheRestOfTheScript) {
 
 TEST_F(EndPhase, HugeEquationsEndInBoundedTime) {
     // Each pattern repeated to 120,000 characters.
-    const char32_t* patterns[] = {U"\\bar{y}+", U"\\text{ab}+", U"rm{d}x+", U"\\xrightarrow[a]{f}", U"\\begin{aligned}{x}",
-                                  U"rmrm{", U"\\bar}{", U"x_{1}^{2}+", U"\\text{가}x", U"{{{{", U"}}}}", U"\\\\\\"};
+    const char32_t* patterns[] = {U"\\bar{y}+",           U"\\text{ab}+", U"rm{d}x+", U"\\xrightarrow[a]{f}",
+                                  U"\\begin{aligned}{x}", U"rmrm{",       U"\\bar}{", U"x_{1}^{2}+",
+                                  U"\\text{가}x",         U"{{{{",        U"}}}}",    U"\\\\\\"};
     options.한제 = true;
     options.수1 = options.수2 = options.수3 = 2;
     for (const char32_t* p : patterns) {

@@ -62,7 +62,7 @@ namespace tovi::test {
 // The spacing table with every value empty.
 inline SpacingTable empty_spacing() {
     SpacingTable t;
-    for (const char* k : {",1", ",2", "#1", "#2", "&1", "&2", "(1", "(2", ")1", ")2", "{1", "{2", "}1",
+    for (const char* k : {",1", ",2", "#1", "#2", "&1", "&2",  "(1",  "(2",  ")1",  ")2", "{1", "{2",    "}1",
                           "}2", "[1", "[2", "]1", "]2", "m(1", "m(2", "m)1", "m)2", "|1", "|2", "math1", "math2"}) {
         t[k] = "";
     }

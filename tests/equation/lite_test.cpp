@@ -51,11 +51,8 @@ TEST(LiteShipped, ShippedRowsThenStripping) {
         const char32_t* want;
     };
     const Case cases[] = {
-        {U"$3\\times\\frac{1}{2}$", U"3×1/2"},
-        {U"$\\dfrac{a}{b}$", U"fracab"},  // rules run after the fraction step
-        {U"$x\\leq 2, \\sqrt{2}$", U"x≤ 2, √2"},
-        {U"$\\left\\{x\\right\\}$", U"{x}"},
-        {U"$60^{\\circ}$", U"60°"},
+        {U"$3\\times\\frac{1}{2}$", U"3×1/2"},   {U"$\\dfrac{a}{b}$", U"fracab"},  // rules run after the fraction step
+        {U"$x\\leq 2, \\sqrt{2}$", U"x≤ 2, √2"}, {U"$\\left\\{x\\right\\}$", U"{x}"}, {U"$60^{\\circ}$", U"60°"},
         {U"$x^{2}+\\alpha$", U"x²+α"},
     };
     for (const auto& c : cases) EXPECT_EQ(w->수식처리_lite(c.in), c.want) << u8(c.in);

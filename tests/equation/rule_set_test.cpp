@@ -59,7 +59,7 @@ TEST(RuleSetDocument, ShapeAndVersion) {
         {R"({"math_fonts": ["\\mathbb"]})", false},
         {R"({"normal_mode_replacements": {"mathematical_mode": {"\\le": "\\1"}}})", false},  // no such group
         {R"({"normal_mode_replacements": {"mathematical_mode": {"\\le": "\\q"}}})", false},  // bad escape
-        {R"({"normal_mode_replacements": {"mathematical_mode": {"\\{": "\\q"}}})", true},   // plain: no template
+        {R"({"normal_mode_replacements": {"mathematical_mode": {"\\{": "\\q"}}})", true},    // plain: no template
     };
     for (const auto& c : cases) {
         const Json d = rules::parse_document(c.json, false);
@@ -113,16 +113,16 @@ TEST(RuleTables, MathematicalModeLookAheadAndTemplates) {
         const char32_t* want;
     };
     const Case cases[] = {
-        {U"x\\in A", U"x IN  A"},            // a blank follows
-        {U"x\\in{A}", U"x IN {A}"},          // a brace follows
-        {U"x\\in2", U"x IN 2"},              // a digit follows
-        {U"x\\in가", U"x IN 가"},            // a Hangul syllable follows
-        {U"x\\in", U"x IN "},                // the end of the text
+        {U"x\\in A", U"x IN  A"},                    // a blank follows
+        {U"x\\in{A}", U"x IN {A}"},                  // a brace follows
+        {U"x\\in2", U"x IN 2"},                      // a digit follows
+        {U"x\\in가", U"x IN 가"},                    // a Hangul syllable follows
+        {U"x\\in", U"x IN "},                        // the end of the text
         {U"\\int\\infty\\in", U"\\int\\infty IN "},  // a longer command is left alone
         {U"\\left\\le", U"\\left<="},
-        {U"\\{a\\}", U"lbrace a\\}"},        // "\{" is plain even before a letter
-        {U"a→b", U"a rarrow b"},             // no backslash: plain everywhere
-        {U"\\bs", U"a\\b"},                  // "\\" in a template is one backslash
+        {U"\\{a\\}", U"lbrace a\\}"},  // "\{" is plain even before a letter
+        {U"a→b", U"a rarrow b"},       // no backslash: plain everywhere
+        {U"\\bs", U"a\\b"},            // "\\" in a template is one backslash
         {U"\\nl", U"x\ny"},
         {U"\\whole.", U"[\\whole]."},
         {U"no rules here", U"no rules here"},
@@ -137,7 +137,8 @@ TEST(RuleTables, MathematicalModeLookAheadAndTemplates) {
 
 TEST(RuleSetLoader, ShippedCopyThenCachedForTheJob) {
     TempDir dir;
-    write_file(dir.path(), "latex_replacements_26.json", R"({"version": "v-ship", "lite_mode_replacements": {"a": "b"}})");
+    write_file(dir.path(), "latex_replacements_26.json",
+               R"({"version": "v-ship", "lite_mode_replacements": {"a": "b"}})");
     RuleSources sources(dir.path());
     auto w = make_worker();
     log::Capture cap;
@@ -232,8 +233,7 @@ TEST(RuleSetViews, PrePassByTheWorkersOwnLiteFlag) {
     EXPECT_EQ(keys(map), (std::vector<std::string>{"lite_mode", "normal_mode"}));
     EXPECT_EQ(normal->apply_np_replacements(U"a", Json::parse(R"({"lite_mode": [1]})"), true), U"a");
     EXPECT_EQ(normal->apply_np_replacements(U"a", Json::parse(R"({"normal_mode": {}})"), false), U"a");
-    EXPECT_THROW(normal->apply_np_replacements(U"a", Json::parse(R"({"normal_mode": 5})"), false),
-                 std::runtime_error);
+    EXPECT_THROW(normal->apply_np_replacements(U"a", Json::parse(R"({"normal_mode": 5})"), false), std::runtime_error);
     EXPECT_EQ(normal->apply_lite_replacements(U"a", Json::parse(R"(["a"])")), U"a");
     EXPECT_EQ(normal->apply_lite_replacements(U"ab", Json::parse(R"({"a": "c"})")), U"cb");
 }
@@ -266,11 +266,12 @@ TEST(RuleSetViews, MathematicalModeFallsBackToTheWorkingFolder) {
 
     // A byte-order mark makes the working-folder copy unreadable too.
     write_file(cwd.path(), "latex_replacements_26.json",
-              "\xEF\xBB\xBF{\"normal_mode_replacements\": {\"mathematical_mode\": {\"\\\\le\": \"<=\"}}}");
+               "\xEF\xBB\xBF{\"normal_mode_replacements\": {\"mathematical_mode\": {\"\\\\le\": \"<=\"}}}");
     EXPECT_EQ(w->apply_mathematical_mode_replacements(U"a\\le b"), U"a\\le b");
 
     // Looked for again at every call while the table is empty.
-    write_file(cwd.path(), "latex_replacements_26.json", R"({"normal_mode_replacements": {"mathematical_mode": {"\\le": "<="}}})");
+    write_file(cwd.path(), "latex_replacements_26.json",
+               R"({"normal_mode_replacements": {"mathematical_mode": {"\\le": "<="}}})");
     EXPECT_EQ(w->apply_mathematical_mode_replacements(U"a\\le b\\left"), U"a<= b\\left");
     std::filesystem::remove(cwd.path() / "latex_replacements_26.json");
     EXPECT_EQ(w->apply_mathematical_mode_replacements(U"\\le"), U"<=");  // now kept

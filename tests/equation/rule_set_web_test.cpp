@@ -1,7 +1,6 @@
 // The rule-set download against the stand-in web host.
-#include <gtest/gtest.h>
-
 #include <curl/curl.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -29,7 +28,8 @@ std::map<std::string, std::string> read_env() {
         const auto eq = line.find('=');
         if (eq == std::string::npos) continue;
         std::string v = line.substr(eq + 1);
-        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+            v = v.substr(1, v.size() - 2);
         env[line.substr(0, eq)] = v;
     }
     return env;

@@ -1,9 +1,10 @@
+#include "engine/equation/text_phases.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "engine/equation/bracket.h"
-#include "engine/equation/text_phases.h"
 
 using namespace tovi;
 
@@ -51,8 +52,8 @@ TEST(TextPhases, ArrowsWithText) {
               {U"\\xrightarrow{f}{g}", U" ~REL rarrow{f}{g}"},
               {U"\\xrightarrow[n]{f}", U" ~REL rarrow  {f}{n}~"},
               {U"A\\xrightarrow{f}B\\xrightarrow{g}C", U"A ~REL rarrow{f}{`}~B ~REL rarrow{g}{`}~C"},
-              {U"x\\xrightarrow", U"x ~REL rarrow{`}~"},            // no group: at the end
-              {U"\\xrightarrow[n]", U" ~REL rarrow  {n}~"},         // no group after the brackets
+              {U"x\\xrightarrow", U"x ~REL rarrow{`}~"},     // no group: at the end
+              {U"\\xrightarrow[n]", U" ~REL rarrow  {n}~"},  // no group after the brackets
               {U"\\xrightarrow[n", U" ~REL rarrow  {}~"},
           });
 }
@@ -128,11 +129,11 @@ TEST(TextPhases, SubSupFontsAccentsAlignedEscapesRoman) {
               {U"$\\bar{\\bar{x}}$", U"${bar{{bar{x}}}}$"},
               {U"\\bar{x}", U"{bar{x}}"},  // a display equation's content, without "$"
               {U"\\overline{AB}", U"{bar{AB}}"},
-              {U"$\\bar{x$", U"$\\bar{x$"},   // never closed
+              {U"$\\bar{x$", U"$\\bar{x$"},      // never closed
               {U"$\\bar}{x}$", U"${bar}{x}}$"},  // an early "}" decides as the matcher does
-              {U"$\\bar x$", U"$\\bar x$"},                 // no group: stays
+              {U"$\\bar x$", U"$\\bar x$"},      // no group: stays
               {U"$\\bar{a}\\bar x$", U"${bar{a}}\\bar x$"},
-              {U"$1,2,\\dots,n$", U"$1,2,\\dots,n$"},       // not the dot accent
+              {U"$1,2,\\dots,n$", U"$1,2,\\dots,n$"},  // not the dot accent
               {U"$a\\barwedge b$", U"$a\\barwedge b$"},
               {U"$\\dots\\dot{x}$", U"$\\dots{dot{x}}$"},
           });
