@@ -7,8 +7,16 @@
 namespace tovi::web {
 namespace {
 
-std::mutex g_ca_mutex;
-std::string g_ca_bundle;
+// Function-local so that the engine's load-time set-up may use it before
+// this file's own statics would be built.
+struct CaBundle {
+    std::mutex mutex;
+    std::string path;
+};
+CaBundle& ca() {
+    static CaBundle c;
+    return c;
+}
 
 void global_init() {
     static std::once_flag once;
@@ -40,13 +48,13 @@ bool is_https(const std::string& url) { return url.rfind("https://", 0) == 0 || 
 }  // namespace
 
 void set_ca_bundle(const std::string& path) {
-    std::lock_guard lock(g_ca_mutex);
-    g_ca_bundle = path;
+    std::lock_guard lock(ca().mutex);
+    ca().path = path;
 }
 
 std::string ca_bundle() {
-    std::lock_guard lock(g_ca_mutex);
-    return g_ca_bundle;
+    std::lock_guard lock(ca().mutex);
+    return ca().path;
 }
 
 std::string host_url(const std::string& host, const std::string& path) { return "https://" + host + path; }
@@ -57,6 +65,7 @@ Response perform(const Request& req) {
     std::string url = req.url;
     if (!is_https(url)) {
         res.error = "https 주소가 아닙니다: " + url;
+        res.kind = "https 주소가 아님";
         return res;
     }
     const std::string first_host = host_of(url);
@@ -64,7 +73,7 @@ Response perform(const Request& req) {
     for (int hop = 0; hop <= 5; ++hop) {
         CURL* c = curl_easy_init();
         if (!c) {
-            res.error = "curl_easy_init failed";
+            res.error = res.kind = "curl_easy_init failed";
             return res;
         }
         std::string body;
@@ -80,6 +89,10 @@ Response perform(const Request& req) {
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, req.timeout_ms);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, req.connect_timeout_ms);
+        if (req.stall_timeout_s > 0) {
+            curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, req.stall_timeout_s);
+        }
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
@@ -103,6 +116,7 @@ Response perform(const Request& req) {
             res.ok = false;
             res.status = 0;
             res.error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+            res.kind = curl_easy_strerror(rc);
             return res;
         }
         const bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308);
@@ -116,12 +130,14 @@ Response perform(const Request& req) {
             res.ok = false;
             res.status = status;
             res.error = "다른 호스트나 https가 아닌 주소로의 전환을 따르지 않습니다: " + next;
+            res.kind = "허용되지 않는 전환";
             return res;
         }
         url = next;
     }
     res.ok = false;
     res.error = "전환이 너무 많습니다: " + req.url;
+    res.kind = "전환이 너무 많음";
     return res;
 }
 
