@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <libssh/libssh.h>
@@ -144,7 +145,8 @@ std::string normalise_fingerprint(const std::string& text) {
 
 struct Session::Impl {
     std::string where;
-    int fd = -1;
+    int fd = -1;      // ours: the watchdog may cut it until the end
+    int ssh_fd = -1;  // libssh's copy of it
     std::unique_ptr<Watchdog> watchdog;
     ssh_session ssh = nullptr;
     sftp_session sftp = nullptr;
@@ -156,6 +158,12 @@ struct Session::Impl {
             ssh_disconnect(ssh);
             ssh_free(ssh);
         }
+        // libssh leaves a descriptor it was given open; close it only while
+        // it is still the copy of our socket.
+        struct stat a {}, b {};
+        if (ssh_fd >= 0 && ::fstat(ssh_fd, &a) == 0 && ::fstat(fd, &b) == 0 && a.st_dev == b.st_dev &&
+            a.st_ino == b.st_ino)
+            ::close(ssh_fd);
         watchdog.reset();
         if (fd >= 0) ::close(fd);
     }
@@ -195,13 +203,15 @@ Session::Session(const Target& t, Limits limits) : impl_(std::make_unique<Impl>(
     s.ssh = ssh_new();
     if (!s.ssh) s.fail("SFTP 세션을 만들 수 없습니다", "ssh_new");
 
-    // libssh closes the descriptor it is given; ours stays open for the watchdog.
-    int own = ::fcntl(s.fd, F_DUPFD_CLOEXEC, 0);
-    if (own < 0) s.fail("SFTP 세션을 만들 수 없습니다", std::strerror(errno));
-    if (ssh_options_set(s.ssh, SSH_OPTIONS_FD, &own) != SSH_OK) {
-        ::close(own);
+    // libssh gets a copy, so that ours stays valid for the watchdog whatever
+    // libssh does with its own.
+    int copy = ::fcntl(s.fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) s.fail("SFTP 세션을 만들 수 없습니다", std::strerror(errno));
+    if (ssh_options_set(s.ssh, SSH_OPTIONS_FD, &copy) != SSH_OK) {
+        ::close(copy);
         s.fail("SFTP 세션을 만들 수 없습니다", s.ssh_reason());
     }
+    s.ssh_fd = copy;
     const bool no_config = false;
     const long wait_s = std::max<long>(1, static_cast<long>((limits.connect.count() + 999) / 1000));
     const int verbosity = SSH_LOG_NOLOG;

@@ -30,7 +30,7 @@ std::optional<Json> mysqll(const std::string& sql, const Json& params) {
         post.body = request.dump();
         post.headers = {"Content-Type: application/json"};
         post.connect_timeout_ms = c.REQUEST_TIMEOUT * 1000L;
-        post.stall_timeout_s = c.REQUEST_TIMEOUT;
+        post.stall_timeout_ms = c.REQUEST_TIMEOUT * 1000L;
         post.timeout_ms = 0;
         const web::Response reply = web::perform(post);
 

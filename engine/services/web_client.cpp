@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <mutex>
 
 namespace tovi::web {
@@ -41,6 +42,32 @@ std::string host_of(const std::string& url) {
     }
     curl_url_cleanup(u);
     return host;
+}
+
+// Follows the transfer so that a server which stops sending is given up
+// after the stall time, however long the exchange as a whole takes.
+struct StallWatch {
+    long limit_ms = 0;
+    curl_off_t last_down = -1;
+    curl_off_t last_up = -1;
+    std::chrono::steady_clock::time_point last_move = std::chrono::steady_clock::now();
+    bool stalled = false;
+};
+
+int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+    auto* w = static_cast<StallWatch*>(user);
+    const auto now = std::chrono::steady_clock::now();
+    if (down != w->last_down || up != w->last_up) {
+        w->last_down = down;
+        w->last_up = up;
+        w->last_move = now;
+        return 0;
+    }
+    if (now - w->last_move >= std::chrono::milliseconds(w->limit_ms)) {
+        w->stalled = true;
+        return 1;
+    }
+    return 0;
 }
 
 bool is_https(const std::string& url) { return url.rfind("https://", 0) == 0 || url.rfind("HTTPS://", 0) == 0; }
@@ -89,9 +116,12 @@ Response perform(const Request& req) {
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, req.timeout_ms);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, req.connect_timeout_ms);
-        if (req.stall_timeout_s > 0) {
-            curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-            curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, req.stall_timeout_s);
+        StallWatch watch;
+        watch.limit_ms = req.stall_timeout_ms;
+        if (req.stall_timeout_ms > 0) {
+            curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+            curl_easy_setopt(c, CURLOPT_XFERINFODATA, &watch);
         }
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
@@ -115,8 +145,12 @@ Response perform(const Request& req) {
         if (rc != CURLE_OK) {
             res.ok = false;
             res.status = 0;
-            res.error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
-            res.kind = curl_easy_strerror(rc);
+            if (watch.stalled) {
+                res.error = res.kind = "응답 대기 시간 초과";
+            } else {
+                res.error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+                res.kind = curl_easy_strerror(rc);
+            }
             return res;
         }
         const bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308);

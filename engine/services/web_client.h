@@ -28,7 +28,7 @@ struct Request {
     std::vector<std::string> headers;  // "Name: value"
     long timeout_ms = 5000;            // whole exchange; 0 means no limit
     long connect_timeout_ms = 5000;    // connection and TLS handshake
-    long stall_timeout_s = 0;          // gives up when no data came for this long; 0 means off
+    long stall_timeout_ms = 0;         // gives up when no data moved for this long; 0 means off
 };
 
 Response perform(const Request& request);

@@ -20,6 +20,13 @@ std::string read_file(const fs::path& p) {
     return s.str();
 }
 
+// Descriptors this process holds open: a connection left open shows here.
+int open_fds() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
 // The stand-in SFTP store with its host key pinned, and a local result file.
 class Sftp : public ::testing::Test {
 protected:
@@ -108,7 +115,10 @@ TEST_F(Sftp, WrongPasswordFailsTheLogin) {
     EXPECT_FALSE(fs::exists(remote_file_));
 }
 
-TEST_F(Sftp, MissingFolderOrLocalFileFails) {
+TEST_F(Sftp, MissingFolderOrLocalFileFailsAndClosesTheConnection) {
+    EXPECT_EQ(upload(s_->var("TOVI_SFTP_PASS")), "");
+    fs::remove(remote_file_);
+    const int before = open_fds();
     std::string error = upload(s_->var("TOVI_SFTP_PASS"), "no_such_folder");
     EXPECT_NE(error.find("SFTP 폴더로 이동할 수 없습니다: no_such_folder"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(fs::path(s_->var("TOVI_SFTP_ROOT")) / "no_such_folder"));
@@ -117,19 +127,33 @@ TEST_F(Sftp, MissingFolderOrLocalFileFails) {
     EXPECT_NE(error.find("업로드할 파일을 열 수 없습니다"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(remote_file_));
 
-    // Each failed call closed its connection: the store still serves the next one.
+    upload("wrong-password-x");
+    pin("SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+    upload(s_->var("TOVI_SFTP_PASS"));
+    pin(s_->var("TOVI_SFTP_HOST_KEY"));
     EXPECT_EQ(upload(s_->var("TOVI_SFTP_PASS")), "");
+    EXPECT_EQ(open_fds(), before);
 }
 
-TEST_F(Sftp, SilentServerIsGivenUpWithinTheLimit) {
-    s_->mode({{"service", "sftp"}, {"mode", "stall"}, {"seconds", 8}});
+// A server that never greets is given up by the wait limit, or by the limit
+// on the whole session when that is shorter.
+TEST_F(Sftp, SilentServerIsGivenUpWithinTheLimits) {
+    struct Case {
+        int connect_ms;
+        int session_ms;
+        int at_most_ms;
+    } cases[] = {{2000, 300000, 4000}, {20000, 1500, 3000}};
     tovi::sftp::Target t{s_->var("TOVI_SFTP_HOST"), std::stoi(s_->var("TOVI_SFTP_PORT")), s_->var("TOVI_SFTP_USER"),
                          s_->var("TOVI_SFTP_PASS"), s_->var("TOVI_SFTP_HOST_KEY")};
-    tovi::sftp::Limits limits;
-    limits.connect = std::chrono::milliseconds(2000);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(tovi::sftp::Session session(t, limits), tovi::sftp::Error);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
+    for (const auto& c : cases) {
+        s_->mode({{"service", "sftp"}, {"mode", "stall"}, {"seconds", 8}});
+        const tovi::sftp::Limits limits{std::chrono::milliseconds(c.connect_ms), std::chrono::milliseconds(c.session_ms)};
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(tovi::sftp::Session session(t, limits), tovi::sftp::Error) << c.connect_ms << "/" << c.session_ms;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(c.at_most_ms))
+            << c.connect_ms << "/" << c.session_ms;
+        s_->reset();
+    }
 }
 
 TEST_F(Sftp, GarbageServerFails) {
