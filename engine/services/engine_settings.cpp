@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/services/files.h"
 #include "engine/services/web_client.h"

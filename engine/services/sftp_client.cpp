@@ -1,14 +1,13 @@
 #include "engine/services/sftp_client.h"
 
 #include <fcntl.h>
+#include <libssh/libssh.h>
+#include <libssh/sftp.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <libssh/libssh.h>
-#include <libssh/sftp.h>
 
 #include <algorithm>
 #include <atomic>
@@ -114,14 +113,22 @@ int connect_tcp(const std::string& host, int port, std::chrono::milliseconds lim
 
 std::string sftp_reason(sftp_session sftp, ssh_session ssh) {
     switch (sftp_get_error(sftp)) {
-    case SSH_FX_NO_SUCH_FILE: return "파일이나 폴더가 없습니다";
-    case SSH_FX_PERMISSION_DENIED: return "권한이 없습니다";
-    case SSH_FX_NO_SUCH_PATH: return "경로가 없습니다";
-    case SSH_FX_FILE_ALREADY_EXISTS: return "이미 있습니다";
-    case SSH_FX_WRITE_PROTECT: return "쓰기가 금지되어 있습니다";
-    case SSH_FX_NO_MEDIA: return "저장 매체가 없습니다";
-    case SSH_FX_OK: break;
-    default: break;
+        case SSH_FX_NO_SUCH_FILE:
+            return "파일이나 폴더가 없습니다";
+        case SSH_FX_PERMISSION_DENIED:
+            return "권한이 없습니다";
+        case SSH_FX_NO_SUCH_PATH:
+            return "경로가 없습니다";
+        case SSH_FX_FILE_ALREADY_EXISTS:
+            return "이미 있습니다";
+        case SSH_FX_WRITE_PROTECT:
+            return "쓰기가 금지되어 있습니다";
+        case SSH_FX_NO_MEDIA:
+            return "저장 매체가 없습니다";
+        case SSH_FX_OK:
+            break;
+        default:
+            break;
     }
     const char* e = ssh_get_error(ssh);
     return e && *e ? e : "SFTP 서버가 요청을 거절했습니다";
@@ -137,7 +144,8 @@ std::string normalise_fingerprint(const std::string& text) {
     while (!b64.empty() && b64.back() == '=') b64.pop_back();
     if (b64.empty()) return "";
     for (char c : b64) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+        const bool ok =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
         if (!ok) return "";
     }
     return prefix + b64;
@@ -160,7 +168,8 @@ struct Session::Impl {
         }
         // libssh leaves a descriptor it was given open; close it only while
         // it is still the copy of our socket.
-        struct stat a {}, b {};
+        struct stat a {
+        }, b{};
         if (ssh_fd >= 0 && ::fstat(ssh_fd, &a) == 0 && ::fstat(fd, &b) == 0 && a.st_dev == b.st_dev &&
             a.st_ino == b.st_ino)
             ::close(ssh_fd);

@@ -35,7 +35,7 @@ struct Target {
 };
 
 struct Limits {
-    std::chrono::milliseconds connect{20000};  // connection, greeting, key exchange and each reply wait
+    std::chrono::milliseconds connect{20000};   // connection, greeting, key exchange and each reply wait
     std::chrono::milliseconds session{300000};  // everything from connect to close
 };
 

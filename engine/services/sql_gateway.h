@@ -1,10 +1,9 @@
 #pragma once
 // The service's SQL gateway client.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace tovi {
 

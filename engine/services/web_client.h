@@ -12,11 +12,11 @@
 namespace tovi::web {
 
 struct Response {
-    bool ok = false;          // transport succeeded (any status)
-    long status = 0;          // HTTP status, 0 when no reply came
-    std::string body;         // raw reply bytes
-    std::string error;        // transport failure text when !ok (may name the address)
-    std::string kind;         // short failure kind without any address, safe to log
+    bool ok = false;    // transport succeeded (any status)
+    long status = 0;    // HTTP status, 0 when no reply came
+    std::string body;   // raw reply bytes
+    std::string error;  // transport failure text when !ok (may name the address)
+    std::string kind;   // short failure kind without any address, safe to log
     // True for a reply with status below 400.
     bool success() const { return ok && status > 0 && status < 400; }
 };

@@ -1,6 +1,5 @@
 #include <cstdlib>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/registry/registry.h"
@@ -22,7 +21,8 @@ std::string fold(const std::string& s) {
 
 const char* root_name(Root root) {
     switch (root) {
-    case Root::local_machine: return "HKEY_LOCAL_MACHINE";
+        case Root::local_machine:
+            return "HKEY_LOCAL_MACHINE";
     }
     return "";
 }
@@ -110,8 +110,7 @@ public:
         for (auto it = hive->begin(); it != hive->end(); ++it) {
             if (fold(it.key()) != wanted) continue;
             const Json& key = it.value();
-            if (key.is_object() && key.value("denied", false))
-                throw Error(kAccessDenied, "access denied: key " + path);
+            if (key.is_object() && key.value("denied", false)) throw Error(kAccessDenied, "access denied: key " + path);
             if (!key.is_array()) throw Error(kInvalidData, "registry store: key " + path + " is not a list of values");
             return std::make_unique<StoreKey>(key);
         }

@@ -19,13 +19,19 @@ constexpr long long kAccepted = 42;
 
 long long shell_code(int err) {
     switch (err) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
-    case EACCES:
-    case EPERM: return 5;
-    case ENOMEM: return 8;
-    case ENOEXEC: return 11;
-    default: return 31;
+        case ENOENT:
+            return 2;
+        case ENOTDIR:
+            return 3;
+        case EACCES:
+        case EPERM:
+            return 5;
+        case ENOMEM:
+            return 8;
+        case ENOEXEC:
+            return 11;
+        default:
+            return 31;
     }
 }
 

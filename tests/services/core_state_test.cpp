@@ -1,10 +1,10 @@
+#include "engine/services/core_state.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <thread>
 #include <vector>
-
-#include "engine/services/core_state.h"
 
 namespace tc = tovi::core;
 
@@ -23,13 +23,13 @@ struct Snapshot {
 };
 
 Snapshot snapshot() {
-    return {tc::g_토비토비완료(), tc::g_작업n(), tc::g_루미셈(), tc::g_할인종료(),
-            tc::g_is_lite_mode(), tc::g_고유번호(), tc::g_id(), tc::g_버전()};
+    return {tc::g_토비토비완료(), tc::g_작업n(),    tc::g_루미셈(), tc::g_할인종료(),
+            tc::g_is_lite_mode(), tc::g_고유번호(), tc::g_id(),     tc::g_버전()};
 }
 
 void PrintTo(const Snapshot& s, std::ostream* os) {
-    *os << "{" << s.path << ", " << s.job_n << ", " << s.lumisem << ", " << s.discount_end << ", " << s.lite
-        << ", " << s.unique_no << ", " << s.id << ", " << s.version << "}";
+    *os << "{" << s.path << ", " << s.job_n << ", " << s.lumisem << ", " << s.discount_end << ", " << s.lite << ", "
+        << s.unique_no << ", " << s.id << ", " << s.version << "}";
 }
 
 }  // namespace

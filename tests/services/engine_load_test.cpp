@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/services/engine_settings.h"
@@ -15,15 +14,17 @@ TEST(EngineLoad, TookTheSettingsFromTheVaultBesideTheLibrary) {
     ASSERT_TRUE(in) << "no development settings";
     const auto dev = nlohmann::json::parse(in);
     const tovi::settings::Constants c = tovi::settings::constants();
-    EXPECT_EQ(c.API_URL, dev.at("API_URL2"));
-    EXPECT_EQ(c.API_KEY, dev.at("API_KEY"));
+    // Compared without printing: some of these are keys.
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"API_URL2", &c.API_URL}, {"API_KEY", &c.API_KEY}, {"MATH_AP", &c.MATH_AP},
+        {"APID", &c.APID},        {"APPKEY", &c.APPKEY},   {"FTPUR", &c.FTPUR},
+        {"MATHP", &c.MATHPI},     {"SFTP_HOST_KEY", &c.SFTP_HOST_KEY},
+    };
+    for (const auto& [key, value] : fields) {
+        EXPECT_FALSE(value->empty()) << key;
+        EXPECT_TRUE(*value == dev.at(key).get<std::string>()) << key << " differs from the development settings";
+    }
     EXPECT_EQ(c.REQUEST_TIMEOUT, 5);
-    EXPECT_EQ(c.MATH_AP, dev.at("MATH_AP"));
-    EXPECT_EQ(c.APID, dev.at("APID"));
-    EXPECT_EQ(c.APPKEY, dev.at("APPKEY"));
-    EXPECT_EQ(c.FTPUR, dev.at("FTPUR"));
-    EXPECT_EQ(c.MATHPI, dev.at("MATHP"));
-    EXPECT_EQ(c.SFTP_HOST_KEY, dev.at("SFTP_HOST_KEY"));
     if (!std::getenv("TOVI_CA_BUNDLE")) {
         EXPECT_EQ(tovi::web::ca_bundle(), "");  // no bundle ships here: the system's store
     }

@@ -1,12 +1,14 @@
+#include "engine/services/engine_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/services/engine_settings.h"
 #include "engine/services/files.h"
 #include "engine/services/web_client.h"
 #include "platform/log/process_log.h"
+#include "support/test_env.h"
 
 namespace ts = tovi::settings;
 namespace fs = std::filesystem;
@@ -18,8 +20,8 @@ const fs::path kFakeVault = TOVI_FAKE_VAULT;
 struct LoadCase {
     const char* name;
     fs::path module;
-    const char* fail;  // TOVI_FAKE_VAULT_FAIL, or null
-    const char* json;  // TOVI_FAKE_VAULT_JSON, or null
+    const char* fail;          // TOVI_FAKE_VAULT_FAIL, or null
+    const char* json;          // TOVI_FAKE_VAULT_JSON, or null
     const char* error_record;  // the one error record's beginning, or null for none
     ts::Constants expected;
 };
@@ -32,15 +34,14 @@ ts::Constants only(std::string ts::Constants::*field, const std::string& value) 
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
-class Load : public ::testing::TestWithParam<LoadCase> {
-protected:
-    void TearDown() override {
-        unsetenv("TOVI_FAKE_VAULT_FAIL");
-        unsetenv("TOVI_FAKE_VAULT_JSON");
-    }
-};
+using Load = ::testing::TestWithParam<LoadCase>;
+using tovi::test::ScopedEnv;
+using Env = std::optional<std::string>;
 
-const char* kFull = R"({"API_URL2": "https://gw.example/sql_gateway.php", "API_KEY": "k-123", "MATH_AP": "https://ocr.example/v3/pdf",
+Env maybe(const char* v) { return v ? Env(v) : std::nullopt; }
+
+const char* kFull =
+    R"({"API_URL2": "https://gw.example/sql_gateway.php", "API_KEY": "k-123", "MATH_AP": "https://ocr.example/v3/pdf",
     "APID": "app-id", "APPKEY": "app-key", "FTPUR": "web.example", "MATHP": "https://cdn.example/",
     "SFTP_HOST_KEY": "SHA256:abc", "SFTPPASS": "not-for-the-engine", "REQUEST_TIMEOUT": "99"})";
 
@@ -61,8 +62,8 @@ ts::Constants full() {
 
 TEST_P(Load, SetsConstantsOrLogsOneErrorAndGoesOn) {
     const LoadCase& c = GetParam();
-    if (c.fail) setenv("TOVI_FAKE_VAULT_FAIL", c.fail, 1);
-    if (c.json) setenv("TOVI_FAKE_VAULT_JSON", c.json, 1);
+    ScopedEnv fail("TOVI_FAKE_VAULT_FAIL", maybe(c.fail));
+    ScopedEnv json("TOVI_FAKE_VAULT_JSON", maybe(c.json));
     tovi::log::Capture log;
     const ts::Constants got = ts::read_vault(c.module);
 
@@ -85,25 +86,33 @@ TEST_P(Load, SetsConstantsOrLogsOneErrorAndGoesOn) {
         EXPECT_EQ(records[0].message.rfind(c.error_record, 0), 0u) << records[0].message;
     }
     for (const char* secret : {"k-123", "app-key", "not-for-the-engine", "gw.example"})
-        EXPECT_FALSE(log.contains(secret)) << log.text();
+        EXPECT_FALSE(log.contains(secret)) << "the log holds a setting's value";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Vault, Load,
     ::testing::Values(
         LoadCase{"full table", kFakeVault, nullptr, kFull, nullptr, full()},
-        LoadCase{"module missing", kFakeVault.parent_path() / "missing" / "libconfig_secure.so", nullptr, kFull,
-                 "보안 설정 모듈을 가져올 수 없습니다: ", {}},
-        LoadCase{"module without the vault functions", fs::path(TOVI_BIN_DIR) / "libtovilog.so", nullptr, kFull,
-                 "보안 설정 모듈을 가져올 수 없습니다: ", {}},
+        LoadCase{"module missing",
+                 kFakeVault.parent_path() / "missing" / "libconfig_secure.so",
+                 nullptr,
+                 kFull,
+                 "보안 설정 모듈을 가져올 수 없습니다: ",
+                 {}},
+        LoadCase{"module without the vault functions",
+                 fs::path(TOVI_BIN_DIR) / "libtovilog.so",
+                 nullptr,
+                 kFull,
+                 "보안 설정 모듈을 가져올 수 없습니다: ",
+                 {}},
         LoadCase{"vault fails", kFakeVault, "설정 파일 손상", kFull, "보안 설정 로딩 오류: 설정 파일 손상", {}},
         LoadCase{"vault answers no JSON object", kFakeVault, nullptr, "[\"k-123\"]", "보안 설정 로딩 오류: ", {}},
-        LoadCase{"vault answers broken JSON", kFakeVault, nullptr, "{\"API_KEY\": \"k-123\"", "보안 설정 로딩 오류: ",
-                 {}},
+        LoadCase{
+            "vault answers broken JSON", kFakeVault, nullptr, "{\"API_KEY\": \"k-123\"", "보안 설정 로딩 오류: ", {}},
         LoadCase{"keys missing", kFakeVault, nullptr, R"({"FTPUR": "web.example"})", nullptr,
                  only(&ts::Constants::FTPUR, "web.example")},
-        LoadCase{"API_URL without API_URL2", kFakeVault, nullptr, R"({"API_URL": "https://old.example/gw"})", nullptr,
-                 {}},
+        LoadCase{
+            "API_URL without API_URL2", kFakeVault, nullptr, R"({"API_URL": "https://old.example/gw"})", nullptr, {}},
         LoadCase{"MATHP feeds MATHPI", kFakeVault, nullptr, R"({"MATHPI": "wrong", "MATHP": "https://cdn.example/"})",
                  nullptr, only(&ts::Constants::MATHPI, "https://cdn.example/")}),
     [](const auto& info) {
@@ -114,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(LoadSetup, FixesConstantsAndTheCaBundle) {
-    setenv("TOVI_FAKE_VAULT_JSON", R"({"API_URL2": "https://gw.example/x", "FTPUR": "web.example"})", 1);
-    setenv("TOVI_CA_BUNDLE", "/etc/tovi/ca.pem", 1);
+    ScopedEnv json("TOVI_FAKE_VAULT_JSON", R"({"API_URL2": "https://gw.example/x", "FTPUR": "web.example"})");
+    ScopedEnv bundle("TOVI_CA_BUNDLE", "/etc/tovi/ca.pem");
     ts::run_load_setup(kFakeVault);
     EXPECT_EQ(ts::API_URL(), "https://gw.example/x");
     EXPECT_EQ(ts::FTPUR(), "web.example");
@@ -124,14 +133,11 @@ TEST(LoadSetup, FixesConstantsAndTheCaBundle) {
     EXPECT_EQ(tovi::web::ca_bundle(), "/etc/tovi/ca.pem");
 
     // A failing vault leaves every constant empty, the load still completes.
-    setenv("TOVI_FAKE_VAULT_FAIL", "x", 1);
+    ScopedEnv fail("TOVI_FAKE_VAULT_FAIL", "x");
     ts::run_load_setup(kFakeVault);
     EXPECT_EQ(ts::API_URL(), "");
     EXPECT_EQ(ts::FTPUR(), "");
     EXPECT_EQ(ts::REQUEST_TIMEOUT(), 5);
-    unsetenv("TOVI_FAKE_VAULT_FAIL");
-    unsetenv("TOVI_FAKE_VAULT_JSON");
-    unsetenv("TOVI_CA_BUNDLE");
 }
 
 TEST(LoadSetup, ReadsTheVaultBesideTheEngineLibrary) {

@@ -1,22 +1,13 @@
+#include "engine/services/files.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "engine/services/files.h"
 #include "engine/services/sftp_client.h"
+#include "support/test_env.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-fs::path fresh_dir(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("tovi_files_" + name + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-}  // namespace
 
 TEST(ResourcePath, JoinsTheDataFolderWithTheRelativePathUnchanged) {
     const std::string folder = tovi::data_folder().string();
@@ -26,7 +17,8 @@ TEST(ResourcePath, JoinsTheDataFolderWithTheRelativePathUnchanged) {
 }
 
 TEST(RemoveFileIfExists, DeletesFilesAndNeverFails) {
-    const fs::path dir = fresh_dir("remove");
+    const tovi::test::TempDir temp;
+    const fs::path& dir = temp.path();
     const fs::path file = dir / "page.png";
     std::ofstream(file) << "x";
     tovi::remove_file_if_exists(file.string());
@@ -47,7 +39,6 @@ TEST(RemoveFileIfExists, DeletesFilesAndNeverFails) {
     tovi::remove_file_if_exists((dir / "link.png").string());
     EXPECT_FALSE(fs::is_symlink(dir / "link.png"));
     EXPECT_TRUE(fs::exists(target));
-    fs::remove_all(dir);
 }
 
 TEST(SftpFingerprint, AcceptsOnlyTheOpenSshForm) {

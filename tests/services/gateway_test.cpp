@@ -38,9 +38,10 @@ protected:
     }
     // Nothing secret or caller-supplied may reach the log.
     void expect_clean(const tovi::log::Capture& log, const std::vector<std::string>& values) const {
-        EXPECT_FALSE(log.contains(s_->var("TOVI_GATEWAY_KEY"))) << log.text();
-        EXPECT_FALSE(log.contains(s_->var("TOVI_GATEWAY_URL"))) << log.text();
-        for (const auto& v : values) EXPECT_FALSE(log.contains(v)) << log.text();
+        // Reported without the log's text, which would show what leaked.
+        EXPECT_FALSE(log.contains(s_->var("TOVI_GATEWAY_KEY"))) << "the log holds the gateway key";
+        EXPECT_FALSE(log.contains(s_->var("TOVI_GATEWAY_URL"))) << "the log holds the gateway address";
+        for (const auto& v : values) EXPECT_FALSE(log.contains(v)) << "the log holds a parameter value";
     }
 
     const tovi::test::Standins* s_ = nullptr;
@@ -53,7 +54,8 @@ double seconds_since(Clock::time_point t) { return std::chrono::duration<double>
 
 TEST_F(Gateway, RowsComeBackWithTypedParameters) {
     tovi::log::Capture log;
-    const auto rows = tovi::mysqll("SELECT ? AS n, ? AS t, ? AS z, ? AS f", Json::array({7, "토비 '값'", nullptr, 2.5}));
+    const auto rows =
+        tovi::mysqll("SELECT ? AS n, ? AS t, ? AS z, ? AS f", Json::array({7, "토비 '값'", nullptr, 2.5}));
     ASSERT_TRUE(rows.has_value());
     ASSERT_EQ(rows->size(), 1u);
     EXPECT_EQ((*rows)[0]["n"], 7);

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "engine/services/hwp_register.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -7,16 +8,17 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/services/hwp_register.h"
 #include "platform/log/process_log.h"
 #include "platform/shell/shell.h"
+#include "support/test_env.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
-    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
+        s.replace(p, from.size(), to);
     return s;
 }
 
@@ -25,18 +27,8 @@ std::string replace_all(std::string s, const std::string& from, const std::strin
 class Machine : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int n = 0;
-        root_ = fs::temp_directory_path() / ("tovi_hwp_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
-        fs::remove_all(root_);
         fs::create_directories(root_ / "pf86");
         fs::create_directories(root_ / "pf");
-        setenv("ProgramFiles(x86)", (root_ / "pf86").c_str(), 1);
-        setenv("ProgramFiles", (root_ / "pf").c_str(), 1);
-        setenv("TOVI_REGISTRY_FILE", (root_ / "registry.json").c_str(), 1);
-    }
-    void TearDown() override {
-        fs::remove_all(root_);
-        unsetenv("TOVI_REGISTRY_FILE");
     }
 
     std::string at(const std::string& s) const { return replace_all(s, "@", root_.string()); }
@@ -62,7 +54,11 @@ protected:
         ::chmod((root_ / rel).c_str(), executable ? 0755 : 0644);
     }
 
-    fs::path root_;
+    tovi::test::TempDir temp_;
+    const fs::path root_ = temp_.path();
+    tovi::test::ScopedEnv pf86_{"ProgramFiles(x86)", (root_ / "pf86").string()};
+    tovi::test::ScopedEnv pf_{"ProgramFiles", (root_ / "pf").string()};
+    tovi::test::ScopedEnv registry_{"TOVI_REGISTRY_FILE", (root_ / "registry.json").string()};
 };
 
 struct SearchCase {
@@ -83,7 +79,8 @@ constexpr const char* K4 = "SOFTWARE\\\\WOW6432Node\\\\Hnc\\\\Hwp\\\\Path";
 
 std::string hklm(const std::vector<std::pair<const char*, std::string>>& keys) {
     std::string s = "{\"HKEY_LOCAL_MACHINE\": {";
-    for (size_t i = 0; i < keys.size(); ++i) s += (i ? ", \"" : "\"") + std::string(keys[i].first) + "\": " + keys[i].second;
+    for (size_t i = 0; i < keys.size(); ++i)
+        s += (i ? ", \"" : "\"") + std::string(keys[i].first) + "\": " + keys[i].second;
     return s + "}}";
 }
 
@@ -119,29 +116,43 @@ const std::vector<SearchCase>& search_cases() {
         {"32-bit view only, program file", regs[4].c_str(), {"x86/Hwp.exe"}, "@/x86/Hwp.exe"},
         {"32-bit view only, folder", regs[5].c_str(), {"x86/Hwp.exe"}, "@/x86/Hwp.exe"},
         {"the earlier key wins", regs[6].c_str(), {"a/Hwp.exe", "b/Hwp.exe"}, "@/b/Hwp.exe"},
-        {"enumeration comes before the named values", regs[7].c_str(), {"folder/Hwp.exe", "file/Hwp.exe"},
+        {"enumeration comes before the named values",
+         regs[7].c_str(),
+         {"folder/Hwp.exe", "file/Hwp.exe"},
          "@/file/Hwp.exe"},
         {"expandable text is taken as stored", regs[8].c_str(), {"e/Hwp.exe"}, "@/e/Hwp.exe"},
         {"a key that cannot be opened moves the search on", regs[9].c_str(), {"d/Hwp.exe"}, "@/d/Hwp.exe"},
         {"an unreadable value ends its key", regs[10].c_str(), {"k1/Hwp.exe", "k3/Hwp.exe"}, "@/k3/Hwp.exe"},
         {"key paths ignore case", regs[11].c_str(), {"c/Hwp.exe"}, "@/c/Hwp.exe"},
-        {"a broken store moves on to the folders", regs[12].c_str(), {"pf/Hnc/2020/Bin/Hwp.exe"},
+        {"a broken store moves on to the folders",
+         regs[12].c_str(),
+         {"pf/Hnc/2020/Bin/Hwp.exe"},
          "@/pf/Hnc/2020/Bin/Hwp.exe"},
         {"registry wins over the folders", regs[13].c_str(), {"r/Hwp.exe", "pf86/Hnc/2024/Bin/Hwp.exe"}, "@/r/Hwp.exe"},
         {"folder without the program file gives nothing", regs[14].c_str(), {"hnc/"}, ""},
-        {"version folders in descending text order", "",
+        {"version folders in descending text order",
+         "",
          {"pf86/Hnc/10.0/Bin/Hwp.exe", "pf86/Hnc/9.0/Bin/Hwp.exe", "pf86/Hnc/2024/Bin/Hwp.exe"},
          "@/pf86/Hnc/9.0/Bin/Hwp.exe"},
-        {"a longer name that begins with another comes first", "",
+        {"a longer name that begins with another comes first",
+         "",
          {"pf86/Hnc/2024/Bin/Hwp.exe", "pf86/Hnc/2024a/Bin/Hwp.exe", "pf86/Hnc/2022/Bin/Hwp.exe"},
          "@/pf86/Hnc/2024a/Bin/Hwp.exe"},
-        {"a plain file in Hnc is skipped", "", {"pf86/Hnc/zzz", "pf86/Hnc/2020/Bin/Hwp.exe"},
+        {"a plain file in Hnc is skipped",
+         "",
+         {"pf86/Hnc/zzz", "pf86/Hnc/2020/Bin/Hwp.exe"},
          "@/pf86/Hnc/2020/Bin/Hwp.exe"},
-        {"one level below the version folder wins over its Bin", "",
-         {"pf86/Hnc/2022/Bin/Hwp.exe", "pf86/Hnc/2022/HOffice/Bin/Hwp.exe"}, "@/pf86/Hnc/2022/HOffice/Bin/Hwp.exe"},
-        {"ProgramFiles(x86) before ProgramFiles", "", {"pf/Hnc/9/Bin/Hwp.exe", "pf86/Hnc/1/Bin/Hwp.exe"},
+        {"one level below the version folder wins over its Bin",
+         "",
+         {"pf86/Hnc/2022/Bin/Hwp.exe", "pf86/Hnc/2022/HOffice/Bin/Hwp.exe"},
+         "@/pf86/Hnc/2022/HOffice/Bin/Hwp.exe"},
+        {"ProgramFiles(x86) before ProgramFiles",
+         "",
+         {"pf/Hnc/9/Bin/Hwp.exe", "pf86/Hnc/1/Bin/Hwp.exe"},
          "@/pf86/Hnc/1/Bin/Hwp.exe"},
-        {"ProgramFiles when the other has no Hnc", "", {"pf86/Other/", "pf/Hnc/2020/Bin/Hwp.exe"},
+        {"ProgramFiles when the other has no Hnc",
+         "",
+         {"pf86/Other/", "pf/Hnc/2020/Bin/Hwp.exe"},
          "@/pf/Hnc/2020/Bin/Hwp.exe"},
         {"a folder named Hwp.exe is no program", "", {"pf86/Hnc/2020/Bin/Hwp.exe/"}, ""},
         {"nothing anywhere", "", {}, ""},

@@ -8,6 +8,7 @@
 #include "engine/services/files.h"
 #include "engine/services/sftp_client.h"
 #include "support/standins.h"
+#include "support/test_env.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +36,7 @@ protected:
         if (!s_) GTEST_SKIP() << "stand-ins are not running (no env file in TOVI_STANDIN_ENV)";
         s_->reset();
         pin(s_->var("TOVI_SFTP_HOST_KEY"));
-        local_ = fs::temp_directory_path() / ("tovi_sftp_" + std::to_string(::getpid()) + ".json");
+        local_ = temp_.path() / "result.json";
         std::ofstream(local_, std::ios::binary) << R"({"pages": [{"page": 1, "lines": []}]})";
         remote_name_ = "job_" + std::to_string(::getpid()) + ".json";
         remote_file_ = fs::path(s_->var("TOVI_SFTP_ROOT")) / "results" / remote_name_;
@@ -44,7 +45,6 @@ protected:
     void TearDown() override {
         if (!s_) return;
         s_->reset();
-        fs::remove(local_);
         fs::remove(remote_file_);
     }
     void pin(const std::string& key) const {
@@ -60,7 +60,7 @@ protected:
                                    std::stoi(s_->var("TOVI_SFTP_PORT")), s_->var("TOVI_SFTP_USER"), password, dir);
             return "";
         } catch (const tovi::sftp::Error& e) {
-            EXPECT_EQ(std::string(e.what()).find(s_->var("TOVI_SFTP_PASS")), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find(password), std::string::npos) << "the error text holds the password";
             return e.what();
         }
     }
@@ -72,6 +72,7 @@ protected:
     }
 
     const tovi::test::Standins* s_ = nullptr;
+    tovi::test::TempDir temp_;
     fs::path local_;
     std::string remote_name_;
     fs::path remote_file_;
@@ -110,7 +111,7 @@ TEST_F(Sftp, NoPinnedKeyConnectsNowhere) {
 TEST_F(Sftp, WrongPasswordFailsTheLogin) {
     const std::string error = upload("wrong-password-x");
     EXPECT_NE(error.find("SFTP 로그인에 실패했습니다"), std::string::npos) << error;
-    EXPECT_EQ(error.find("wrong-password-x"), std::string::npos) << error;
+    EXPECT_EQ(error.find("wrong-password-x"), std::string::npos) << "the error text holds the password";
     EXPECT_EQ(events("open"), 0);
     EXPECT_FALSE(fs::exists(remote_file_));
 }
@@ -147,7 +148,8 @@ TEST_F(Sftp, SilentServerIsGivenUpWithinTheLimits) {
                          s_->var("TOVI_SFTP_PASS"), s_->var("TOVI_SFTP_HOST_KEY")};
     for (const auto& c : cases) {
         s_->mode({{"service", "sftp"}, {"mode", "stall"}, {"seconds", 8}});
-        const tovi::sftp::Limits limits{std::chrono::milliseconds(c.connect_ms), std::chrono::milliseconds(c.session_ms)};
+        const tovi::sftp::Limits limits{std::chrono::milliseconds(c.connect_ms),
+                                        std::chrono::milliseconds(c.session_ms)};
         const auto start = std::chrono::steady_clock::now();
         EXPECT_THROW(tovi::sftp::Session session(t, limits), tovi::sftp::Error) << c.connect_ms << "/" << c.session_ms;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(c.at_most_ms))

@@ -11,7 +11,8 @@ TEST(WebHost, ServesFilesOverVerifiedHttps) {
     TOVI_REQUIRE_STANDINS(s);
     s->reset();
     tovi::web::set_ca_bundle(s->var("TOVI_STANDIN_CA"));
-    const fs::path file = fs::path(s->var("TOVI_WEB_ROOT")) / "json" / ("web_test_" + std::to_string(::getpid()) + ".json");
+    const fs::path file =
+        fs::path(s->var("TOVI_WEB_ROOT")) / "json" / ("web_test_" + std::to_string(::getpid()) + ".json");
     fs::create_directories(file.parent_path());
     std::ofstream(file) << R"({"pages": []})";
     const std::string path = "/json/" + file.filename().string();

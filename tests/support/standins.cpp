@@ -113,8 +113,7 @@ std::string Standins::var(const std::string& name) const {
     return it == vars_.end() ? std::string() : it->second;
 }
 
-nlohmann::json Standins::control(const std::string& method, const std::string& path,
-                                 const nlohmann::json& body) const {
+nlohmann::json Standins::control(const std::string& method, const std::string& path, const nlohmann::json& body) const {
     const std::string url = var("TOVI_CONTROL_URL") + path;
     const HttpReply r = http(method, url, body.is_null() ? std::string() : body.dump());
     if (r.status < 200 || r.status >= 300)

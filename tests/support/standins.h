@@ -15,9 +15,8 @@
 //     }
 
 #include <map>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace tovi::test {
 
@@ -66,6 +65,6 @@ private:
 
 // Declares `const tovi::test::Standins* name` and skips the test when the
 // stand-ins are not running.
-#define TOVI_REQUIRE_STANDINS(name)                                                      \
-    const ::tovi::test::Standins* name = ::tovi::test::Standins::running();              \
+#define TOVI_REQUIRE_STANDINS(name)                                         \
+    const ::tovi::test::Standins* name = ::tovi::test::Standins::running(); \
     if (!name) GTEST_SKIP() << "stand-ins are not running (no env file in TOVI_STANDIN_ENV)"
