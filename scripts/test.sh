@@ -31,6 +31,23 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# A run started at the same moment may take the same free base; then the next one is tried.
+start_standins() {
+  if [[ -n ${TOVI_STANDIN_PORT_BASE:-} ]]; then
+    "$STANDINS" start
+    return
+  fi
+  local base tries=0
+  for base in $(seq 18000 1000 60000); do
+    /usr/bin/python3 "$ROOT/standins/py/tool.py" busy-ports "$base" >/dev/null || continue
+    if TOVI_STANDIN_PORT_BASE=$base "$STANDINS" start; then
+      return 0
+    fi
+    ((++tries < 3)) || return 1
+  done
+  return 1
+}
+
 step "setup and Debug build"
 "$ROOT/scripts/setup.sh" || { echo "test: setup or build failed" >&2; exit 1; }
 
@@ -43,9 +60,9 @@ if command -v clang++-14 >/dev/null && command -v clang-14 >/dev/null; then
   step "fuzz build (build-fuzz)"
   mkdir -p build-fuzz
   if CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug \
-    -DTOVI_BUILD_FUZZERS=ON -DTOVI_BUILD_TESTS=OFF -DTOVI_BUILD_BENCHMARKS=OFF \
-    >build-fuzz/configure.log 2>&1; then
-    mapfile -t targets < <(cmake --build build-fuzz --target help | grep -oE '\bfuzz_[A-Za-z0-9_]+' | sort -u)
+    -DTOVI_BUILD_FUZZERS=ON >build-fuzz/configure.log 2>&1; then
+    mapfile -t targets < <(cmake --build build-fuzz --target help |
+      sed -n 's/^\.\.\. \(fuzz_[A-Za-z0-9_]*\)$/\1/p' | sort -u)
     if ((${#targets[@]} == 0)); then
       echo "no fuzz targets yet"
     elif cmake --build build-fuzz -j"$JOBS" --target "${targets[@]}"; then
@@ -65,26 +82,39 @@ step "starting the stand-ins"
 if "$STANDINS" status >/dev/null 2>&1; then
   echo "stand-ins already running; using them"
 else
-  if [[ -z ${TOVI_STANDIN_PORT_BASE:-} ]]; then
-    for base in $(seq 18000 1000 60000); do
-      if /usr/bin/python3 "$ROOT/standins/py/tool.py" busy-ports "$base" >/dev/null; then
-        export TOVI_STANDIN_PORT_BASE=$base
-        break
-      fi
-    done
-  fi
   started_standins=1
-  "$STANDINS" start || { echo "test: the stand-ins did not start" >&2; exit 1; }
+  start_standins || { echo "test: the stand-ins did not start" >&2; exit 1; }
 fi
 
+passed=0
+failed_count=0
+# Runs ctest on build folder $1 (further arguments go to ctest) and adds up its summary line.
+run_ctest() {
+  local dir=$1 log summary total bad
+  shift
+  log=$(mktemp)
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j8 "$@" 2>&1 | tee "$log"
+  local status=${PIPESTATUS[0]}
+  summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+  rm -f "$log"
+  if [[ $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+    bad=${BASH_REMATCH[1]}
+    total=${BASH_REMATCH[2]}
+    passed=$((passed + total - bad))
+    failed_count=$((failed_count + bad))
+  else
+    failed_count=$((failed_count + 1))
+  fi
+  ((status == 0)) || failed+=("ctest $dir")
+}
+
 step "ctest build"
-ctest --test-dir build --output-on-failure --no-tests=error -j8 || failed+=("ctest build")
+run_ctest build
 
 step "ctest build-asan"
 # The Python tests of the stand-ins gain nothing from a sanitizer build; they ran above.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure --no-tests=error -j8 -LE python ||
-  failed+=("ctest build-asan")
+  run_ctest build-asan -LE python
 
 if ((${#fuzzers[@]} > 0)); then
   step "fuzzing ${#fuzzers[@]} target(s), ${FUZZ_SECONDS}s each"
@@ -112,18 +142,21 @@ if ((${#fuzzers[@]} > 0)); then
     if [[ $(<"$work/$name.rc") == 0 ]]; then
       runs=$(grep -m1 -oE 'number_of_executed_units: *[0-9]+' "$work/$name.log" | grep -oE '[0-9]+$')
       echo "$name: ok (${runs:-?} runs)"
+      passed=$((passed + 1))
     else
       echo "$name: FAILED"
       tail -n 40 "$work/$name.log"
       failed+=("$name")
+      failed_count=$((failed_count + 1))
     fi
   done
   rm -rf "$work"
 fi
 
+cleanup
+started_standins=0
+
 step "done"
-if ((${#failed[@]} > 0)); then
-  printf 'test: FAILED: %s\n' "${failed[@]}"
-  exit 1
-fi
-echo "test: everything passed"
+((${#failed[@]} == 0)) || printf 'test: FAILED: %s\n' "${failed[@]}"
+echo "total: $passed passed, $failed_count failed"
+((${#failed[@]} == 0))

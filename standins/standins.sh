@@ -21,7 +21,7 @@ START_TIMEOUT=${TOVI_STANDIN_START_TIMEOUT:-60}
 
 DB_DIR=$RUN/mariadb
 DB_PID=$RUN/mariadb.pid
-SVC_PID=$RUN/services.pid.launch
+SVC_PID=$RUN/services.pid
 SVC_LOG=$RUN/services.log
 DB_LOG=$DB_DIR/error.log
 ENV_FILE=$RUN/env.sh
@@ -47,33 +47,43 @@ db_socket() {
   if [[ -f $RUN/db_socket ]]; then cat "$RUN/db_socket"; else printf '%s' "$DB_DIR/mariadb.sock"; fi
 }
 
-stop_one() {
-  local file=$1 mark=$2 name=$3 pid i
+# Sends SIGTERM to the process of pid file $1 (command line mark $2); prints its pid.
+signal_one() {
+  local file=$1 mark=$2
   if pid_alive "$file" "$mark"; then
-    pid=$(<"$file")
-    kill -TERM "$pid" 2>/dev/null || true
-    for ((i = 0; i < 300; i++)); do
-      [[ -d /proc/$pid ]] || break
-      sleep 0.1
-    done
-    if [[ -d /proc/$pid ]]; then
-      say "$name did not end in 30 s; killing it"
-      kill -KILL "$pid" 2>/dev/null || true
-    fi
-    say "$name stopped (pid $pid)"
+    kill -TERM "$(<"$file")" 2>/dev/null || true
+    cat "$file"
   fi
   rm -f "$file"
 }
 
+# Waits up to 30 s for pid $1 to end, then kills it.
+reap_one() {
+  local pid=$1 name=$2 i
+  for ((i = 0; i < 300; i++)); do
+    [[ -d /proc/$pid ]] || break
+    sleep 0.1
+  done
+  if [[ -d /proc/$pid ]]; then
+    say "$name did not end in 30 s; killing it"
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  say "$name stopped (pid $pid)"
+}
+
 cmd_stop() {
+  local svc db
   rm -f "$ENV_FILE"
-  stop_one "$SVC_PID" "$(svc_mark)" "services"
-  stop_one "$DB_PID" "$(db_mark)" "mariadb"
-  rm -f "$RUN/services.pid"
+  # Both are told at once; each takes a moment to close.
+  svc=$(signal_one "$SVC_PID" "$(svc_mark)")
+  db=$(signal_one "$DB_PID" "$(db_mark)")
+  [[ -n $svc ]] && reap_one "$svc" "services"
+  [[ -n $db ]] && reap_one "$db" "mariadb"
   if [[ -f $RUN/db_socket ]]; then
     rm -rf "$(dirname "$(cat "$RUN/db_socket")")"
     rm -f "$RUN/db_socket"
   fi
+  return 0
 }
 
 all_running() {
@@ -183,7 +193,7 @@ start_mariadb() {
     --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
     >"$DB_DIR/stdout.log" 2>&1 </dev/null &
   echo $! >"$DB_PID"
-  "$PY" "$TOOL" wait-db "$sock" "$START_TIMEOUT" >>"$DB_LOG" 2>&1 ||
+  "$PY" "$TOOL" wait-db "$sock" "$START_TIMEOUT" "$(<"$DB_PID")" >>"$DB_LOG" 2>&1 ||
     start_failed "mariadb" "$DB_LOG"
   pid_alive "$DB_PID" "$(db_mark)" || start_failed "mariadb" "$DB_LOG"
 }
@@ -235,10 +245,10 @@ cmd_start() {
   if all_running; then
     local running
     running=$(<"$RUN/base")
-    if [[ $running != "$BASE" ]]; then
-      die "already running on port base $running; run '$0 stop' first"
+    if [[ -n ${TOVI_STANDIN_PORT_BASE:-} && $running != "$BASE" ]]; then
+      die "already running on port base $running, not $BASE; run '$0 stop' first"
     fi
-    say "already running on port base $BASE ($ENV_FILE)"
+    say "already running on port base $running ($ENV_FILE)"
     return 0
   fi
   # Whatever is left of an earlier run goes first.
@@ -264,7 +274,7 @@ cmd_start() {
     --db-socket "$(db_socket)" >>"$SVC_LOG" 2>&1 </dev/null &
   echo $! >"$SVC_PID"
   write_env "$RUN/env.sh.new"
-  if ! "$PY" "$TOOL" probe "$RUN/env.sh.new" "$RUN" "$START_TIMEOUT" >>"$SVC_LOG" 2>&1 ||
+  if ! "$PY" "$TOOL" probe "$RUN/env.sh.new" "$RUN" "$START_TIMEOUT" "$(<"$SVC_PID")" >>"$SVC_LOG" 2>&1 ||
     ! pid_alive "$SVC_PID" "$(svc_mark)"; then
     rm -f "$RUN/env.sh.new"
     start_failed "services" "$SVC_LOG"

@@ -2,14 +2,11 @@
 
 import hmac
 import json
-import logging
 
 import pymysql
 
 import db
 from http_base import StandinHandler
-
-log = logging.getLogger("standins")
 
 GATEWAY_PATH = "/sql_gateway.php"
 

@@ -67,19 +67,16 @@ def main():
     stop = threading.Event()
     signal.signal(signal.SIGTERM, lambda *_: stop.set())
     signal.signal(signal.SIGINT, lambda *_: stop.set())
-    pid_file = os.path.join(args.run, "services.pid")
-    with open(pid_file, "w") as f:
-        f.write(f"{os.getpid()}\n")
     logging.info("stand-ins listening on base %d", args.base)
-    while not stop.wait(0.5):
+    while not stop.wait(0.2):
         pass
-    for server in servers:
-        server.shutdown()
+    # Each shutdown waits for its loop's next poll; side by side that is one wait, not five.
+    closing = [threading.Thread(target=server.shutdown) for server in servers]
+    for thread in closing:
+        thread.start()
+    for thread in closing:
+        thread.join(5)
     logging.info("stand-ins stopped")
-    try:
-        os.remove(pid_file)
-    except OSError:
-        pass
 
 
 if __name__ == "__main__":

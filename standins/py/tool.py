@@ -28,6 +28,8 @@ def busy_ports(base):
     busy = []
     for name, port in ports.for_base(base).items():
         with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+            # As the services bind: connections of an earlier run in TIME_WAIT do not count.
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
             try:
                 s.bind(("127.0.0.1", port))
             except OSError:
@@ -83,12 +85,15 @@ def _probe_one(name, env, run_dir):
     raise ValueError(name)
 
 
-def probe(env_path, run_dir, timeout):
+def probe(env_path, run_dir, timeout, pid):
     env = read_env(env_path)
     waiting = ["control", "gateway", "web", "badcert", "sftp"]
     deadline = time.monotonic() + timeout
     errors = {}
     while waiting and time.monotonic() < deadline:
+        if not os.path.exists(f"/proc/{pid}"):
+            print(f"the stand-in services (pid {pid}) ended during start-up", file=sys.stderr)
+            return 1
         for name in list(waiting):
             try:
                 if _probe_one(name, env, run_dir):
@@ -109,10 +114,13 @@ def probe(env_path, run_dir, timeout):
     return 0
 
 
-def wait_db(socket_path, timeout):
+def wait_db(socket_path, timeout, pid):
     deadline = time.monotonic() + timeout
     last = None
     while time.monotonic() < deadline:
+        if not os.path.exists(f"/proc/{pid}"):
+            print(f"MariaDB (pid {pid}) ended during start-up", file=sys.stderr)
+            return 1
         try:
             conn = db.connect(socket_path)
             conn.cursor().execute("SELECT 1")
@@ -135,10 +143,12 @@ def main():
     p = sub.add_parser("wait-db")
     p.add_argument("socket")
     p.add_argument("timeout", type=float)
+    p.add_argument("pid", type=int)
     p = sub.add_parser("probe")
     p.add_argument("env")
     p.add_argument("run")
     p.add_argument("timeout", type=float)
+    p.add_argument("pid", type=int)
     p = sub.add_parser("reseed")
     p.add_argument("root")
     p.add_argument("run")
@@ -156,9 +166,9 @@ def main():
             return 1
         return 0
     if args.cmd == "wait-db":
-        return wait_db(args.socket, args.timeout)
+        return wait_db(args.socket, args.timeout, args.pid)
     if args.cmd == "probe":
-        return probe(args.env, args.run, args.timeout)
+        return probe(args.env, args.run, args.timeout, args.pid)
     if args.cmd == "reseed":
         web = ports.for_base(args.base)["web"]
         db.reseed(args.socket, ports.DB_NAME,
