@@ -150,7 +150,27 @@ const ParameterSet::Entry* ParameterSet::find(std::string_view name) const {
     return nullptr;
 }
 
+ParameterSet& ParameterSet::operator=(const ParameterSet& o) {
+    if (this != &o) {
+        id_ = o.id_;
+        items_ = o.items_;
+    }
+    return *this;
+}
+
+ParameterSet& ParameterSet::operator=(ParameterSet&& o) noexcept {
+    id_ = std::move(o.id_);
+    items_ = std::move(o.items_);
+    return *this;
+}
+
+void ParameterSet::watch(std::shared_ptr<SetObserver> observer, std::string name) {
+    observer_ = std::move(observer);
+    watch_name_ = std::move(name);
+}
+
 void ParameterSet::SetItem(std::string_view name, Value value) {
+    if (observer_) observer_->on_set_item(watch_name_, name, value);
     if (Entry* e = find(name)) {
         e->value = std::move(value);
         e->assigned = true;

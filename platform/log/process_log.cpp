@@ -16,7 +16,7 @@ struct FileHandler {
 struct State {
     std::mutex mutex;
     std::vector<FileHandler> files;
-    std::map<int, Sink> sinks;
+    std::map<int, std::pair<Level, Sink>> sinks;
     int next_sink = 1;
 };
 
@@ -56,17 +56,20 @@ std::string format_record(Level level, std::string_view message) {
 }
 
 void write(Level level, std::string_view message) {
-    if (level < Level::info) return;
-    const std::string line = format_record(level, message) + "\n";
     std::vector<Sink> sinks;
     {
         std::lock_guard lock(state().mutex);
-        for (auto& h : state().files) {
-            std::fwrite(line.data(), 1, line.size(), h.file);
-            std::fflush(h.file);
+        if (level >= Level::info && !state().files.empty()) {
+            const std::string line = format_record(level, message) + "\n";
+            for (auto& h : state().files) {
+                std::fwrite(line.data(), 1, line.size(), h.file);
+                std::fflush(h.file);
+            }
         }
-        for (auto& [id, sink] : state().sinks) sinks.push_back(sink);
+        for (auto& [id, entry] : state().sinks)
+            if (level >= entry.first) sinks.push_back(entry.second);
     }
+    if (sinks.empty()) return;
     const std::string msg(message);
     for (auto& sink : sinks) sink(level, msg);
 }
@@ -103,10 +106,10 @@ void detach_files() {
     state().files.clear();
 }
 
-int add_sink(Sink sink) {
+int add_sink(Sink sink, Level min_level) {
     std::lock_guard lock(state().mutex);
     const int id = state().next_sink++;
-    state().sinks.emplace(id, std::move(sink));
+    state().sinks.emplace(id, std::make_pair(min_level, std::move(sink)));
     return id;
 }
 
@@ -115,11 +118,13 @@ void remove_sink(int id) {
     state().sinks.erase(id);
 }
 
-Capture::Capture() {
-    id_ = add_sink([this](Level level, const std::string& message) {
-        std::lock_guard lock(mutex_);
-        records_.push_back({level, message});
-    });
+Capture::Capture(Level min_level) {
+    id_ = add_sink(
+        [this](Level level, const std::string& message) {
+            std::lock_guard lock(mutex_);
+            records_.push_back({level, message});
+        },
+        min_level);
 }
 
 Capture::~Capture() { remove_sink(id_); }
