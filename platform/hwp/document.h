@@ -149,7 +149,7 @@ struct Control {
 // (portrait) sizes; landscape turns the page.
 struct PageDef {
     long paper_width = 59528;   // A4
-    long paper_height = 84188;
+    long paper_height = 84189;
     bool landscape = false;
     long left_margin = 4252, right_margin = 4252;  // 15 mm
     long top_margin = 4252, bottom_margin = 4252;
