@@ -259,7 +259,7 @@ bool MemoryHwp::write_file(const std::string& path) {
     // whoever checks the time must see that the file was written.
     if (existed) {
         const auto after = fs::last_write_time(target, ec);
-        if (!ec && after <= before) fs::last_write_time(target, before + std::chrono::microseconds(1), ec);
+        if (!ec && after <= before) fs::last_write_time(target, before + std::chrono::milliseconds(1), ec);
     }
     return true;
 }
