@@ -141,7 +141,7 @@ TEST(HwpSelection, WordingSequenceSizesTheTextAndTheRestOfItsLine) {
 
 TEST(HwpSelection, SizeAndStyleSetBeforeSelectAllDeleteBackSurvive) {
     // The base formatting of a new document, on an empty and a filled template.
-    for (const std::string text : {"", "old text\nmore old text"}) {
+    for (const char* text : {"", "old text\nmore old text"}) {
         MemoryHwp hwp;
         fill_template(hwp.document(), template_specs()[0]);
         type(hwp, text);

@@ -7,6 +7,7 @@
 // controls are [eq:script], [pic:file], [tbl:RxC], [note] and [#] (a note's
 // number mark).
 
+#include <stdexcept>
 #include <string>
 #include <variant>
 
@@ -60,6 +61,15 @@ inline void create_table(HwpObject& hwp, int rows, int cols, long col_mm = 0) {
 
 inline void run_all(HwpObject& hwp, std::initializer_list<const char*> actions) {
     for (const char* a : actions) hwp.HAction().Run(a);
+}
+
+// The n-th control of kind T, in the order the controls were made.
+template <class T>
+const T& nth(const mem::Document& doc, int n = 0) {
+    for (const auto& c : doc.controls)
+        if (const T* v = std::get_if<T>(&c.data))
+            if (n-- == 0) return *v;
+    throw std::runtime_error("no such control");
 }
 
 std::string dump(const mem::Document& doc, int list = 0);

@@ -10,12 +10,7 @@ using namespace tovi::hwp::test;
 
 namespace {
 
-const mem::Table& table_of(MemoryHwp& hwp, int index = 0) {
-    for (const auto& c : hwp.document().controls)
-        if (const auto* t = std::get_if<mem::Table>(&c.data))
-            if (index-- == 0) return *t;
-    throw std::runtime_error("no table");
-}
+const mem::Table& table_of(MemoryHwp& hwp, int index = 0) { return nth<mem::Table>(hwp.document(), index); }
 
 // Moves the cursor to a cell by name with table moves only.
 void go(MemoryHwp& hwp, const std::string& name) {
