@@ -29,7 +29,8 @@ std::vector<int> Table::cell_order() const {
 
 std::string Table::cell_name(int s) const {
     std::string name(1, static_cast<char>('A' + col_of(s) % 26));
-    return name + std::to_string(row_of(s) + 1);
+    name += std::to_string(row_of(s) + 1);
+    return name;
 }
 
 List& Document::list(int id) {

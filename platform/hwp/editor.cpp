@@ -148,7 +148,11 @@ KeyIndicatorInfo Editor::key_indicator() {
     k.column = place.column;
     k.line = place.line;
     k.pos = cur_.pos + 1;
-    if (auto c = cursor_cell()) k.ctrl_name = "(" + c->t->cell_name(c->slot) + ")";
+    if (auto c = cursor_cell()) {
+        k.ctrl_name = "(";
+        k.ctrl_name += c->t->cell_name(c->slot);
+        k.ctrl_name += ')';
+    }
     return k;
 }
 

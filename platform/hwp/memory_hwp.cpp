@@ -21,7 +21,12 @@ std::string show(bool b) { return b ? "true" : "false"; }
 std::string show(long v) { return std::to_string(v); }
 std::string show(int v) { return std::to_string(v); }
 std::string show(const Pos& p) {
-    return "(" + std::to_string(p.list) + ", " + std::to_string(p.para) + ", " + std::to_string(p.pos) + ")";
+    std::string out = "(";
+    for (int v : {p.list, p.para, p.pos}) {
+        if (out.size() > 1) out += ", ";
+        out += std::to_string(v);
+    }
+    return out + ')';
 }
 std::string show(const KeyIndicatorInfo& k) {
     return "(" + show(k.ok) + ", " + show(k.sec_count) + ", " + show(k.sec_no) + ", " + show(k.page) + ", " +

@@ -12,7 +12,13 @@ std::string control(const mem::Document& doc, int index) {
     if (const auto* e = std::get_if<mem::Equation>(&data)) return "[eq:" + e->script + "]";
     if (const auto* p = std::get_if<mem::Picture>(&data)) return "[pic:" + p->file_name + "]";
     if (const auto* t = std::get_if<mem::Table>(&data))
-        return "[tbl:" + std::to_string(t->rows) + "x" + std::to_string(t->cols) + "]";
+    {
+        std::string out = "[tbl:";
+        out += std::to_string(t->rows);
+        out += 'x';
+        out += std::to_string(t->cols);
+        return out + ']';
+    }
     if (std::holds_alternative<mem::Endnote>(data)) return "[note]";
     return "[#]";
 }

@@ -23,7 +23,10 @@ void go(MemoryHwp& hwp, const std::string& name) {
 std::string names(MemoryHwp& hwp) {
     const mem::Table& t = table_of(hwp);
     std::string out;
-    for (int s : hwp.editor().block_cells()) out += (out.empty() ? "" : " ") + t.cell_name(s);
+    for (int s : hwp.editor().block_cells()) {
+        if (!out.empty()) out += ' ';
+        out += t.cell_name(s);
+    }
     return out;
 }
 
