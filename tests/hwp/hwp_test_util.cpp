@@ -44,7 +44,10 @@ std::string shapes(const mem::Document& doc, int list, int para) {
     const auto& p = doc.list(list).paras[static_cast<std::size_t>(para)];
     auto tag = [&doc](std::uint16_t s) {
         const auto& cs = doc.shapes[s];
-        return "@" + std::to_string(cs.height) + (cs.bold ? "b" : "");
+        std::string out = "@";
+        out += std::to_string(cs.height);
+        if (cs.bold) out += 'b';
+        return out;
     };
     std::string out, run;
     int shape = -1;
