@@ -1,9 +1,10 @@
 #include "engine/services/safe_save.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "platform/hwp/hwp_object.h"
 #include "platform/log/process_log.h"
@@ -60,8 +61,8 @@ std::string save_wanted(hwp::HwpObject& hwp, const std::string& base) {
     const bool result = hwp.SaveAs(base, "HWP", "");
     log::info(std::string("hwp.SaveAs 결과: ") + (result ? "True" : "False"));
     if (!result) {
-        const std::string text = "hwp.SaveAs가 False를 반환함. 파일: " + base +
-                                 ", 디렉토리 존재: " + (exists(folder) ? "True" : "False");
+        const std::string text =
+            "hwp.SaveAs가 False를 반환함. 파일: " + base + ", 디렉토리 존재: " + (exists(folder) ? "True" : "False");
         log::error(text);
         throw SaveFailure(text);
     }

@@ -11,10 +11,14 @@
 
 #include "platform/hwp/memory_hwp.h"
 #include "platform/hwp/templates.h"
+#include "tests/hwp/hwp_test_util.h"
 
 namespace {
 
 using namespace tovi::hwp;
+using tovi::hwp::test::create_table;
+using tovi::hwp::test::equation;
+using tovi::hwp::test::run_all;
 
 void wording(HwpObject& hwp, const std::string& text, double points, bool in_table) {
     hwp.HAction().Run("ParagraphShapeAlignJustify");
@@ -41,46 +45,19 @@ void wording(HwpObject& hwp, const std::string& text, double points, bool in_tab
     hwp.HAction().Run("Cancel");
 }
 
-void equation(HwpObject& hwp, const std::string& script, double points) {
-    auto& eq = hwp.HParameterSet("HEqEdit");
-    hwp.HAction().GetDefault("EquationCreate", eq);
-    eq.SetItem("EqFontName", "HancomEQN");
-    eq.SetItem("Version", "Equation Version 60");
-    eq.SetItem("TreatAsChar", 1);
-    eq.SetItem("string", script);
-    eq.SetItem("BaseUnit", hwp.PointToHwpUnit(points));
-    hwp.HAction().Execute("EquationCreate", eq);
-}
-
-void runs(HwpObject& hwp, std::initializer_list<const char*> actions) {
-    for (const char* a : actions) hwp.HAction().Run(a);
-}
-
 void table4x4(HwpObject& hwp) {
-    Action act = hwp.CreateAction("TableCreate");
-    ParameterSet set = act.CreateSet();
-    act.GetDefault(set);
-    set.SetItem("Rows", 4);
-    set.SetItem("Cols", 4);
-    set.SetItem("WidthType", 2);
-    set.SetItem("HeightType", 0);
-    ItemArray& widths = set.CreateItemArray("ColWidth", 4);
-    for (std::size_t i = 0; i < 4; ++i) widths.SetItem(i, hwp.MiliToHwpUnit(20));
-    ParameterSet props = set.Item("TableProperties").as_set();
-    props.SetItem("TreatAsChar", 1);
-    set.SetItem("TableProperties", props);
-    act.Execute(set);
-    runs(hwp, {"TableCellBlock", "TableCellBlockExtend", "TableCellBlockExtend", "TableCellBorderNo", "Cancel",
-               "TableColBegin", "TableColPageUp"});
+    create_table(hwp, 4, 4, 20);
+    run_all(hwp, {"TableCellBlock", "TableCellBlockExtend", "TableCellBlockExtend", "TableCellBorderNo", "Cancel",
+                  "TableColBegin", "TableColPageUp"});
     for (int c = 0; c < 4; ++c) {
-        runs(hwp, {"TableColPageUp", "TableCellBlock", "TableCellBlockExtend", "TableColPageDown",
-                   "TableCellBorderLeft", "Cancel", "TableColPageUp"});
-        runs(hwp, {"TableCellBlock", "TableCellBlockExtend", "TableColPageDown", "ParagraphShapeAlignCenter",
-                   "Cancel", "TableColPageUp"});
-        if (c < 3) runs(hwp, {"TableRightCell", "TableColPageUp"});
+        run_all(hwp, {"TableColPageUp", "TableCellBlock", "TableCellBlockExtend", "TableColPageDown",
+                      "TableCellBorderLeft", "Cancel", "TableColPageUp"});
+        run_all(hwp, {"TableCellBlock", "TableCellBlockExtend", "TableColPageDown", "ParagraphShapeAlignCenter",
+                      "Cancel", "TableColPageUp"});
+        if (c < 3) run_all(hwp, {"TableRightCell", "TableColPageUp"});
     }
-    runs(hwp, {"TableCellBlock", "TableCellBlockExtend", "TableCellBlockExtend", "TableDeleteCell", "Cancel",
-               "TableColBegin", "TableColPageUp"});
+    run_all(hwp, {"TableCellBlock", "TableCellBlockExtend", "TableCellBlockExtend", "TableDeleteCell", "Cancel",
+                  "TableColBegin", "TableColPageUp"});
     auto& bf = hwp.HParameterSet("HCellBorderFill");
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
@@ -92,26 +69,28 @@ void table4x4(HwpObject& hwp) {
             if (c < 3) hwp.HAction().Run("TableRightCell");
         }
         const std::string name = hwp.KeyIndicator().ctrl_name;
-        if (name.size() > 1 && name[1] - 64 == 4) hwp.HAction().Run("TableRightCell");
-        else runs(hwp, {"TableLowerCell", "TableColBegin"});
+        if (name.size() > 1 && name[1] - 64 == 4)
+            hwp.HAction().Run("TableRightCell");
+        else
+            run_all(hwp, {"TableLowerCell", "TableColBegin"});
     }
-    runs(hwp, {"CloseEx", "MoveLineEnd", "StyleShortcut1"});
+    run_all(hwp, {"CloseEx", "MoveLineEnd", "StyleShortcut1"});
 }
 
 void type_page(HwpObject& hwp, int page) {
     for (int problem = 0; problem < 4; ++problem) {
-        runs(hwp, {"InsertEndnote", "CloseEx", "PutOutlineNumber"});
+        run_all(hwp, {"InsertEndnote", "CloseEx", "PutOutlineNumber"});
         wording(hwp, std::to_string(page * 4 + problem + 1) + ". ", 11, false);
         for (int piece = 0; piece < 8; ++piece) {
             wording(hwp, "다음 식의 값을 구하시오 ", 11, false);
             equation(hwp, "{x^2 + " + std::to_string(piece) + "} over {sqrt {y}}", 11);
         }
-        runs(hwp, {"BreakPara", "MoveSelTopLevelEnd", "StyleShortcut1", "Cancel"});
+        run_all(hwp, {"BreakPara", "MoveSelTopLevelEnd", "StyleShortcut1", "Cancel"});
         wording(hwp, "① 1  ② 2  ③ 3  ④ 4  ⑤ 5", 11, false);
-        runs(hwp, {"BreakPara"});
+        run_all(hwp, {"BreakPara"});
     }
     table4x4(hwp);
-    runs(hwp, {"BreakPara", "BreakPage"});
+    run_all(hwp, {"BreakPara", "BreakPage"});
 }
 
 void BM_TypeAndSaveDocument(benchmark::State& state) {
@@ -136,7 +115,12 @@ void BM_TypeAndSaveDocument(benchmark::State& state) {
     state.SetComplexityN(pages);
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_TypeAndSaveDocument)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_TypeAndSaveDocument)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 

@@ -6,10 +6,14 @@ namespace tovi::hwp::mem {
 
 const char* align_name(Align a) {
     switch (a) {
-        case Align::justify: return "justify";
-        case Align::left: return "left";
-        case Align::center: return "center";
-        case Align::right: return "right";
+        case Align::justify:
+            return "justify";
+        case Align::left:
+            return "left";
+        case Align::center:
+            return "center";
+        case Align::right:
+            return "right";
     }
     return "justify";
 }

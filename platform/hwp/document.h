@@ -59,9 +59,9 @@ struct Paragraph {
     std::vector<Item> items;
     int style = 0;
     Align align = Align::justify;
-    int outline = 0;      // outline level with a number (PutOutlineNumber); 0: none
-    int indent = 0;       // right shifts (RightShiftBlock)
-    Break brk = Break::none;  // break before this paragraph
+    int outline = 0;              // outline level with a number (PutOutlineNumber); 0: none
+    int indent = 0;               // right shifts (RightShiftBlock)
+    Break brk = Break::none;      // break before this paragraph
     std::uint16_t end_shape = 0;  // shape of the paragraph mark
 
     int size() const { return static_cast<int>(items.size()); }
@@ -148,7 +148,7 @@ struct Control {
 // Page set-up in HWP units. Paper width and height are the paper's own
 // (portrait) sizes; landscape turns the page.
 struct PageDef {
-    long paper_width = 59528;   // A4
+    long paper_width = 59528;  // A4
     long paper_height = 84189;
     bool landscape = false;
     long left_margin = 4252, right_margin = 4252;  // 15 mm

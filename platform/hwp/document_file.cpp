@@ -183,9 +183,12 @@ private:
         p.indent = static_cast<int>(get_long_or(j, "indent", 0));
         if (j.contains("break")) {
             const std::string b = get_text(j, "break");
-            if (b == "page") p.brk = Break::page;
-            else if (b == "column") p.brk = Break::column;
-            else bad("알 수 없는 나누기: " + b);
+            if (b == "page")
+                p.brk = Break::page;
+            else if (b == "column")
+                p.brk = Break::column;
+            else
+                bad("알 수 없는 나누기: " + b);
         }
         p.end_shape = shape(member(j, "mark"));
         const json& content = member(j, "content");
@@ -223,8 +226,8 @@ private:
             pic.width_mm = q["width_mm"].get<double>();
             pic.height_mm = q["height_mm"].get<double>();
             const std::string b64 = get_text(q, "data");
-            auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(b64),
-                                                          QByteArray::AbortOnBase64DecodingErrors);
+            auto decoded =
+                QByteArray::fromBase64Encoding(QByteArray::fromStdString(b64), QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded) bad("그림 데이터가 base64가 아님");
             pic.bytes = decoded.decoded.toStdString();
             return doc_.new_control(list, std::move(pic));
@@ -299,10 +302,10 @@ std::string write_document(const Document& doc) {
     j["format"] = kFormatName;
     j["version"] = kFormatVersion;
     const PageDef& p = doc.page;
-    j["page"] = {{"PaperWidth", p.paper_width},   {"PaperHeight", p.paper_height},   {"Landscape", p.landscape ? 1 : 0},
-                 {"LeftMargin", p.left_margin},   {"RightMargin", p.right_margin},   {"TopMargin", p.top_margin},
+    j["page"] = {{"PaperWidth", p.paper_width},     {"PaperHeight", p.paper_height}, {"Landscape", p.landscape ? 1 : 0},
+                 {"LeftMargin", p.left_margin},     {"RightMargin", p.right_margin}, {"TopMargin", p.top_margin},
                  {"BottomMargin", p.bottom_margin}, {"HeaderLen", p.header_len},     {"FooterLen", p.footer_len},
-                 {"GutterLen", p.gutter_len},     {"Columns", p.columns},            {"ColumnGap", p.column_gap}};
+                 {"GutterLen", p.gutter_len},       {"Columns", p.columns},          {"ColumnGap", p.column_gap}};
     json styles = json::array();
     for (const Style& s : doc.styles)
         styles.push_back({{"name", s.name}, {"align", align_name(s.align)}, {"outline_level", s.outline_level}});

@@ -9,6 +9,15 @@ namespace tovi::hwp::mem {
 namespace {
 bool before(const Pos& a, const Pos& b) { return a.para < b.para || (a.para == b.para && a.pos < b.pos); }
 
+std::string parenthesised(const std::string& name) {
+    std::string out;
+    out.reserve(name.size() + 2);
+    out.push_back('(');
+    out.append(name);
+    out.push_back(')');
+    return out;
+}
+
 std::u32string utf32(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<int>(s.size())).toStdU32String();
 }
@@ -16,7 +25,7 @@ std::u32string utf32(const std::string& s) {
 
 std::string_view Editor::set_id_for(std::string_view action) {
     static const std::map<std::string_view, std::string_view> ids = {
-        {"EquationCreate", "EqEdit"}, {"CharShape", "CharShape"},         {"InsertText", "InsertText"},
+        {"EquationCreate", "EqEdit"}, {"CharShape", "CharShape"},           {"InsertText", "InsertText"},
         {"Style", "Style"},           {"CellBorderFill", "CellBorderFill"}, {"TableCreate", "TableCreation"},
     };
     auto it = ids.find(action);
@@ -68,8 +77,8 @@ void Editor::delete_range(const Range& r) {
     Paragraph& first = paras[static_cast<std::size_t>(r.from.para)];
     const bool last_list_para = r.to.para == static_cast<int>(paras.size()) - 1;
     // The shape of the first deleted position becomes the one in force.
-    std::uint16_t first_shape = r.from.pos < first.size() ? first.items[static_cast<std::size_t>(r.from.pos)].shape
-                                                          : first.end_shape;
+    std::uint16_t first_shape =
+        r.from.pos < first.size() ? first.items[static_cast<std::size_t>(r.from.pos)].shape : first.end_shape;
     auto drop_controls = [this](const Item* b, const Item* e) {
         for (const Item* it = b; it != e; ++it)
             if (is_control(*it)) doc_->drop_control(control_index(*it));
@@ -108,7 +117,9 @@ bool Editor::delete_selection() {
 bool Editor::move_pos(int code, int para, int pos) {
     Pos target;
     switch (code) {
-        case moveTopOfFile: target = Pos{0, 0, 0}; break;
+        case moveTopOfFile:
+            target = Pos{0, 0, 0};
+            break;
         case moveBottomOfFile: {
             const auto& paras = doc_->body.paras;
             target = Pos{0, static_cast<int>(paras.size()) - 1, paras.back().size()};
@@ -148,11 +159,7 @@ KeyIndicatorInfo Editor::key_indicator() {
     k.column = place.column;
     k.line = place.line;
     k.pos = cur_.pos + 1;
-    if (auto c = cursor_cell()) {
-        k.ctrl_name = "(";
-        k.ctrl_name += c->t->cell_name(c->slot);
-        k.ctrl_name += ')';
-    }
+    if (auto c = cursor_cell()) k.ctrl_name = parenthesised(c->t->cell_name(c->slot));
     return k;
 }
 
@@ -318,8 +325,8 @@ void Editor::set_align(Align a) {
 
 bool Editor::run(std::string_view a) {
     if (a.starts_with("Table")) {
-        if (a == "TableCellBlock" || a == "TableCellBlockExtend" || a == "TableMergeCell" ||
-            a == "TableDeleteCell" || a.starts_with("TableCellBorder"))
+        if (a == "TableCellBlock" || a == "TableCellBlockExtend" || a == "TableMergeCell" || a == "TableDeleteCell" ||
+            a.starts_with("TableCellBorder"))
             return block_action(a);
         return table_move(a);
     }
@@ -342,13 +349,19 @@ bool Editor::run(std::string_view a) {
         const List& l = cur_list();
         Range r{cur_, cur_};
         if (a == "DeleteBack") {
-            if (cur_.pos > 0) r.from.pos -= 1;
-            else if (cur_.para > 0) r.from = Pos{cur_.list, cur_.para - 1, l.paras[cur_.para - 1].size()};
-            else return false;
+            if (cur_.pos > 0)
+                r.from.pos -= 1;
+            else if (cur_.para > 0)
+                r.from = Pos{cur_.list, cur_.para - 1, l.paras[cur_.para - 1].size()};
+            else
+                return false;
         } else {
-            if (cur_.pos < l.paras[static_cast<std::size_t>(cur_.para)].size()) r.to.pos += 1;
-            else if (cur_.para + 1 < static_cast<int>(l.paras.size())) r.to = Pos{cur_.list, cur_.para + 1, 0};
-            else return false;
+            if (cur_.pos < l.paras[static_cast<std::size_t>(cur_.para)].size())
+                r.to.pos += 1;
+            else if (cur_.para + 1 < static_cast<int>(l.paras.size()))
+                r.to = Pos{cur_.list, cur_.para + 1, 0};
+            else
+                return false;
         }
         delete_range(r);
         return true;

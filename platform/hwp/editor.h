@@ -170,8 +170,8 @@ private:
         bool active = false;
         bool extend = false;
         bool whole = false;
-        int table = -1;   // control index
-        int start = -1;   // slot where the block began
+        int table = -1;  // control index
+        int start = -1;  // slot where the block began
     };
     struct CellRef {
         int table = -1;

@@ -107,8 +107,10 @@ bool Editor::table_move(std::string_view a) {
     }
     const Block keep = block_;
     enter_cell(c->table, target);
-    if (keep.active && (keep.extend || keep.whole)) block_ = keep;
-    else block_ = Block{};
+    if (keep.active && (keep.extend || keep.whole))
+        block_ = keep;
+    else
+        block_ = Block{};
     return true;
 }
 
@@ -122,9 +124,12 @@ bool Editor::block_action(std::string_view a) {
     }
     if (a == "TableCellBlockExtend") {
         anchor_.reset();
-        if (!block_.active || block_.table != c->table) block_ = Block{true, true, false, c->table, c->slot};
-        else if (!block_.extend) block_.extend = true;
-        else block_.whole = true;
+        if (!block_.active || block_.table != c->table)
+            block_ = Block{true, true, false, c->table, c->slot};
+        else if (!block_.extend)
+            block_.extend = true;
+        else
+            block_.whole = true;
         return true;
     }
     if (a == "TableMergeCell") return merge_cells();
@@ -134,9 +139,9 @@ bool Editor::block_action(std::string_view a) {
         return true;
     }
     const std::pair<std::string_view, char> edges[] = {{"TableCellBorderLeft", 'L'},
-                                                        {"TableCellBorderRight", 'R'},
-                                                        {"TableCellBorderTop", 'T'},
-                                                        {"TableCellBorderBottom", 'B'}};
+                                                       {"TableCellBorderRight", 'R'},
+                                                       {"TableCellBorderTop", 'T'},
+                                                       {"TableCellBorderBottom", 'B'}};
     for (const auto& [name, side] : edges)
         if (a == name) return set_edge(*c, side, 1), true;
     throw HwpError("알 수 없는 동작: " + std::string(a));
@@ -187,7 +192,8 @@ bool Editor::merge_cells() {
             if (empty(keep)) keep.paras.clear();
             for (auto& p : other.paras) {
                 for (const Item& it : p.items)
-                    if (is_control(it)) doc_->controls[static_cast<std::size_t>(control_index(it))].parent = top_left.list;
+                    if (is_control(it))
+                        doc_->controls[static_cast<std::size_t>(control_index(it))].parent = top_left.list;
                 keep.paras.push_back(std::move(p));
             }
         }
@@ -243,7 +249,8 @@ bool Editor::create_table(const ParameterSet& set) {
         const Table& ot = *outer->t;
         const auto& cell = ot.cells[static_cast<std::size_t>(outer->slot)];
         long w = 0;
-        for (int k = 0; k < cell.col_span; ++k) w += ot.col_widths[static_cast<std::size_t>(ot.col_of(outer->slot) + k)];
+        for (int k = 0; k < cell.col_span; ++k)
+            w += ot.col_widths[static_cast<std::size_t>(ot.col_of(outer->slot) + k)];
         base = w;
     }
     t.col_widths.assign(static_cast<std::size_t>(cols), -1);
@@ -256,8 +263,10 @@ bool Editor::create_table(const ParameterSet& set) {
     long used = 0;
     int unset = 0;
     for (long w : t.col_widths) {
-        if (w < 0) ++unset;
-        else used += w;
+        if (w < 0)
+            ++unset;
+        else
+            used += w;
     }
     for (long& w : t.col_widths)
         if (w < 0) w = std::max(0L, base - used) / unset;
@@ -314,8 +323,6 @@ bool Editor::close_ex() {
     return true;
 }
 
-void Editor::insert_picture(Picture picture) {
-    insert_control(doc_->new_control(cur_.list, std::move(picture)));
-}
+void Editor::insert_picture(Picture picture) { insert_control(doc_->new_control(cur_.list, std::move(picture))); }
 
 }  // namespace tovi::hwp::mem

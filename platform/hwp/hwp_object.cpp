@@ -54,12 +54,18 @@ Value::Kind Value::kind() const { return static_cast<Kind>(v_.index()); }
 namespace {
 const char* kind_name(Value::Kind k) {
     switch (k) {
-        case Value::Kind::empty: return "빈 값";
-        case Value::Kind::integer: return "정수";
-        case Value::Kind::real: return "실수";
-        case Value::Kind::text: return "문자열";
-        case Value::Kind::array: return "배열";
-        case Value::Kind::set: return "항목 집합";
+        case Value::Kind::empty:
+            return "빈 값";
+        case Value::Kind::integer:
+            return "정수";
+        case Value::Kind::real:
+            return "실수";
+        case Value::Kind::text:
+            return "문자열";
+        case Value::Kind::array:
+            return "배열";
+        case Value::Kind::set:
+            return "항목 집합";
     }
     return "?";
 }
@@ -100,13 +106,16 @@ const ParameterSet& Value::as_set() const {
 
 std::string Value::to_string() const {
     switch (kind()) {
-        case Kind::empty: return "<empty>";
-        case Kind::integer: return std::to_string(std::get<std::int64_t>(v_));
+        case Kind::empty:
+            return "<empty>";
+        case Kind::integer:
+            return std::to_string(std::get<std::int64_t>(v_));
         case Kind::real: {
             // Shortest form that reads back the same double; stable across runs.
             return nlohmann::json(std::get<double>(v_)).dump();
         }
-        case Kind::text: return nlohmann::json(std::get<std::string>(v_)).dump();
+        case Kind::text:
+            return nlohmann::json(std::get<std::string>(v_)).dump();
         case Kind::array: {
             std::string out = "[";
             const auto& entries = std::get<ItemArray>(v_).entries();
@@ -116,7 +125,8 @@ std::string Value::to_string() const {
             }
             return out + "]";
         }
-        case Kind::set: return std::get<SetBox>(v_).set->to_string();
+        case Kind::set:
+            return std::get<SetBox>(v_).set->to_string();
     }
     return {};
 }

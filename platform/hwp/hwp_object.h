@@ -238,12 +238,12 @@ struct Pos {
 
 // MovePos move codes.
 enum MoveCode : int {
-    moveMain = 0,         // (para, pos) in the body text
-    moveCurList = 1,      // (para, pos) in the cursor's list
-    moveTopOfFile = 2,    // start of the document
-    moveBottomOfFile = 3, // end of the document
-    moveStartOfLine = 22, // start of the cursor's line
-    moveEndOfLine = 23,   // end of the cursor's line
+    moveMain = 0,          // (para, pos) in the body text
+    moveCurList = 1,       // (para, pos) in the cursor's list
+    moveTopOfFile = 2,     // start of the document
+    moveBottomOfFile = 3,  // end of the document
+    moveStartOfLine = 22,  // start of the cursor's line
+    moveEndOfLine = 23,    // end of the cursor's line
 };
 // Sub-list ids start here so that a Pos from GetPos can always be handed back
 // to MovePos (its list doubles as the move code).
@@ -367,8 +367,8 @@ public:
     // Pictures: embeds the file's bytes at the cursor as one character of
     // the given size in millimetres (size_option 1). Throws HwpError when the
     // file cannot be read.
-    virtual bool InsertPicture(const std::string& path, bool embedded, int size_option, bool reverse,
-                               bool watermark, int effect, double width_mm, double height_mm) = 0;
+    virtual bool InsertPicture(const std::string& path, bool embedded, int size_option, bool reverse, bool watermark,
+                               int effect, double width_mm, double height_mm) = 0;
 
     // Units.
     virtual long PointToHwpUnit(double points) = 0;

@@ -58,9 +58,9 @@ struct Fault {
         return_false,    // do nothing; a bool call answers false
         skip,            // do nothing; a bool call answers true (SaveAs: writes nothing)
     };
-    std::string call;     // call name as in the journal
-    std::string arg;      // "" any; else the call's first argument must equal it
-    int nth = 0;          // 0: every matching use; n: only the n-th (from 1)
+    std::string call;  // call name as in the journal
+    std::string arg;   // "" any; else the call's first argument must equal it
+    int nth = 0;       // 0: every matching use; n: only the n-th (from 1)
     Effect effect = Effect::raise;
     std::string text = "주입된 실패";
 };
@@ -84,13 +84,12 @@ private:
 };
 
 // The text a COM failure of an unregistered class carries.
-inline constexpr const char* kClassNotRegisteredText =
-    "(-2147221005, '잘못된 클래스 문자열입니다.', None, None)";
+inline constexpr const char* kClassNotRegisteredText = "(-2147221005, '잘못된 클래스 문자열입니다.', None, None)";
 
 // What an object or factory reports to and takes from a test.
 struct Probe {
-    std::shared_ptr<Journal> journal;  // null: no journal
-    std::shared_ptr<FaultPlan> faults; // null: no faults
+    std::shared_ptr<Journal> journal;   // null: no journal
+    std::shared_ptr<FaultPlan> faults;  // null: no faults
 };
 
 }  // namespace tovi::hwp

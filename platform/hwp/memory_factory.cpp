@@ -22,11 +22,18 @@ void MemoryHwpFactory::step(std::string_view call, std::string_view arg, const s
                 throw error;
             };
             switch (f->effect) {
-                case Fault::Effect::raise: fail(HwpError(f->text)); break;
-                case Fault::Effect::missing_member: fail(MissingMemberError(f->text)); break;
-                case Fault::Effect::wrapper_cache: fail(WrapperCacheError(f->text)); break;
+                case Fault::Effect::raise:
+                    fail(HwpError(f->text));
+                    break;
+                case Fault::Effect::missing_member:
+                    fail(MissingMemberError(f->text));
+                    break;
+                case Fault::Effect::wrapper_cache:
+                    fail(WrapperCacheError(f->text));
+                    break;
                 case Fault::Effect::return_false:
-                case Fault::Effect::skip: break;
+                case Fault::Effect::skip:
+                    break;
             }
         }
     }

@@ -16,15 +16,15 @@
 // documents(), so a test can look at what a job typed after the job let go
 // of the object.
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <map>
 #include <vector>
 
+#include "platform/hwp/document.h"
 #include "platform/hwp/hwp_object.h"
 #include "platform/hwp/journal.h"
-#include "platform/hwp/document.h"
 
 namespace tovi::hwp {
 

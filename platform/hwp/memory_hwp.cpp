@@ -1,11 +1,12 @@
 #include "platform/hwp/memory_hwp.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <unistd.h>
 
 #include "platform/hwp/document_file.h"
 
@@ -39,8 +40,8 @@ std::string show(const ParameterSet& s) { return s.SetID() + s.to_string(); }
 // The HParameterSet members we have, with the kind of set each one is.
 const std::map<std::string_view, std::string_view>& known_sets() {
     static const std::map<std::string_view, std::string_view> sets = {
-        {"HEqEdit", "EqEdit"},   {"HCharShape", "CharShape"},           {"HInsertText", "InsertText"},
-        {"HStyle", "Style"},     {"HCellBorderFill", "CellBorderFill"}, {"HTableCreation", "TableCreation"},
+        {"HEqEdit", "EqEdit"}, {"HCharShape", "CharShape"},           {"HInsertText", "InsertText"},
+        {"HStyle", "Style"},   {"HCellBorderFill", "CellBorderFill"}, {"HTableCreation", "TableCreation"},
     };
     return sets;
 }
@@ -57,7 +58,8 @@ public:
         if (!owner_) return;  // the object is gone; the set is a plain set now
         const std::string name = set_name + "." + std::string(item);
         const std::string arg = value.kind() == Value::Kind::text ? value.as_text() : value.to_string();
-        owner_->call(name, arg, [&] { return name + " = " + value.to_string(); }, [] {});
+        owner_->call(
+            name, arg, [&] { return name + " = " + value.to_string(); }, [] {});
     }
 
 private:
@@ -68,13 +70,15 @@ class MemoryHwp::ActionsImpl final : public Actions {
 public:
     explicit ActionsImpl(MemoryHwp& o) : o_(o) {}
     bool Run(std::string_view action) override {
-        return o_.call("HAction.Run", action, [&] { return "HAction.Run(" + q(action) + ")"; },
-                       [&] { return o_.editor_.run(action); });
+        return o_.call(
+            "HAction.Run", action, [&] { return "HAction.Run(" + q(action) + ")"; },
+            [&] { return o_.editor_.run(action); });
     }
     bool GetDefault(std::string_view action, ParameterSet& set) override {
-        return o_.call("HAction.GetDefault", action,
-                       [&] { return "HAction.GetDefault(" + q(action) + ", " + o_.set_label(set) + ")"; },
-                       [&] { return o_.editor_.get_default(action, set); });
+        return o_.call(
+            "HAction.GetDefault", action,
+            [&] { return "HAction.GetDefault(" + q(action) + ", " + o_.set_label(set) + ")"; },
+            [&] { return o_.editor_.get_default(action, set); });
     }
     bool Execute(std::string_view action, ParameterSet& set) override {
         return o_.call(
@@ -92,13 +96,15 @@ public:
     explicit WindowImpl(MemoryHwp& o) : o_(o) {}
     bool Visible() const override { return visible_; }
     void SetVisible(bool visible) override {
-        o_.call("XHwpWindows.Item(0).Visible", show(visible),
-                [&] { return "XHwpWindows.Item(0).Visible = " + show(visible); }, [&] { visible_ = visible; });
+        o_.call(
+            "XHwpWindows.Item(0).Visible", show(visible),
+            [&] { return "XHwpWindows.Item(0).Visible = " + show(visible); }, [&] { visible_ = visible; });
     }
     long SetMessageBoxMode(long mode) override {
-        return o_.call("XHwpWindows.Item(0).SetMessageBoxMode", std::to_string(mode),
-                       [&] { return "XHwpWindows.Item(0).SetMessageBoxMode(" + std::to_string(mode) + ")"; },
-                       [&] { return std::exchange(o_.msgbox_mode_, mode); });
+        return o_.call(
+            "XHwpWindows.Item(0).SetMessageBoxMode", std::to_string(mode),
+            [&] { return "XHwpWindows.Item(0).SetMessageBoxMode(" + std::to_string(mode) + ")"; },
+            [&] { return std::exchange(o_.msgbox_mode_, mode); });
     }
 
 private:
@@ -112,9 +118,10 @@ public:
     int Count() const override { return 1; }
     HwpWindow& Item(int index) override {
         if (index != 0)
-            return o_.call("XHwpWindows.Item", std::to_string(index),
-                           [&] { return "XHwpWindows.Item(" + std::to_string(index) + ")"; },
-                           [&]() -> HwpWindow& { throw HwpError("없는 창 번호: " + std::to_string(index)); });
+            return o_.call(
+                "XHwpWindows.Item", std::to_string(index),
+                [&] { return "XHwpWindows.Item(" + std::to_string(index) + ")"; },
+                [&]() -> HwpWindow& { throw HwpError("없는 창 번호: " + std::to_string(index)); });
         return window_;
     }
     const WindowImpl& window() const { return window_; }
@@ -153,8 +160,10 @@ auto MemoryHwp::call(std::string_view name, std::string_view arg0, Text&& text, 
             if (auto f = probe_.faults->fire(name, arg0)) {
                 switch (f->effect) {
                     case Fault::Effect::raise:
-                    case Fault::Effect::wrapper_cache: throw HwpError(f->text);
-                    case Fault::Effect::missing_member: throw MissingMemberError(f->text);
+                    case Fault::Effect::wrapper_cache:
+                        throw HwpError(f->text);
+                    case Fault::Effect::missing_member:
+                        throw MissingMemberError(f->text);
                     case Fault::Effect::return_false:
                     case Fault::Effect::skip: {
                         const bool answer = f->effect == Fault::Effect::skip;
@@ -197,38 +206,40 @@ std::string MemoryHwp::set_label(const ParameterSet& set) const {
 }
 
 bool MemoryHwp::RegisterModule(std::string_view module_type, std::string_view module_data) {
-    return call("RegisterModule", module_type,
-                [&] { return "RegisterModule(" + q(module_type) + ", " + q(module_data) + ")"; },
-                [&] {
-                    modules_.emplace_back(std::string(module_type), std::string(module_data));
-                    return true;
-                });
+    return call(
+        "RegisterModule", module_type, [&] { return "RegisterModule(" + q(module_type) + ", " + q(module_data) + ")"; },
+        [&] {
+            modules_.emplace_back(std::string(module_type), std::string(module_data));
+            return true;
+        });
 }
 
 bool MemoryHwp::Open(const std::string& path, std::string_view format, std::string_view options) {
-    return call("Open", path, [&] { return "Open(" + q(path) + ", " + q(format) + ", " + q(options) + ")"; }, [&] {
-        if (!format.empty() && format != "HWP") throw HwpError("지원하지 않는 형식: " + std::string(format));
-        std::ifstream in(fs::path(path), std::ios::binary);
-        if (!in) throw HwpError("문서를 열 수 없음: " + path);
-        std::stringstream buf;
-        buf << in.rdbuf();
-        mem::Document loaded;
-        try {
-            loaded = mem::read_document(buf.str());
-        } catch (const HwpError& e) {
-            throw HwpError("문서를 읽을 수 없음: " + path + ": " + e.what());
-        }
-        *doc_ = std::move(loaded);
-        editor_.reset();
-        path_ = path;
-        return true;
-    });
+    return call(
+        "Open", path, [&] { return "Open(" + q(path) + ", " + q(format) + ", " + q(options) + ")"; },
+        [&] {
+            if (!format.empty() && format != "HWP") throw HwpError("지원하지 않는 형식: " + std::string(format));
+            std::ifstream in(fs::path(path), std::ios::binary);
+            if (!in) throw HwpError("문서를 열 수 없음: " + path);
+            std::stringstream buf;
+            buf << in.rdbuf();
+            mem::Document loaded;
+            try {
+                loaded = mem::read_document(buf.str());
+            } catch (const HwpError& e) {
+                throw HwpError("문서를 읽을 수 없음: " + path + ": " + e.what());
+            }
+            *doc_ = std::move(loaded);
+            editor_.reset();
+            path_ = path;
+            return true;
+        });
 }
 
 long MemoryHwp::SetMessageBoxMode(long mode) {
-    return call("SetMessageBoxMode", std::to_string(mode),
-                [&] { return "SetMessageBoxMode(" + std::to_string(mode) + ")"; },
-                [&] { return std::exchange(msgbox_mode_, mode); });
+    return call(
+        "SetMessageBoxMode", std::to_string(mode), [&] { return "SetMessageBoxMode(" + std::to_string(mode) + ")"; },
+        [&] { return std::exchange(msgbox_mode_, mode); });
 }
 
 HwpWindows& MemoryHwp::XHwpWindows() {
@@ -270,26 +281,29 @@ bool MemoryHwp::write_file(const std::string& path) {
 }
 
 bool MemoryHwp::SaveAs(const std::string& path, std::string_view format, std::string_view options) {
-    return call("SaveAs", path, [&] { return "SaveAs(" + q(path) + ", " + q(format) + ", " + q(options) + ")"; },
-                [&] {
-                    if (!format.empty() && format != "HWP")
-                        throw HwpError("지원하지 않는 형식: " + std::string(format));
-                    if (path.empty() || !write_file(path)) return false;
-                    path_ = path;
-                    return true;
-                });
+    return call(
+        "SaveAs", path, [&] { return "SaveAs(" + q(path) + ", " + q(format) + ", " + q(options) + ")"; },
+        [&] {
+            if (!format.empty() && format != "HWP") throw HwpError("지원하지 않는 형식: " + std::string(format));
+            if (path.empty() || !write_file(path)) return false;
+            path_ = path;
+            return true;
+        });
 }
 
 bool MemoryHwp::Save(std::string_view arg) {
-    return call("Save", arg, [&] { return arg.empty() ? std::string("Save()") : "Save(" + q(arg) + ")"; }, [&] {
-        if (path_.empty()) throw HwpError("문서에 저장할 경로가 없음");
-        if (!write_file(path_)) throw HwpError("문서를 저장할 수 없음: " + path_);
-        return true;
-    });
+    return call(
+        "Save", arg, [&] { return arg.empty() ? std::string("Save()") : "Save(" + q(arg) + ")"; },
+        [&] {
+            if (path_.empty()) throw HwpError("문서에 저장할 경로가 없음");
+            if (!write_file(path_)) throw HwpError("문서를 저장할 수 없음: " + path_);
+            return true;
+        });
 }
 
 void MemoryHwp::Quit() {
-    call("Quit", "", [] { return std::string("Quit()"); }, [&] { quit_ = true; });
+    call(
+        "Quit", "", [] { return std::string("Quit()"); }, [&] { quit_ = true; });
 }
 
 Actions& MemoryHwp::HAction() {
@@ -298,7 +312,8 @@ Actions& MemoryHwp::HAction() {
 }
 
 bool MemoryHwp::Run(std::string_view action) {
-    return call("Run", action, [&] { return "Run(" + q(action) + ")"; }, [&] { return editor_.run(action); });
+    return call(
+        "Run", action, [&] { return "Run(" + q(action) + ")"; }, [&] { return editor_.run(action); });
 }
 
 ParameterSet& MemoryHwp::HParameterSet(std::string_view name) {
@@ -307,54 +322,62 @@ ParameterSet& MemoryHwp::HParameterSet(std::string_view name) {
     if (it != sets_.end()) return it->second;
     auto known = known_sets().find(name);
     if (known == known_sets().end())
-        return call("HParameterSet", name, [&] { return "HParameterSet." + std::string(name); },
-                    [&]() -> ParameterSet& { throw MissingMemberError("HParameterSet에 없는 이름: " + std::string(name)); });
+        return call(
+            "HParameterSet", name, [&] { return "HParameterSet." + std::string(name); },
+            [&]() -> ParameterSet& { throw MissingMemberError("HParameterSet에 없는 이름: " + std::string(name)); });
     ParameterSet& set = sets_.emplace(std::string(name), ParameterSet(std::string(known->second))).first->second;
     set.watch(observer_, std::string(name));
     return set;
 }
 
 Action MemoryHwp::create_action(std::string_view name) {
-    return call("CreateAction", name, [&] { return "CreateAction(" + q(name) + ")"; },
-                [&] { return Action(*this, std::string(name)); });
+    return call(
+        "CreateAction", name, [&] { return "CreateAction(" + q(name) + ")"; },
+        [&] { return Action(*this, std::string(name)); });
 }
 
 ParameterSet MemoryHwp::action_create_set(const std::string& action) {
-    return call(action + ".CreateSet", action, [&] { return action + ".CreateSet()"; }, [&] {
-        ParameterSet set = editor_.create_set(action);
-        set.watch(observer_, action);
-        return set;
-    });
+    return call(
+        action + ".CreateSet", action, [&] { return action + ".CreateSet()"; },
+        [&] {
+            ParameterSet set = editor_.create_set(action);
+            set.watch(observer_, action);
+            return set;
+        });
 }
 
 bool MemoryHwp::action_get_default(const std::string& action, ParameterSet& set) {
-    return call(action + ".GetDefault", action, [&] { return action + ".GetDefault(" + set.SetID() + ")"; },
-                [&] { return editor_.get_default(action, set); });
+    return call(
+        action + ".GetDefault", action, [&] { return action + ".GetDefault(" + set.SetID() + ")"; },
+        [&] { return editor_.get_default(action, set); });
 }
 
 bool MemoryHwp::action_execute(const std::string& action, ParameterSet& set) {
-    return call(action + ".Execute", action,
-                [&] { return action + ".Execute(" + set.SetID() + set.to_string(true) + ")"; },
-                [&] { return editor_.execute(action, set); });
+    return call(
+        action + ".Execute", action, [&] { return action + ".Execute(" + set.SetID() + set.to_string(true) + ")"; },
+        [&] { return editor_.execute(action, set); });
 }
 
 bool MemoryHwp::action_run(const std::string& action) {
-    return call(action + ".Run", action, [&] { return action + ".Run()"; }, [&] { return editor_.run(action); });
+    return call(
+        action + ".Run", action, [&] { return action + ".Run()"; }, [&] { return editor_.run(action); });
 }
 
 Pos MemoryHwp::GetPos() {
-    return call("GetPos", "", [] { return std::string("GetPos()"); }, [&] { return editor_.get_pos(); });
+    return call(
+        "GetPos", "", [] { return std::string("GetPos()"); }, [&] { return editor_.get_pos(); });
 }
 
 bool MemoryHwp::MovePos(int code, int para, int pos) {
-    return call("MovePos", std::to_string(code),
-                [&] { return "MovePos(" + show(code) + ", " + show(para) + ", " + show(pos) + ")"; },
-                [&] { return editor_.move_pos(code, para, pos); });
+    return call(
+        "MovePos", std::to_string(code),
+        [&] { return "MovePos(" + show(code) + ", " + show(para) + ", " + show(pos) + ")"; },
+        [&] { return editor_.move_pos(code, para, pos); });
 }
 
 KeyIndicatorInfo MemoryHwp::KeyIndicator() {
-    return call("KeyIndicator", "", [] { return std::string("KeyIndicator()"); },
-                [&] { return editor_.key_indicator(); });
+    return call(
+        "KeyIndicator", "", [] { return std::string("KeyIndicator()"); }, [&] { return editor_.key_indicator(); });
 }
 
 bool MemoryHwp::InsertPicture(const std::string& path, bool embedded, int size_option, bool reverse, bool watermark,
@@ -386,26 +409,29 @@ bool MemoryHwp::InsertPicture(const std::string& path, bool embedded, int size_o
 }
 
 long MemoryHwp::PointToHwpUnit(double points) {
-    return call("PointToHwpUnit", "", [&] { return "PointToHwpUnit(" + nlohmann::json(points).dump() + ")"; },
-                [&] { return std::lround(points * mem::kPointUnit); });
+    return call(
+        "PointToHwpUnit", "", [&] { return "PointToHwpUnit(" + nlohmann::json(points).dump() + ")"; },
+        [&] { return std::lround(points * mem::kPointUnit); });
 }
 
 long MemoryHwp::MiliToHwpUnit(double mm) {
-    return call("MiliToHwpUnit", "", [&] { return "MiliToHwpUnit(" + nlohmann::json(mm).dump() + ")"; },
-                [&] { return std::lround(mm * 7200.0 / 25.4); });
+    return call(
+        "MiliToHwpUnit", "", [&] { return "MiliToHwpUnit(" + nlohmann::json(mm).dump() + ")"; },
+        [&] { return std::lround(mm * 7200.0 / 25.4); });
 }
 
 int MemoryHwp::HwpLineType(std::string_view name) {
     static const std::map<std::string_view, int> types = {
-        {"None", 0},       {"Solid", 1},      {"Dash", 2},       {"Dot", 3},         {"DashDot", 4},
-        {"DashDotDot", 5}, {"LongDash", 6},   {"Circle", 7},     {"DoubleSlim", 8},  {"SlimThick", 9},
-        {"ThickSlim", 10}, {"SlimThickSlim", 11},
+        {"None", 0},     {"Solid", 1},  {"Dash", 2},       {"Dot", 3},       {"DashDot", 4},    {"DashDotDot", 5},
+        {"LongDash", 6}, {"Circle", 7}, {"DoubleSlim", 8}, {"SlimThick", 9}, {"ThickSlim", 10}, {"SlimThickSlim", 11},
     };
-    return call("HwpLineType", name, [&] { return "HwpLineType(" + q(name) + ")"; }, [&] {
-        auto it = types.find(name);
-        if (it == types.end()) throw HwpError("알 수 없는 선 종류: " + std::string(name));
-        return it->second;
-    });
+    return call(
+        "HwpLineType", name, [&] { return "HwpLineType(" + q(name) + ")"; },
+        [&] {
+            auto it = types.find(name);
+            if (it == types.end()) throw HwpError("알 수 없는 선 종류: " + std::string(name));
+            return it->second;
+        });
 }
 
 }  // namespace tovi::hwp

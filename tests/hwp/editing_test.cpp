@@ -168,8 +168,8 @@ TEST(HwpEditing, BreaksPagesColumnsAndLinesAsKeyIndicatorSeesThem) {
         int page, column, line;
     };
     const Step steps[] = {
-        {"BreakLine", 1, 1, 2},   {"BreakPara", 1, 1, 3},  {"BreakColumn", 1, 2, 1},
-        {"BreakColumn", 2, 1, 1}, {"BreakPara", 2, 1, 2},  {"BreakPage", 3, 1, 1},
+        {"BreakLine", 1, 1, 2},   {"BreakPara", 1, 1, 3}, {"BreakColumn", 1, 2, 1},
+        {"BreakColumn", 2, 1, 1}, {"BreakPara", 2, 1, 2}, {"BreakPage", 3, 1, 1},
     };
     type(hwp, "x");
     for (const auto& s : steps) {

@@ -18,20 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path fresh_dir(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("tovi_hwp_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // One of everything the model holds.
 void type_everything(MemoryHwp& hwp, const fs::path& dir) {
     fill_template(hwp.document(), template_specs()[3]);
@@ -82,10 +68,12 @@ TEST(HwpFile, SavedDocumentOpensUnchanged) {
     EXPECT_EQ(second.Path(), a);
     EXPECT_EQ(second.GetPos(), (Pos{0, 0, 0}));
     ASSERT_TRUE(second.SaveAs(b));
-    EXPECT_EQ(read(a), read(b));
+    EXPECT_EQ(read_file(a), read_file(b));
     for (MemoryHwp* h : {&first, &second}) {
-        EXPECT_EQ(dump(h->document()), "제목 \"quoted\" \\ back⏎[eq:{a} over {b}][pic:fig.png] ¶ <col>[note] ¶ <page>[tbl:3x3]after");
-        EXPECT_EQ(shapes(h->document(), 0, 0), "제목@1400b  \"quoted\" \\ back⏎[eq:{a} over {b}][pic:fig.png]@1000 ¶@1000");
+        EXPECT_EQ(dump(h->document()),
+                  "제목 \"quoted\" \\ back⏎[eq:{a} over {b}][pic:fig.png] ¶ <col>[note] ¶ <page>[tbl:3x3]after");
+        EXPECT_EQ(shapes(h->document(), 0, 0),
+                  "제목@1400b  \"quoted\" \\ back⏎[eq:{a} over {b}][pic:fig.png]@1000 ¶@1000");
         EXPECT_EQ(h->document().page, first.document().page);
         EXPECT_EQ(h->document().styles, first.document().styles);
     }
@@ -207,7 +195,7 @@ TEST(HwpFile, EveryTemplateOpensWithItsPageSetUp) {
         // The template must be what the generator writes now.
         mem::Document expected;
         fill_template(expected, spec);
-        EXPECT_EQ(read(path), mem::write_document(expected)) << "regenerate with make_hwp_templates data/양식";
+        EXPECT_EQ(read_file(path), mem::write_document(expected)) << "regenerate with make_hwp_templates data/양식";
         hwp.HAction().Run("StyleShortcut1");
         EXPECT_EQ(hwp.document().body.paras[0].style, kProblemStyle);
     }

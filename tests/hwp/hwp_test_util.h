@@ -7,6 +7,7 @@
 // controls are [eq:script], [pic:file], [tbl:RxC], [note] and [#] (a note's
 // number mark).
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -73,6 +74,9 @@ const T& nth(const mem::Document& doc, int n = 0) {
 }
 
 std::string dump(const mem::Document& doc, int list = 0);
+// An empty folder of that name in the temporary folder.
+std::filesystem::path fresh_dir(const std::string& name);
+std::string read_file(const std::filesystem::path& path);
 // Runs of one paragraph as "text@height" with "b" for bold, joined by " ";
 // the paragraph mark last as "¶@height".
 std::string shapes(const mem::Document& doc, int list, int para);

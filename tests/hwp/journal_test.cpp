@@ -55,7 +55,8 @@ TEST(HwpJournal, EquationTableAndSaveCallsAsText) {
     hwp.Quit();
     std::string text = p.journal->text();
     // The temporary folder differs between machines.
-    for (std::size_t at; (at = text.find(dir.string())) != std::string::npos;) text.replace(at, dir.string().size(), "<dir>");
+    for (std::size_t at; (at = text.find(dir.string())) != std::string::npos;)
+        text.replace(at, dir.string().size(), "<dir>");
     expect_golden("journal_equation_table.txt", text);
     EXPECT_TRUE(hwp.window_visible());
     EXPECT_EQ(hwp.message_box_mode(), 1);
@@ -169,14 +170,16 @@ TEST(HwpJournal, OnlyTheCreatingThreadMayCallAndNothingAfterQuit) {
         }
     });
     other.join();
-    EXPECT_EQ(error, "한글 객체를 만든 스레드가 아닌 곳에서 호출함: HAction|"
-                     "한글 객체를 만든 스레드가 아닌 곳에서 호출함: GetPos");
+    EXPECT_EQ(error,
+              "한글 객체를 만든 스레드가 아닌 곳에서 호출함: HAction|"
+              "한글 객체를 만든 스레드가 아닌 곳에서 호출함: GetPos");
     EXPECT_EQ(dump(hwp.document()), "x");
     EXPECT_EQ(p.journal->lines().back(), "GetPos() !! 한글 객체를 만든 스레드가 아닌 곳에서 호출함: GetPos");
     hwp.Quit();
     EXPECT_THROW(hwp.Run("BreakPara"), HwpError);
     EXPECT_THROW(hwp.SaveAs("/tmp/never.hwp"), HwpError);
-    EXPECT_EQ(p.journal->lines().back(), "SaveAs(\"/tmp/never.hwp\", \"HWP\", \"\") !! 한글 객체가 이미 종료됨: SaveAs");
+    EXPECT_EQ(p.journal->lines().back(),
+              "SaveAs(\"/tmp/never.hwp\", \"HWP\", \"\") !! 한글 객체가 이미 종료됨: SaveAs");
 }
 
 TEST(HwpFactory, CreationAsTheJobPipelineMeetsIt) {

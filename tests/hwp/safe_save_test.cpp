@@ -1,38 +1,25 @@
 // safe_hwp_save on our automation object: the wanted name, the numbered
 // fall-backs, the checks and the exact log records.
+#include "engine/services/safe_save.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
-#include "engine/services/safe_save.h"
 #include "hwp/hwp_test_util.h"
 #include "platform/hwp/memory_hwp.h"
 #include "platform/log/process_log.h"
 
 using namespace tovi;
 using namespace tovi::hwp;
+using tovi::hwp::test::fresh_dir;
+using tovi::hwp::test::read_file;
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path fresh_dir(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("tovi_safe_save_" + name);
-    std::error_code ec;
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);  // a read-only leftover
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct Saver {
     Probe probe{std::make_shared<Journal>(), std::make_shared<FaultPlan>()};
@@ -56,10 +43,10 @@ TEST(SafeSave, WantedNameInAMissingFolderTree) {
     Saver s;
     EXPECT_EQ(safe_hwp_save(s.hwp, wanted), wanted);
     EXPECT_TRUE(fs::is_regular_file(wanted));
-    EXPECT_EQ(s.messages(log::Level::info),
-              (std::vector<std::string>{"safe_hwp_save 시작: " + wanted, "디렉토리 생성: " + (dir / "a" / "b").string(),
-                                        "hwp.SaveAs 호출: " + wanted, "hwp.SaveAs 결과: True",
-                                        "파일 저장 성공: " + wanted}));
+    EXPECT_EQ(
+        s.messages(log::Level::info),
+        (std::vector<std::string>{"safe_hwp_save 시작: " + wanted, "디렉토리 생성: " + (dir / "a" / "b").string(),
+                                  "hwp.SaveAs 호출: " + wanted, "hwp.SaveAs 결과: True", "파일 저장 성공: " + wanted}));
     EXPECT_EQ(s.hwp.Path(), wanted);
 }
 
@@ -95,11 +82,11 @@ TEST(SafeSave, OverAnExistingFileOnlyWhenItsTimeMovesOn) {
         // SaveAs says yes but leaves the file as it was.
         Saver s;
         s.probe.faults->add({"SaveAs", wanted, 1, Fault::Effect::skip, ""});
-        const std::string before = read(wanted);
+        const std::string before = read_file(wanted);
         EXPECT_EQ(safe_hwp_save(s.hwp, wanted), (dir / "name_1.hwp").string());
         EXPECT_EQ(s.messages(log::Level::warning),
                   (std::vector<std::string>{"기본 파일명 저장 실패: " + wanted + ",파일 수정 시간이 변경되지 않음"}));
-        EXPECT_EQ(read(wanted), before);
+        EXPECT_EQ(read_file(wanted), before);
         EXPECT_TRUE(s.log.contains("대체 파일명으로 저장 성공: " + (dir / "name_1.hwp").string()));
     }
 }
@@ -113,7 +100,8 @@ TEST(SafeSave, FailuresOfTheWantedNameLeadToNumberedNames) {
         const char* error;   // error record of the wanted name, "" none
     };
     const Case cases[] = {
-        {"SaveAs false", Fault::Effect::return_false, false, "hwp.SaveAs가 False를 반환함. 파일: <p>, 디렉토리 존재: True",
+        {"SaveAs false", Fault::Effect::return_false, false,
+         "hwp.SaveAs가 False를 반환함. 파일: <p>, 디렉토리 존재: True",
          "hwp.SaveAs가 False를 반환함. 파일: <p>, 디렉토리 존재: True"},
         {"no file made", Fault::Effect::skip, false, "파일이 생성되지 않음", ""},
         {"SaveAs raises", Fault::Effect::raise, true, "파일이 잠겨 있음", ""},
@@ -136,7 +124,7 @@ TEST(SafeSave, FailuresOfTheWantedNameLeadToNumberedNames) {
         EXPECT_EQ(errors, *c.error ? std::vector<std::string>{sub(c.error)} : std::vector<std::string>{}) << c.what;
         EXPECT_EQ(s.save_calls(), 2) << c.what;
         if (c.file_there) {
-            EXPECT_EQ(read(wanted), "locked");
+            EXPECT_EQ(read_file(wanted), "locked");
         }
     }
 }
@@ -150,8 +138,8 @@ TEST(SafeSave, ExistingNumberedNamesAreLeftAlone) {
     Saver s;
     s.probe.faults->add({"SaveAs", wanted, 0, Fault::Effect::raise, "Permission denied"});
     EXPECT_EQ(safe_hwp_save(s.hwp, wanted), (dir / "name_3.hwp").string());
-    EXPECT_EQ(read(dir / "name_1.hwp"), "one");
-    EXPECT_EQ(read(dir / "name_2.hwp"), "two");
+    EXPECT_EQ(read_file(dir / "name_1.hwp"), "one");
+    EXPECT_EQ(read_file(dir / "name_2.hwp"), "two");
     EXPECT_EQ(s.save_calls(), 2);  // existing numbered names cost no SaveAs
     EXPECT_EQ(s.messages(log::Level::debug),
               (std::vector<std::string>{"대체 파일명 1 저장 실패: 대체 파일명 1 새 파일 생성 실패",
@@ -201,7 +189,8 @@ TEST(SafeSave, AFolderThatCannotBeMadeStillTriesTheNumberedNames) {
     ASSERT_EQ(errors.size(), 2u);
     const std::string prefix = "디렉토리 생성 실패: " + folder + ", 오류: ";
     EXPECT_EQ(errors[0].rfind(prefix, 0), 0u) << errors[0];
-    EXPECT_EQ(s.messages(log::Level::warning), (std::vector<std::string>{"기본 파일명 저장 실패: " + wanted + "," + errors[0]}));
+    EXPECT_EQ(s.messages(log::Level::warning),
+              (std::vector<std::string>{"기본 파일명 저장 실패: " + wanted + "," + errors[0]}));
     EXPECT_EQ(s.messages(log::Level::debug).size(), 99u);
     EXPECT_EQ(s.save_calls(), 99);
 }
@@ -219,10 +208,9 @@ TEST(SafeSave, AFolderWithoutWriteAccess) {
 
 TEST(SafeSave, StemAndExtension) {
     const std::pair<const char*, std::pair<const char*, const char*>> cases[] = {
-        {"/d/name.hwp", {"/d/name", ".hwp"}},   {"name.hwp", {"name", ".hwp"}},
-        {"/d.x/name", {"/d.x/name", ""}},        {"/d/.hwp", {"/d/.hwp", ""}},
-        {"x.tar.gz", {"x.tar", ".gz"}},          {"..a.b", {"..a", ".b"}},
-        {"/d/..x", {"/d/..x", ""}},              {"/d/name.", {"/d/name", "."}},
+        {"/d/name.hwp", {"/d/name", ".hwp"}}, {"name.hwp", {"name", ".hwp"}}, {"/d.x/name", {"/d.x/name", ""}},
+        {"/d/.hwp", {"/d/.hwp", ""}},         {"x.tar.gz", {"x.tar", ".gz"}}, {"..a.b", {"..a", ".b"}},
+        {"/d/..x", {"/d/..x", ""}},           {"/d/name.", {"/d/name", "."}},
     };
     for (const auto& [path, want] : cases) {
         const auto [stem, ext] = split_extension(path);

@@ -76,29 +76,56 @@ TEST(HwpTable, CreateActionMakesAnInlineTableWithTheCursorInItsFirstCell) {
         EXPECT_FALSE(hwp.HAction().Run(a)) << a;
 }
 
-TEST(HwpTable, MovesOnAPlainGrid) {
+TEST(HwpTable, EveryMoveOnAPlainAndOnAMergedGrid) {
+    // Merged: A1 spans rows 1-2, B3 spans columns B-C, so the cells in order
+    // are A1 B1 C1 B2 C2 A3 B3.
     struct Case {
+        bool merged;
         const char* from;
         const char* action;
         const char* to;
         bool moved;
     };
     const Case cases[] = {
-        {"A1", "TableRightCell", "B1", true},   {"C1", "TableRightCell", "A2", true},
-        {"C3", "TableRightCell", "C3", false},  {"B1", "TableLeftCell", "A1", true},
-        {"A2", "TableLeftCell", "C1", true},    {"A1", "TableLeftCell", "A1", false},
-        {"B2", "TableLowerCell", "B3", true},   {"B3", "TableLowerCell", "B3", false},
-        {"B2", "TableUpperCell", "B1", true},   {"B1", "TableUpperCell", "B1", false},
-        {"B2", "TableColBegin", "A2", true},    {"B2", "TableColEnd", "C2", true},
-        {"B2", "TableColPageUp", "B1", true},   {"B2", "TableColPageDown", "B3", true},
-        {"B2", "TableRightCellAppend", "C2", true},
+        {false, "A1", "TableRightCell", "B1", true},
+        {false, "C1", "TableRightCell", "A2", true},
+        {false, "C3", "TableRightCell", "C3", false},
+        {false, "B1", "TableLeftCell", "A1", true},
+        {false, "A2", "TableLeftCell", "C1", true},
+        {false, "A1", "TableLeftCell", "A1", false},
+        {false, "B2", "TableLowerCell", "B3", true},
+        {false, "B3", "TableLowerCell", "B3", false},
+        {false, "B2", "TableUpperCell", "B1", true},
+        {false, "B1", "TableUpperCell", "B1", false},
+        {false, "B2", "TableColBegin", "A2", true},
+        {false, "B2", "TableColEnd", "C2", true},
+        {false, "B2", "TableColPageUp", "B1", true},
+        {false, "B2", "TableColPageDown", "B3", true},
+        {false, "B2", "TableRightCellAppend", "C2", true},
+        {true, "C1", "TableRightCell", "B2", true},  // the covered A2 is not a cell of its own
+        {true, "B2", "TableLeftCell", "C1", true},
+        {true, "C2", "TableRightCell", "A3", true},
+        {true, "B3", "TableRightCell", "B3", false},  // B3 is the last cell
+        {true, "A1", "TableLowerCell", "A3", true},   // below the bottom of the span
+        {true, "A3", "TableUpperCell", "A1", true},
+        {true, "B1", "TableLowerCell", "B2", true},
+        {true, "B2", "TableLowerCell", "B3", true},
+        {true, "C2", "TableLowerCell", "B3", true},
+        {true, "B2", "TableColBegin", "A1", true},  // the first slot of row 2 belongs to A1
+        {true, "A3", "TableColEnd", "B3", true},
+        {true, "C1", "TableColPageDown", "B3", true},
+        {true, "B3", "TableColPageUp", "B1", true},
+        {true, "A3", "TableColPageUp", "A1", true},
     };
     for (const auto& c : cases) {
         MemoryHwp hwp;
-        create_table(hwp, 3, 3);
+        if (c.merged)
+            merged_table(hwp);
+        else
+            create_table(hwp, 3, 3);
         go(hwp, c.from);
-        EXPECT_EQ(hwp.HAction().Run(c.action), c.moved) << c.from << " " << c.action;
-        EXPECT_EQ(cell(hwp), c.to) << c.from << " " << c.action;
+        EXPECT_EQ(hwp.HAction().Run(c.action), c.moved) << c.merged << " " << c.from << " " << c.action;
+        EXPECT_EQ(cell(hwp), c.to) << c.merged << " " << c.from << " " << c.action;
     }
 }
 
@@ -115,34 +142,6 @@ TEST(HwpTable, RightCellAppendAddsARowAtTheLastCell) {
     EXPECT_EQ(t.cells[static_cast<std::size_t>(t.slot(2, 1))].borders.right, 1);
     type(hwp, "new row");
     EXPECT_EQ(dump(hwp.document(), t.cells[static_cast<std::size_t>(t.slot(2, 0))].list), "new row");
-}
-
-TEST(HwpTable, MovesOverMergedCells) {
-    // A1 spans rows 1-2, B3 spans columns B-C: cells in order A1 B1 C1 B2 C2 A3 B3.
-    struct Case {
-        const char* from;
-        const char* action;
-        const char* to;
-        bool moved;
-    };
-    const Case cases[] = {
-        {"C1", "TableRightCell", "B2", true},   // the covered A2 is not a cell of its own
-        {"B2", "TableLeftCell", "C1", true},    {"C2", "TableRightCell", "A3", true},
-        {"B3", "TableRightCell", "B3", false},  // B3 is the last cell
-        {"A1", "TableLowerCell", "A3", true},   // below the bottom of the span
-        {"A3", "TableUpperCell", "A1", true},   {"B1", "TableLowerCell", "B2", true},
-        {"B2", "TableLowerCell", "B3", true},   {"C2", "TableLowerCell", "B3", true},
-        {"B2", "TableColBegin", "A1", true},    // the first slot of row 2 belongs to A1
-        {"A3", "TableColEnd", "B3", true},      {"C1", "TableColPageDown", "B3", true},
-        {"B3", "TableColPageUp", "B1", true},   {"A3", "TableColPageUp", "A1", true},
-    };
-    for (const auto& c : cases) {
-        MemoryHwp hwp;
-        merged_table(hwp);
-        go(hwp, c.from);
-        EXPECT_EQ(hwp.HAction().Run(c.action), c.moved) << c.from << " " << c.action;
-        EXPECT_EQ(cell(hwp), c.to) << c.from << " " << c.action;
-    }
 }
 
 TEST(HwpTable, BlockExtents) {
@@ -218,10 +217,10 @@ TEST(HwpTable, BordersOfTheColumnPassAndTheRules) {
     // Clear every border, then the column pass of {|c|c|}.
     run_all(hwp, {"TableCellBlock", "TableCellBlockExtend", "TableCellBlockExtend", "TableCellBorderNo", "Cancel",
                   "TableColBegin", "TableColPageUp"});
-    const auto left_rule = {"TableColPageUp", "TableCellBlock", "TableCellBlockExtend", "TableColPageDown",
-                            "TableCellBorderLeft", "Cancel", "TableColPageUp"};
+    const auto left_rule = {"TableColPageUp",      "TableCellBlock", "TableCellBlockExtend", "TableColPageDown",
+                            "TableCellBorderLeft", "Cancel",         "TableColPageUp"};
     const auto centre = {"TableCellBlock", "TableCellBlockExtend", "TableColPageDown", "ParagraphShapeAlignCenter",
-                         "Cancel", "TableColPageUp"};
+                         "Cancel",         "TableColPageUp"};
     run_all(hwp, left_rule);
     run_all(hwp, centre);
     run_all(hwp, {"TableRightCell", "TableColPageUp"});
