@@ -24,7 +24,9 @@
 // where it is. A selection covers the positions from anchor to cursor and
 // the marks of the paragraphs that end inside that stretch; "SelectAll"
 // covers the last paragraph's mark too (so it covers something even in an
-// empty document). A selection that covers nothing counts as none.
+// empty document). A control in it is one position: shapes and alignment
+// set on a selection do not reach into its cells or note text. A selection
+// that covers nothing counts as none.
 //
 // Editing:
 //   "InsertText" (HInsertText: Text) types Text in the shape in force; a line
