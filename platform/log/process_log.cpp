@@ -16,7 +16,11 @@ struct FileHandler {
 struct State {
     std::mutex mutex;
     std::vector<FileHandler> files;
-    std::map<int, std::pair<Level, Sink>> sinks;
+    // Sinks are called under their own lock so that remove_sink never returns
+    // while another thread is still inside the sink being removed. Recursive
+    // because a sink may itself write a record.
+    std::recursive_mutex sink_mutex;
+    std::map<int, std::pair<Level, Sink>> sinks;  // with the lowest level each one takes
     int next_sink = 1;
 };
 
@@ -56,25 +60,26 @@ std::string format_record(Level level, std::string_view message) {
 }
 
 void write(Level level, std::string_view message) {
-    std::vector<Sink> sinks;
-    {
+    if (level >= Level::info) {
+        const std::string line = format_record(level, message) + "\n";
         std::lock_guard lock(state().mutex);
-        if (level >= Level::info && !state().files.empty()) {
-            const std::string line = format_record(level, message) + "\n";
-            for (auto& h : state().files) {
-                std::fwrite(line.data(), 1, line.size(), h.file);
-                std::fflush(h.file);
-            }
+        for (auto& h : state().files) {
+            std::fwrite(line.data(), 1, line.size(), h.file);
+            std::fflush(h.file);
         }
-        for (auto& [id, entry] : state().sinks)
-            if (level >= entry.first) sinks.push_back(entry.second);
     }
-    if (sinks.empty()) return;
+    std::lock_guard lock(state().sink_mutex);
+    if (state().sinks.empty()) return;
     const std::string msg(message);
-    for (auto& sink : sinks) sink(level, msg);
+    // A copy: a sink may add or remove sinks while it runs.
+    const auto sinks = state().sinks;
+    for (auto& [id, entry] : sinks)
+        if (level >= entry.first) entry.second(level, msg);
 }
 
 void error_with_trace(std::string_view message, std::string_view trace) {
+    // The trace's own final line end would leave an empty line in the file.
+    while (!trace.empty() && (trace.back() == '\n' || trace.back() == '\r')) trace.remove_suffix(1);
     std::string m(message);
     if (!trace.empty()) {
         m += "\n";
@@ -107,14 +112,14 @@ void detach_files() {
 }
 
 int add_sink(Sink sink, Level min_level) {
-    std::lock_guard lock(state().mutex);
+    std::lock_guard lock(state().sink_mutex);
     const int id = state().next_sink++;
     state().sinks.emplace(id, std::make_pair(min_level, std::move(sink)));
     return id;
 }
 
 void remove_sink(int id) {
-    std::lock_guard lock(state().mutex);
+    std::lock_guard lock(state().sink_mutex);
     state().sinks.erase(id);
 }
 
