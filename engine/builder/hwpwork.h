@@ -116,7 +116,7 @@ public:
     // The structure phases (stacked subscripts to plain arrays), in order;
     // reads 행렬정렬. Needs no document.
     Text 수식구조(Text a);
-    static constexpr size_t kLongestEquation = 16384;
+    static constexpr size_t kLongestEquation = 65536;
 
 
     // (keep this line: it separates the two equation sections)
