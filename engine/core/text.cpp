@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cwchar>
 
 namespace tovi {
 
@@ -70,8 +71,23 @@ Pos find(TextView text, TextView needle, Pos from) {
     const Pos n = static_cast<Pos>(text.size());
     if (from < 0) from = std::max<Pos>(0, n + from);
     if (from > n) return -1;
-    const auto r = text.find(needle, static_cast<size_t>(from));
-    return r == TextView::npos ? -1 : static_cast<Pos>(r);
+    const size_t m = needle.size();
+    if (m == 0) return from;
+    if (static_cast<size_t>(n - from) < m) return -1;
+    // wchar_t is 32 bits here, so glibc's vectorised wmemchr/wmemcmp serve
+    // for the first-character scan and the comparison.
+    static_assert(sizeof(wchar_t) == sizeof(char32_t));
+    const auto* base = reinterpret_cast<const wchar_t*>(text.data());
+    const auto* want = reinterpret_cast<const wchar_t*>(needle.data());
+    const wchar_t* p = base + from;
+    const wchar_t* last = base + (n - static_cast<Pos>(m));
+    while (p <= last) {
+        p = std::wmemchr(p, want[0], static_cast<size_t>(last - p) + 1);
+        if (p == nullptr) return -1;
+        if (std::wmemcmp(p + 1, want + 1, m - 1) == 0) return static_cast<Pos>(p - base);
+        ++p;
+    }
+    return -1;
 }
 
 Pos rfind(TextView text, TextView needle) {

@@ -84,7 +84,7 @@ public:
     ItemArray() = default;
     explicit ItemArray(std::size_t count);
 
-    std::size_t Count() const { return entries_.size(); }
+    std::size_t Count() const;  // defined after Value, which must be complete
     // Throws HwpError for an index outside 0..Count()-1.
     void SetItem(std::size_t index, Value value);
     const Value& Item(std::size_t index) const;
@@ -146,6 +146,8 @@ private:
     };
     std::variant<std::monostate, std::int64_t, double, std::string, ItemArray, SetBox> v_;
 };
+
+inline std::size_t ItemArray::Count() const { return entries_.size(); }
 
 // Told of every item assignment on a set it watches; may throw HwpError to
 // fail the assignment. Implementations use it for their call journal.

@@ -13,6 +13,23 @@ TEST(Text, CodePointsNotBytesOrUnits) {
     EXPECT_EQ(u32("\xff" "a"), Text(U"\uFFFDa"));
 }
 
+TEST(Text, FindAgreesWithStringFind) {
+    struct Case {
+        const char32_t* text;
+        const char32_t* needle;
+        Pos from;
+        Pos want;
+    };
+    const Case cases[] = {
+        {U"abcabc", U"abc", 1, 3},  {U"aab", U"ab", 0, 1},     {U"abc", U"", 2, 2},       {U"abc", U"", 3, 3},
+        {U"abc", U"", 4, -1},       {U"ab", U"abc", 0, -1},    {U"abc", U"c", -1, 2},      {U"abc", U"a", -9, 0},
+        {U"x𝑥y𝑥", U"𝑥", 2, 3},     {U"\\\\f\\frac{", U"\\frac{", 0, 3}, {U"", U"a", 0, -1}, {U"aaa", U"aa", 2, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(find(c.text, c.needle, c.from), c.want) << u8(c.text) << " " << u8(c.needle);
+    const Text high = {char32_t(0x80000000u), U'a', char32_t(0xFFFFFFFFu), U'b'};  // outside Unicode, as wchar_t < 0
+    EXPECT_EQ(find(high, Text{char32_t(0xFFFFFFFFu), U'b'}), 2);
+}
+
 TEST(Text, PythonSlicesAndReplacement) {
     EXPECT_EQ(slice(U"abcdef", 2, 100), U"cdef");
     EXPECT_EQ(slice(U"abcdef", -2), U"ef");

@@ -1,0 +1,91 @@
+// Equations per second through the equation converter.
+//
+//   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j8 --target bench_equation
+//   build/bin/bench_equation --benchmark_counters_tabular=true
+//
+// items_per_second is equations per second on one core; max_us is the
+// slowest single equation of the corpus. BM_WholePipeline types every
+// equation into an automation object that records what it is asked to do,
+// with the shipped rule set and no splitting.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/builder/hwpwork.h"
+#include "engine/equation/rule_set.h"
+#include "equation/journal_hwp.h"
+#include "equation_corpus.h"
+
+namespace {
+
+using namespace tovi;
+
+const std::vector<Text>& corpus() {
+    static const std::vector<Text> c = bench::exam_equations(10000);
+    return c;
+}
+
+hwpwork& worker() {
+    static hwpwork* w = [] {
+        rules::set_rule_set_host("127.0.0.1:1");  // no download: the shipped copy
+        rules::set_rule_set_data_folder(TOVI_SOURCE_DIR "/data");
+        HwpJobOptions o;
+        o.수수 = 0;
+        o.한제 = true;
+        o.행렬정렬 = "중앙정렬";
+        o.rm = "[문서기준]";
+        SpacingTable spacing;
+        for (const char* k : {",1", ",2", "#1", "#2", "&1", "&2", "(1", "(2", ")1", ")2", "{1", "{2", "}1",
+                              "}2", "[1", "[2", "]1", "]2", "m(1", "m(2", "m)1", "m)2", "|1", "|2", "math1", "math2"}) {
+            spacing[k] = "";
+        }
+        spacing["math1"] = "`";
+        spacing["&1"] = "`";
+        o.띄 = spacing;
+        return new hwpwork(nullptr, o);
+    }();
+    return *w;
+}
+
+// max_us takes each equation's fastest run over the iterations, so that a
+// preempted run does not count as a slow equation.
+template <class Convert>
+void run_corpus(benchmark::State& state, Convert&& convert) {
+    const auto& eqs = corpus();
+    std::vector<double> fastest(eqs.size(), 1e18);
+    for (auto _ : state) {
+        for (size_t i = 0; i < eqs.size(); ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            convert(eqs[i]);
+            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+            fastest[i] = std::min(fastest[i], us);
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * eqs.size()));
+    state.counters["max_us"] = *std::max_element(fastest.begin(), fastest.end());
+}
+
+void BM_StructurePhases(benchmark::State& state) {
+    hwpwork& w = worker();
+    run_corpus(state, [&](const Text& e) { benchmark::DoNotOptimize(w.수식구조(e)); });
+}
+BENCHMARK(BM_StructurePhases)->Unit(benchmark::kMillisecond);
+
+void BM_WholePipeline(benchmark::State& state) {
+    hwpwork& w = worker();
+    test::JournalHwp hwp;
+    w.수식타이핑(hwp, U"$\\frac{1}{2}$", 10, 0, U"글");  // loads the rule set once
+    run_corpus(state, [&](const Text& e) {
+        w.수식타이핑(hwp, e, 10, 0, U"글");
+        if (hwp.journal.size() > 4096) {
+            hwp.journal.clear();
+            hwp.eq_sets.clear();
+        }
+    });
+}
+BENCHMARK(BM_WholePipeline)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
