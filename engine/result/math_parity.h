@@ -1,0 +1,21 @@
+#pragma once
+// What the choice step counts as inside an equation, and marker rewrites
+// that leave equations alone.
+//
+// A position is inside an equation when the text before it holds an odd
+// number of "$", or an odd number of "\[" and "\]" counted together. Break
+// markers such as "\p" and "\n" are only markers outside equations; inside
+// one they begin LaTeX commands ("\pi", "\neq") and must stay.
+
+#include "engine/core/text.h"
+
+namespace tovi::result {
+
+bool inside_math(TextView text, Pos position);
+
+// Every non-overlapping occurrence of `from` that starts outside equations,
+// left to right, in one pass; the parity is that of the text as given.
+Text replace_outside_math(TextView text, TextView from, TextView to);
+bool contains_outside_math(TextView text, TextView needle);
+
+}  // namespace tovi::result

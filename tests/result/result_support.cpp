@@ -1,0 +1,54 @@
+#include "tests/result/result_support.h"
+
+namespace tovi::testing {
+
+std::unique_ptr<hwpwork> make_worker(const WorkerOptions& o) {
+    HwpJobOptions job;
+    job.pdfid = o.pdfid;
+    job.단 = "2";
+    job.용지크기 = o.용지크기;
+    job.용지방향 = o.용지방향;
+    job.글통 = o.글통;
+    job.손글 = o.손글;
+    job.작페 = o.작페;
+    job.oen = o.oen;
+    job.sp = o.sp;
+    return std::make_unique<hwpwork>(nullptr, job);
+}
+
+Text md(const std::string& utf8) {
+    Text t = u32(utf8);
+    t = replace(t, U"⇥", U"\t");
+    return replace(t, U"↵", U"\n");
+}
+
+Json line(const Json& text, const Json& font_size, const Json& column, const Json& x, const Json& y, const Json& w,
+          const Json& h, const Json& handwritten) {
+    return Json{{"text", text},
+                {"font_size", font_size},
+                {"column", column},
+                {"is_handwritten", handwritten},
+                {"region", {{"top_left_x", x}, {"top_left_y", y}, {"width", w}, {"height", h}}}};
+}
+
+Json page(const Json& number, const Json& width, std::vector<Json> lines) {
+    Json p{{"page", number}, {"page_width", width}, {"page_height", 2339}, {"lines", Json::array()}};
+    for (auto& l : lines) p["lines"].push_back(std::move(l));
+    return p;
+}
+
+Json document(std::vector<Json> pages) {
+    Json d{{"pages", Json::array()}};
+    for (auto& p : pages) d["pages"].push_back(std::move(p));
+    return d;
+}
+
+std::vector<Text> texts(const result::GroupList& groups) {
+    std::vector<Text> out;
+    for (const auto& [key, list] : groups) {
+        for (const auto& g : list) out.push_back(g.text);
+    }
+    return out;
+}
+
+}  // namespace tovi::testing

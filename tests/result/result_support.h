@@ -1,0 +1,40 @@
+#pragma once
+// Building workers and OCR results for the result-conversion tests.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/builder/hwpwork.h"
+#include "engine/result/result_types.h"
+#include "tests/result/markup_tokens.h"
+
+namespace tovi::testing {
+
+struct WorkerOptions {
+    int 글통 = 0;
+    int sp = 3;  // 문간격
+    bool 손글 = false;
+    bool oen = false;
+    bool 작페 = false;
+    std::string 용지크기 = "a4";
+    std::string 용지방향 = "세로";
+    std::string pdfid = "job-1";
+};
+
+std::unique_ptr<hwpwork> make_worker(const WorkerOptions& options = {});
+
+// Markup written readably: "⇥" stands for a TAB, "↵" for a line feed;
+// backslash pairs are written as they are (use raw strings).
+Text md(const std::string& utf8);
+
+// One OCR line; numbers keep the JSON kind of the literal (12 vs 12.0).
+Json line(const Json& text, const Json& font_size, const Json& column, const Json& x, const Json& y, const Json& w,
+          const Json& h, const Json& handwritten = false);
+Json page(const Json& number, const Json& width, std::vector<Json> lines);
+Json document(std::vector<Json> pages);
+
+// The group texts of a conversion, in order.
+std::vector<Text> texts(const result::GroupList& groups);
+
+}  // namespace tovi::testing
