@@ -1,16 +1,21 @@
 #include "engine/result/math_parity.h"
 
-#include <algorithm>
-
 namespace tovi::result {
 namespace {
+
+// A "$" after an odd run of backslashes.
+bool escaped(TextView t, size_t i) {
+    size_t n = 0;
+    while (n < i && t[i - 1 - n] == U'\\') ++n;
+    return n % 2 == 1;
+}
 
 struct Parity {
     size_t dollars = 0;
     size_t brackets = 0;
     bool outside() const { return dollars % 2 == 0 && brackets % 2 == 0; }
     void step(TextView t, size_t i) {
-        if (t[i] == U'$') ++dollars;
+        if (t[i] == U'$' && !escaped(t, i)) ++dollars;
         else if (t[i] == U'\\' && i + 1 < t.size() && (t[i + 1] == U'[' || t[i + 1] == U']')) ++brackets;
     }
 };
@@ -18,13 +23,6 @@ struct Parity {
 bool at(TextView t, size_t i, TextView needle) { return t.compare(i, needle.size(), needle) == 0; }
 
 }  // namespace
-
-bool inside_math(TextView text, Pos position) {
-    Parity p;
-    const size_t end = std::min(text.size(), static_cast<size_t>(std::max<Pos>(0, position)));
-    for (size_t i = 0; i < end; ++i) p.step(text, i);
-    return !p.outside();
-}
 
 Text replace_outside_math(TextView t, TextView from, TextView to) {
     if (from.empty()) return Text(t);

@@ -5,13 +5,12 @@
 // A position is inside an equation when the text before it holds an odd
 // number of "$", or an odd number of "\[" and "\]" counted together. Break
 // markers such as "\p" and "\n" are only markers outside equations; inside
-// one they begin LaTeX commands ("\pi", "\neq") and must stay.
+// one they begin LaTeX commands ("\pi", "\neq") and must stay. The marker
+// rewrites here do not count an escaped dollar ("\$"), which opens nothing.
 
 #include "engine/core/text.h"
 
 namespace tovi::result {
-
-bool inside_math(TextView text, Pos position);
 
 // Every non-overlapping occurrence of `from` that starts outside equations,
 // left to right, in one pass; the parity is that of the text as given.
