@@ -54,7 +54,9 @@ Text hwpwork::format_answer_choices(const Text& group_text) {
         }
         out = slice(w, 0, start) + tail;
     }
-    for (int k = 0; k < 5; ++k) out = replace(out, kSpacedChoice[k], kChoiceNumbers[k]);
+    if (contains(out, U"( ")) {
+        for (int k = 0; k < 5; ++k) out = replace(out, kSpacedChoice[k], kChoiceNumbers[k]);
+    }
     return out;
 }
 

@@ -21,32 +21,26 @@ Pos rfind_before(TextView text, TextView needle, Pos end) {
 }  // namespace
 
 Text guard_choice_numbers(const Text& text) {
-    Text w = text;
-    for (int k = 0; k < 5; ++k) {
-        const TextView number = markup::kChoiceNumbers[k];
-        if (!contains(w, number)) continue;
-        // One scan per number: the forms written contain no "$", "\[" or
-        // "\]", so the parity of what lies before each later occurrence
-        // stays as it was.
-        Text out;
-        out.reserve(w.size() + 8);
-        size_t dollars = 0, brackets = 0, i = 0;
-        while (i < w.size()) {
-            if (w.compare(i, number.size(), number) == 0) {
-                const bool inside = dollars % 2 == 1 || brackets % 2 == 1;
-                out += inside ? markup::kSpacedChoice[k] : markup::kMarkedChoice[k];
-                i += number.size();
-                continue;
-            }
-            if (w[i] == U'$') ++dollars;
-            else if (w[i] == U'\\' && i + 1 < w.size() && (w[i + 1] == U'[' || w[i + 1] == U']')) ++brackets;
-            out.push_back(w[i]);
-            ++i;
+    // One pass does what replacing each number's occurrences one by one
+    // does: the spaced forms hold no "$", "\[" or "\]", so the parity before
+    // every later occurrence stays as it was, and no form makes a new number.
+    if (!contains(text, U"(")) return text;
+    Text out;
+    out.reserve(text.size() + 16);
+    size_t dollars = 0, brackets = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        if (c == U'(' && i + 2 < text.size() && text[i + 2] == U')' && text[i + 1] >= U'1' && text[i + 1] <= U'5' &&
+            (dollars % 2 == 1 || brackets % 2 == 1)) {
+            out += markup::kSpacedChoice[text[i + 1] - U'1'];
+            i += 2;
+            continue;
         }
-        w = std::move(out);
+        if (c == U'$') ++dollars;
+        else if (c == U'\\' && i + 1 < text.size() && (text[i + 1] == U'[' || text[i + 1] == U']')) ++brackets;
+        out.push_back(c);
     }
-    for (int k = 0; k < 5; ++k) w = replace(w, markup::kMarkedChoice[k], markup::kChoiceNumbers[k]);
-    return w;
+    return out;
 }
 
 Pos choice_tail_start(const Text& w) {

@@ -33,6 +33,9 @@ int predict_column(long long x, int 단) {
     }
 }
 
+result::Where page_at(size_t p) { return {.page = static_cast<long long>(p)}; }
+result::Where line_at(size_t p, size_t i) { return {.page = static_cast<long long>(p), .line = static_cast<long long>(i)}; }
+
 bool handwritten(const Json& v) {
     if (v.is_boolean()) return v.get<bool>();
     return v.is_number() && v.get<double>() == 1;
@@ -42,9 +45,10 @@ struct Region {
     double x, y, w, h;
 };
 
-Region read_region(const Json& line, double pagew, const std::string& where) {
+Region read_region(const Json& line, double pagew, const result::Where& where) {
     const Json& r = result::member(line, "region", where);
-    const std::string rw = where + "의 region";
+    result::Where rw = where;
+    rw.part = "region";
     Region g{result::number_member(r, "top_left_x", rw).get<double>(),
              result::number_member(r, "top_left_y", rw).get<double>(),
              result::number_member(r, "width", rw).get<double>(),
@@ -54,7 +58,7 @@ Region read_region(const Json& line, double pagew, const std::string& where) {
     const double limit = kPageRangeFactor * pagew;
     for (double v : {g.x, g.y, g.w, g.h}) {
         if (!std::isfinite(v) || std::fabs(v) > limit) {
-            throw ConversionError(where + "의 위치가 페이지를 크게 벗어났습니다: " + r.dump());
+            throw ConversionError(where.text() + "의 위치가 페이지를 크게 벗어났습니다: " + r.dump());
         }
     }
     return g;
@@ -111,7 +115,7 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
         one.emplace_back(100000 + 1000 + 1, std::vector<text_group>{std::move(g)});
         return {std::move(one), 1};
     }
-    const Json& pages = result::array_member(문서, "pages", "결과 파일");
+    const Json& pages = result::array_member(문서, "pages", result::Where{});
     const long long size = static_cast<long long>(pages.size());
     if (시작페이지 < 0 || (시작페이지 < 끝페이지 && 끝페이지 > size)) {
         throw ConversionError("쪽 범위가 결과 파일을 벗어났습니다: " + std::to_string(시작페이지 + 1) + "-" +
@@ -124,12 +128,12 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
     std::vector<std::vector<Text>> texts(last - first);
     std::vector<const Json*> page_lines(last - first);
     for (size_t p = first; p < last; ++p) {
-        const Json& lines = result::array_member(pages[p], "lines", result::page_where(p));
+        const Json& lines = result::array_member(pages[p], "lines", page_at(p));
         page_lines[p - first] = &lines;
         auto& out = texts[p - first];
         out.reserve(lines.size());
         for (size_t i = 0; i < lines.size(); ++i) {
-            out.push_back(result::text_member(lines[i], "text", result::line_where(p, i)));
+            out.push_back(result::text_member(lines[i], "text", line_at(p, i)));
         }
     }
 
@@ -141,7 +145,7 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
         for (size_t p = first; p < last; ++p) {
             const Json& lines = *page_lines[p - first];
             for (size_t i = 0; i < lines.size(); ++i) {
-                const Json& fs = result::number_member(lines[i], "font_size", result::line_where(p, i));
+                const Json& fs = result::number_member(lines[i], "font_size", line_at(p, i));
                 const std::string key = result::number_text(fs);
                 const auto n = static_cast<long long>(texts[p - first][i].size());
                 auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == key; });
@@ -174,16 +178,16 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
         const Json& page = pages[p];
         const Json& lines = *page_lines[p - first];
         if (lines.empty()) continue;
-        const std::string where = result::page_where(p);
+        const result::Where where = page_at(p);
         const Json& number = result::number_member(page, "page", where);
         const double page_number = number.get<double>();
         if (page_number != std::trunc(page_number) || std::fabs(page_number) > 1e12) {
-            throw ConversionError(where + "의 page 값을 쓸 수 없습니다: " + number.dump());
+            throw ConversionError(where.text() + "의 page 값을 쓸 수 없습니다: " + number.dump());
         }
         const Json& pagew_json = result::number_member(page, "page_width", where);
         result::member(page, "page_height", where);
         const double pagew = pagew_json.get<double>();
-        if (!(pagew > 0)) throw ConversionError(where + "의 page_width가 0 이하입니다: " + pagew_json.dump());
+        if (!(pagew > 0)) throw ConversionError(where.text() + "의 page_width가 0 이하입니다: " + pagew_json.dump());
 
         const double s = pagew / static_cast<double>(page_width);
         문제간격 = dominant > 0
@@ -196,7 +200,7 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
 
         for (size_t i = 0; i < lines.size(); ++i) {
             const Json& line = lines[i];
-            const std::string lw = result::line_where(p, i);
+            const result::Where lw = line_at(p, i);
             const Json& column_json = result::number_member(line, "column", lw);
             예측단 += result::truncate_checked(column_json.get<double>(), "column");
             if (handwritten(result::member(line, "is_handwritten", lw)) && 손글) continue;

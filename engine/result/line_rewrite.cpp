@@ -32,7 +32,7 @@ Text hwpwork::rewrite_ocr_line(const Text& line, const Json& font_size, const Js
 
     if (!pagew.is_number()) throw result::ConversionError("page_width 값이 숫자가 아닙니다: " + pagew.dump());
     if (contains(text, markup::kTabularFull)) {
-        const double width = result::number_member(region, "width", "줄의 region").get<double>();
+        const double width = result::number_member(region, "width", result::Where{.part = "region"}).get<double>();
         const long long w =
             result::truncate_checked(width * (static_cast<double>(page_width) / pagew.get<double>()), "표 너비");
         text = replace(text, markup::kTabular, Text(markup::kTabular) + U"<<" + u32(std::to_string(w)) + U">>", 1);

@@ -29,9 +29,8 @@ inline constexpr char32_t kTab = U'\t';
 // "(1)" .. "(5)" and the circled digits that replace them.
 inline constexpr TextView kChoiceNumbers[5] = {U"(1)", U"(2)", U"(3)", U"(4)", U"(5)"};
 inline constexpr TextView kCircled[5] = {U"①", U"②", U"③", U"④", U"⑤"};
-// Temporary forms of the choice step: a number outside equations while the
-// step scans, and a number inside an equation.
-inline constexpr TextView kMarkedChoice[5] = {U"(`1)", U"(`2)", U"(`3)", U"(`4)", U"(`5)"};
+// A choice number inside an equation during the choice step (image mode
+// keeps it).
 inline constexpr TextView kSpacedChoice[5] = {U"( 1 )", U"( 2 )", U"( 3 )", U"( 4 )", U"( 5 )"};
 
 }  // namespace tovi::markup

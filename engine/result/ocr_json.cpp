@@ -46,36 +46,38 @@ long long truncate_checked(double value, std::string_view what) {
     return static_cast<long long>(std::trunc(value));
 }
 
-const Json& member(const Json& object, const char* name, const std::string& where) {
-    if (!object.is_object()) throw ConversionError(where + "이(가) JSON 객체가 아닙니다");
+const Json& member(const Json& object, const char* name, const Where& where) {
+    if (!object.is_object()) throw ConversionError(where.text() + "이(가) JSON 객체가 아닙니다");
     const auto it = object.find(name);
-    if (it == object.end()) throw ConversionError(where + "에 '" + name + "' 항목이 없습니다");
+    if (it == object.end()) throw ConversionError(where.text() + "에 '" + name + "' 항목이 없습니다");
     return *it;
 }
 
-const Json& array_member(const Json& object, const char* name, const std::string& where) {
+const Json& array_member(const Json& object, const char* name, const Where& where) {
     const Json& v = member(object, name, where);
-    if (!v.is_array()) throw ConversionError(where + "의 '" + name + "' 항목이 목록이 아닙니다");
+    if (!v.is_array()) throw ConversionError(where.text() + "의 '" + name + "' 항목이 목록이 아닙니다");
     return v;
 }
 
-const Json& number_member(const Json& object, const char* name, const std::string& where) {
+const Json& number_member(const Json& object, const char* name, const Where& where) {
     const Json& v = member(object, name, where);
-    if (!v.is_number()) throw ConversionError(where + "의 '" + name + "' 항목이 숫자가 아닙니다: " + v.dump());
+    if (!v.is_number()) throw ConversionError(where.text() + "의 '" + name + "' 항목이 숫자가 아닙니다: " + v.dump());
     return v;
 }
 
-Text text_member(const Json& object, const char* name, const std::string& where) {
+Text text_member(const Json& object, const char* name, const Where& where) {
     const Json& v = member(object, name, where);
     if (v.is_null()) return Text();
-    if (!v.is_string()) throw ConversionError(where + "의 '" + name + "' 항목이 글이 아닙니다: " + v.dump());
+    if (!v.is_string()) throw ConversionError(where.text() + "의 '" + name + "' 항목이 글이 아닙니다: " + v.dump());
     return u32(v.get_ref<const std::string&>());
 }
 
-std::string page_where(size_t position) { return "결과 파일 " + std::to_string(position + 1) + "번째 쪽"; }
-
-std::string line_where(size_t page_position, size_t line_index) {
-    return page_where(page_position) + " " + std::to_string(line_index + 1) + "번째 줄";
+std::string Where::text() const {
+    std::string s = "결과 파일";
+    if (page >= 0) s.append(" ").append(std::to_string(page + 1)).append("번째 쪽");
+    if (line >= 0) s.append(" ").append(std::to_string(line + 1)).append("번째 줄");
+    if (part) s.append("의 ").append(part);
+    return s;
 }
 
 }  // namespace tovi::result

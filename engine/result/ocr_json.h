@@ -29,15 +29,20 @@ std::optional<long long> whole_number(std::string_view text);
 // names the value in the failure text.
 long long truncate_checked(double value, std::string_view what);
 
-// Members. `where` names the object in failure texts, for example
-// "결과 파일 2번째 쪽 3번째 줄".
-const Json& member(const Json& object, const char* name, const std::string& where);
-const Json& array_member(const Json& object, const char* name, const std::string& where);
-const Json& number_member(const Json& object, const char* name, const std::string& where);
-// A text member; null counts as the empty text.
-Text text_member(const Json& object, const char* name, const std::string& where);
+// Names an object of the result in failure texts, such as
+// "결과 파일 2번째 쪽 3번째 줄의 region"; built only when a failure is.
+struct Where {
+    long long page = -1;  // position in `pages`
+    long long line = -1;  // index in the page's `lines`
+    const char* part = nullptr;
+    std::string text() const;
+};
 
-std::string page_where(size_t position);
-std::string line_where(size_t page_position, size_t line_index);
+// Members; a missing one or one of another kind throws.
+const Json& member(const Json& object, const char* name, const Where& where);
+const Json& array_member(const Json& object, const char* name, const Where& where);
+const Json& number_member(const Json& object, const char* name, const Where& where);
+// A text member; null counts as the empty text.
+Text text_member(const Json& object, const char* name, const Where& where);
 
 }  // namespace tovi::result
