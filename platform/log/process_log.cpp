@@ -16,6 +16,10 @@ struct FileHandler {
 struct State {
     std::mutex mutex;
     std::vector<FileHandler> files;
+    // Sinks are called under their own lock so that remove_sink never returns
+    // while another thread is still inside the sink being removed. Recursive
+    // because a sink may itself write a record.
+    std::recursive_mutex sink_mutex;
     std::map<int, Sink> sinks;
     int next_sink = 1;
 };
@@ -58,20 +62,24 @@ std::string format_record(Level level, std::string_view message) {
 void write(Level level, std::string_view message) {
     if (level < Level::info) return;
     const std::string line = format_record(level, message) + "\n";
-    std::vector<Sink> sinks;
     {
         std::lock_guard lock(state().mutex);
         for (auto& h : state().files) {
             std::fwrite(line.data(), 1, line.size(), h.file);
             std::fflush(h.file);
         }
-        for (auto& [id, sink] : state().sinks) sinks.push_back(sink);
     }
+    std::lock_guard lock(state().sink_mutex);
+    if (state().sinks.empty()) return;
     const std::string msg(message);
-    for (auto& sink : sinks) sink(level, msg);
+    // A copy: a sink may add or remove sinks while it runs.
+    const auto sinks = state().sinks;
+    for (auto& [id, sink] : sinks) sink(level, msg);
 }
 
 void error_with_trace(std::string_view message, std::string_view trace) {
+    // The trace's own final line end would leave an empty line in the file.
+    while (!trace.empty() && (trace.back() == '\n' || trace.back() == '\r')) trace.remove_suffix(1);
     std::string m(message);
     if (!trace.empty()) {
         m += "\n";
@@ -104,14 +112,14 @@ void detach_files() {
 }
 
 int add_sink(Sink sink) {
-    std::lock_guard lock(state().mutex);
+    std::lock_guard lock(state().sink_mutex);
     const int id = state().next_sink++;
     state().sinks.emplace(id, std::move(sink));
     return id;
 }
 
 void remove_sink(int id) {
-    std::lock_guard lock(state().mutex);
+    std::lock_guard lock(state().sink_mutex);
     state().sinks.erase(id);
 }
 

@@ -1,0 +1,402 @@
+#pragma once
+// The Hangul automation object as the engine and the program drive it.
+//
+// Everything that types a document takes a `tovi::hwp::HwpObject&`. The call
+// surface keeps the automation object's own names (HAction, HParameterSet,
+// CreateAction, GetPos, MovePos, KeyIndicator, SaveAs, ...) so that typing code
+// reads like the calls it makes:
+//
+//     hwp.HAction().Run("BreakPara");
+//
+//     auto& eq = hwp.HParameterSet("HEqEdit");          // HParameterSet.HEqEdit.HSet
+//     hwp.HAction().GetDefault("EquationCreate", eq);
+//     eq.SetItem("EqFontName", u8"HancomEQN");
+//     eq.SetItem("Version", "Equation Version 60");
+//     eq.SetItem("TreatAsChar", 1);
+//     eq.SetItem("string", script);
+//     eq.SetItem("BaseUnit", hwp.PointToHwpUnit(10));
+//     hwp.HAction().Execute("EquationCreate", eq);
+//
+//     hwp::Action table = hwp.CreateAction("TableCreate");
+//     hwp::ParameterSet set = table.CreateSet();
+//     table.GetDefault(set);
+//     set.SetItem("Rows", 2);
+//     set.SetItem("Cols", 3);
+//     hwp::ItemArray& widths = set.CreateItemArray("ColWidth", 3);
+//     widths.SetItem(0, hwp.MiliToHwpUnit(45));
+//     hwp::ParameterSet props = set.Item("TableProperties").as_set();
+//     props.SetItem("TreatAsChar", 1);
+//     set.SetItem("TableProperties", props);
+//     table.Execute(set);
+//
+// Failures: every call that fails throws HwpError (or one of its kinds) with
+// a text saying what failed. Results the callers test (SaveAs, Run of
+// "NoteToNext", Execute) come back as bool.
+//
+// Threads: an object is used only by the thread that created it; a call from
+// any other thread throws HwpError and changes nothing.
+//
+// Units: HWP units, 7200 to the inch, 100 to the point.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tovi::hwp {
+
+// ---- failures -----------------------------------------------------------------
+
+// A failed automation call. what() is the failure's text.
+class HwpError : public std::runtime_error {
+public:
+    explicit HwpError(const std::string& text) : std::runtime_error(text) {}
+    std::string text() const { return what(); }
+};
+
+// The object has no member of that name (callers fall back on another form of
+// the call, e.g. SetMessageBoxMode on the window).
+class MissingMemberError : public HwpError {
+public:
+    using HwpError::HwpError;
+};
+
+// Typed creation found its cached typed wrapper damaged (a member of the
+// cached wrapper is missing); the job repairs the cache and retries.
+class WrapperCacheError : public HwpError {
+public:
+    using HwpError::HwpError;
+};
+
+// ---- item values ---------------------------------------------------------------
+
+class Value;
+class ParameterSet;
+
+// An item array (CreateItemArray): a fixed number of entries, each a Value.
+class ItemArray {
+public:
+    ItemArray() = default;
+    explicit ItemArray(std::size_t count);
+
+    std::size_t Count() const { return entries_.size(); }
+    // Throws HwpError for an index outside 0..Count()-1.
+    void SetItem(std::size_t index, Value value);
+    const Value& Item(std::size_t index) const;
+
+    const std::vector<Value>& entries() const { return entries_; }
+    bool operator==(const ItemArray& other) const;
+
+private:
+    std::vector<Value> entries_;
+};
+
+// One item value: empty, integer, double, text (UTF-8), item array or item set.
+class Value {
+public:
+    enum class Kind { empty, integer, real, text, array, set };
+
+    Value() = default;
+    Value(int v) : v_(std::int64_t{v}) {}
+    Value(long v) : v_(std::int64_t{v}) {}
+    Value(long long v) : v_(std::int64_t{v}) {}
+    Value(unsigned v) : v_(std::int64_t{v}) {}
+    Value(unsigned long v) : v_(static_cast<std::int64_t>(v)) {}
+    Value(bool v) : v_(std::int64_t{v ? 1 : 0}) {}
+    Value(double v) : v_(v) {}
+    Value(std::string v) : v_(std::move(v)) {}
+    Value(std::string_view v) : v_(std::string(v)) {}
+    Value(const char* v) : v_(std::string(v)) {}
+    Value(const char8_t* v) : v_(std::string(reinterpret_cast<const char*>(v))) {}
+    Value(const std::u8string& v) : v_(std::string(v.begin(), v.end())) {}
+    Value(ItemArray v) : v_(std::move(v)) {}
+    Value(const ParameterSet& v);
+
+    Value(const Value& other);
+    Value(Value&&) noexcept = default;
+    Value& operator=(const Value& other);
+    Value& operator=(Value&&) noexcept = default;
+    ~Value();
+
+    Kind kind() const;
+    bool empty() const { return kind() == Kind::empty; }
+
+    // Typed reads; a value of another kind throws HwpError. as_int accepts
+    // a real with no fraction, as_real accepts an integer.
+    std::int64_t as_int() const;
+    double as_real() const;
+    const std::string& as_text() const;
+    const ItemArray& as_array() const;
+    const ParameterSet& as_set() const;
+
+    // Stable text form used by the journal and the document file:
+    // 12, 1.5, "text" (JSON string escapes), [1, 2], {Name=1, ...}, <empty>.
+    std::string to_string() const;
+
+    bool operator==(const Value& other) const;
+
+private:
+    struct SetBox {
+        std::unique_ptr<ParameterSet> set;
+    };
+    std::variant<std::monostate, std::int64_t, double, std::string, ItemArray, SetBox> v_;
+};
+
+// A parameter set: named items in the order they were first set, each
+// remembering whether the caller assigned it since the last fill.
+//
+// GetDefault fills a set with the action's defaults and current values and
+// clears the assignment marks; SetItem marks an item assigned. An action that
+// changes what is selected (CharShape, CellBorderFill, ...) applies only the
+// assigned items, so "only assigned items change".
+class ParameterSet {
+public:
+    ParameterSet() = default;
+    // `set_id` names the kind of set ("EqEdit", "CharShape", "TableCreation").
+    explicit ParameterSet(std::string set_id) : id_(std::move(set_id)) {}
+
+    const std::string& SetID() const { return id_; }
+
+    // Assigns an item (marks it assigned).
+    void SetItem(std::string_view name, Value value);
+    // The item's value; the empty Value when the set has no such item.
+    Value Item(std::string_view name) const;
+    bool ItemExist(std::string_view name) const;
+    void RemoveItem(std::string_view name);
+
+    // Creates (or replaces) an item array of `count` empty entries and
+    // returns it for SetItem(index, ...).
+    ItemArray& CreateItemArray(std::string_view name, std::size_t count);
+    // Creates (or replaces) an item set and returns it.
+    ParameterSet& CreateItemSet(std::string_view name, std::string_view set_id);
+
+    // Typed reads of an item; a missing item or one of another kind throws
+    // HwpError naming the set and the item.
+    std::int64_t get_int(std::string_view name) const;
+    double get_real(std::string_view name) const;
+    std::string get_text(std::string_view name) const;
+
+    // --- for implementations ---
+    // Sets an item without marking it assigned (defaults, current values).
+    void fill(std::string_view name, Value value);
+    // True when the caller assigned the item since the last fill.
+    bool assigned(std::string_view name) const;
+    // Removes every item (GetDefault starts from here).
+    void clear() { items_.clear(); }
+
+    struct Entry {
+        std::string name;
+        Value value;
+        bool assigned = false;
+    };
+    const std::vector<Entry>& entries() const { return items_; }
+    // "{Name=value, ...}" of every item (assigned_only: only assigned ones).
+    std::string to_string(bool assigned_only = false) const;
+
+    bool operator==(const ParameterSet& other) const;
+
+private:
+    Entry* find(std::string_view name);
+    const Entry* find(std::string_view name) const;
+
+    std::string id_;
+    std::vector<Entry> items_;
+};
+
+// ---- positions and indicators -----------------------------------------------------
+
+// A cursor position as GetPos gives it and MovePos takes it back.
+struct Pos {
+    int list = 0;  // 0: body text; sub-lists (cells, notes) have their own ids
+    int para = 0;  // paragraph within the list, from 0
+    int pos = 0;   // position within the paragraph, from 0
+    bool operator==(const Pos&) const = default;
+};
+
+// MovePos move codes.
+enum MoveCode : int {
+    moveMain = 0,         // (para, pos) in the body text
+    moveCurList = 1,      // (para, pos) in the cursor's list
+    moveTopOfFile = 2,    // start of the document
+    moveBottomOfFile = 3, // end of the document
+    moveStartOfLine = 22, // start of the cursor's line
+    moveEndOfLine = 23,   // end of the cursor's line
+};
+// Sub-list ids start here so that a Pos from GetPos can always be handed back
+// to MovePos (its list doubles as the move code).
+inline constexpr int kFirstSubList = 100;
+
+// KeyIndicator's result, entries in the automation object's order (0 to 8):
+// ok, sec_count, sec_no, page, column, line, pos, overwrite, ctrl_name. The
+// last one holds the cell name in parentheses ("(B2)") when the cursor is in
+// a table cell, else the empty text. Page, column and line count from 1.
+struct KeyIndicatorInfo {
+    bool ok = true;
+    int sec_count = 1;
+    int sec_no = 1;
+    int page = 1;
+    int column = 1;
+    int line = 1;
+    int pos = 1;
+    bool overwrite = false;
+    std::string ctrl_name;
+};
+
+// ---- actions ----------------------------------------------------------------------
+
+class HwpObject;
+
+// HAction: actions by name.
+class Actions {
+public:
+    virtual ~Actions() = default;
+    // Runs a plain action on the cursor or the selection. False when the
+    // action did not apply (e.g. "NoteToNext" at the last endnote).
+    virtual bool Run(std::string_view action) = 0;
+    // Fills `set` with the action's defaults and the current values.
+    virtual bool GetDefault(std::string_view action, ParameterSet& set) = 0;
+    // Carries the action out with `set`; true when it was carried out.
+    virtual bool Execute(std::string_view action, ParameterSet& set) = 0;
+};
+
+// An action object from CreateAction. Cheap to copy; valid while its object
+// lives.
+class Action {
+public:
+    Action(HwpObject& owner, std::string name) : owner_(&owner), name_(std::move(name)) {}
+    const std::string& ActID() const { return name_; }
+    // A fresh, empty parameter set of the action's kind.
+    ParameterSet CreateSet();
+    bool GetDefault(ParameterSet& set);
+    bool Execute(ParameterSet& set);
+    // Runs the action without a set.
+    bool Run();
+
+private:
+    HwpObject* owner_;
+    std::string name_;
+};
+
+// One document window (XHwpWindows.Item(i)).
+class HwpWindow {
+public:
+    virtual ~HwpWindow() = default;
+    virtual bool Visible() const = 0;
+    virtual void SetVisible(bool visible) = 0;
+    virtual long SetMessageBoxMode(long mode) = 0;
+};
+
+class HwpWindows {
+public:
+    virtual ~HwpWindows() = default;
+    virtual int Count() const = 0;
+    // Throws HwpError for an index outside 0..Count()-1.
+    virtual HwpWindow& Item(int index) = 0;
+};
+
+// ---- the automation object -------------------------------------------------------------
+
+class HwpObject {
+public:
+    virtual ~HwpObject() = default;
+    HwpObject() = default;
+    HwpObject(const HwpObject&) = delete;
+    HwpObject& operator=(const HwpObject&) = delete;
+
+    // Set-up.
+    virtual bool RegisterModule(std::string_view module_type, std::string_view module_data) = 0;
+    // Opens a document file as the current document; false (or HwpError)
+    // when it cannot be read.
+    virtual bool Open(const std::string& path, std::string_view format = "HWP", std::string_view options = "") = 0;
+    // Returns the previous mode.
+    virtual long SetMessageBoxMode(long mode) = 0;
+    virtual HwpWindows& XHwpWindows() = 0;
+
+    // Files. SaveAs writes the document to `path` and makes it the document's
+    // path; false means nothing was saved. Save writes the document to its
+    // own path (the argument, when given, is not a target).
+    virtual bool SaveAs(const std::string& path, std::string_view format = "HWP", std::string_view options = "") = 0;
+    virtual bool Save(std::string_view arg = {}) = 0;
+    // Closes the document and the object; later calls throw HwpError.
+    virtual void Quit() = 0;
+    // The document's path ("" before Open/SaveAs).
+    virtual std::string Path() const = 0;
+
+    // Actions and parameter sets.
+    virtual Actions& HAction() = 0;
+    // The object's own Run: the same as HAction().Run.
+    virtual bool Run(std::string_view action) = 0;
+    // The object's persistent set of that name ("HEqEdit", "HCharShape",
+    // "HInsertText", "HStyle", "HCellBorderFill", "HTableCreation", ...),
+    // i.e. HParameterSet.<name>.HSet. Throws MissingMemberError for a name
+    // the object does not have.
+    virtual ParameterSet& HParameterSet(std::string_view name) = 0;
+    Action CreateAction(std::string_view name) { return create_action(name); }
+
+    // Cursor.
+    virtual Pos GetPos() = 0;
+    // Moves by code (MoveCode) or, with a list id from GetPos, to (list,
+    // para, pos). False when the place does not exist; the cursor then stays.
+    virtual bool MovePos(int code, int para = 0, int pos = 0) = 0;
+    bool MovePos(const Pos& p) { return MovePos(p.list, p.para, p.pos); }
+    virtual KeyIndicatorInfo KeyIndicator() = 0;
+
+    // Pictures: embeds the file's bytes at the cursor as one character of
+    // the given size in millimetres (size_option 1). Throws HwpError when the
+    // file cannot be read.
+    virtual bool InsertPicture(const std::string& path, bool embedded, int size_option, bool reverse,
+                               bool watermark, int effect, double width_mm, double height_mm) = 0;
+
+    // Units.
+    virtual long PointToHwpUnit(double points) = 0;
+    virtual long MiliToHwpUnit(double mm) = 0;
+    // "None", "Solid", "Dash", "Dot", ... to the line-type number.
+    virtual int HwpLineType(std::string_view name) = 0;
+
+protected:
+    friend class Action;
+    virtual Action create_action(std::string_view name) = 0;
+    virtual ParameterSet action_create_set(const std::string& action) = 0;
+    virtual bool action_get_default(const std::string& action, ParameterSet& set) = 0;
+    virtual bool action_execute(const std::string& action, ParameterSet& set) = 0;
+    virtual bool action_run(const std::string& action) = 0;
+};
+
+inline ParameterSet Action::CreateSet() { return owner_->action_create_set(name_); }
+inline bool Action::GetDefault(ParameterSet& set) { return owner_->action_get_default(name_, set); }
+inline bool Action::Execute(ParameterSet& set) { return owner_->action_execute(name_, set); }
+inline bool Action::Run() { return owner_->action_run(name_); }
+
+// ---- creation ---------------------------------------------------------------------
+
+// How the job pipeline brings up an automation object. Creation and every
+// later call happen on one thread; initialize_thread/uninitialize_thread
+// bracket that thread's use.
+class HwpFactory {
+public:
+    virtual ~HwpFactory() = default;
+
+    // Per-thread initialisation (before any creation) and its end.
+    virtual void initialize_thread() = 0;
+    virtual void uninitialize_thread() = 0;
+    // Makes the typed-wrapper cache writable and rebuilds it.
+    virtual void rebuild_wrapper_cache() = 0;
+    // The cache's folder inside <profile>/AppData/Local/temp.
+    virtual std::filesystem::path wrapper_cache_dir(const std::filesystem::path& profile) const = 0;
+
+    // Typed creation; throws WrapperCacheError for a damaged cache, HwpError
+    // otherwise (a missing registration carries "-2147221005" and the
+    // system's message "Invalid class string" in its text).
+    virtual std::unique_ptr<HwpObject> create_typed(std::string_view prog_id) = 0;
+    // Late-bound creation; throws HwpError.
+    virtual std::unique_ptr<HwpObject> create_late_bound(std::string_view prog_id) = 0;
+};
+
+inline constexpr std::string_view kProgId = "HWPFrame.HwpObject";
+
+}  // namespace tovi::hwp

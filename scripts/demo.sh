@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Demo: packages and build, the stand-ins with the demo data, then the program.
+# The program runs under Xvfb when there is no display; the stand-ins started here are stopped
+# again when it exits. Arguments go to the program.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+STANDINS=$ROOT/standins/standins.sh
+PROGRAM=$ROOT/build/bin/ToviToviNote
+started=0
+
+cleanup() {
+  if ((started)); then "$STANDINS" stop || true; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+"$ROOT/scripts/setup.sh"
+
+env_value() {
+  sed -n "s/^export $1=//p" "$ROOT/standins/run/env.sh" | sed "s/^'\(.*\)'\$/\1/"
+}
+
+if "$STANDINS" status >/dev/null 2>&1; then
+  echo "demo: stand-ins already running; loading the demo data again"
+  /usr/bin/python3 - "$(env_value TOVI_CONTROL_URL)" <<'EOF'
+import sys, urllib.request
+req = urllib.request.Request(sys.argv[1] + "/db/reseed", data=b"{}", method="POST")
+urllib.request.urlopen(req, timeout=60).close()
+EOF
+else
+  started=1
+  "$STANDINS" start
+fi
+
+[[ -x $PROGRAM ]] || { echo "demo: $PROGRAM was not built" >&2; exit 1; }
+
+TOVI_CA_BUNDLE=$(env_value TOVI_STANDIN_CA)
+export TOVI_CA_BUNDLE
+passphrase_file=$ROOT/app/vault/dev/passphrase.dev.txt
+if [[ -f $passphrase_file ]]; then
+  TOVI_VAULT_PASSPHRASE=$(<"$passphrase_file")
+  export TOVI_VAULT_PASSPHRASE
+fi
+
+echo "demo: sign in with the demo member described in README.md"
+status=0
+if [[ -n ${DISPLAY:-} ]]; then
+  "$PROGRAM" "$@" || status=$?
+else
+  xvfb-run -a "$PROGRAM" "$@" || status=$?
+fi
+echo "demo: program exited with $status"
+exit $status

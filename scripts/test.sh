@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# The one test command:
+#   1. setup (missing packages, Debug build in build/)
+#   2. sanitizer build in build-asan (AddressSanitizer + UndefinedBehaviorSanitizer)
+#   3. fuzz build in build-fuzz with clang-14, when clang-14 is there and fuzz targets exist
+#   4. the stand-ins started (and stopped again on any exit), ctest on build/ and build-asan/
+#   5. every fuzz_* target for a bounded time (TOVI_FUZZ_SECONDS, default 30) on its seed corpus
+# Exits non-zero when any step failed.
+#
+# The stand-ins use TOVI_STANDIN_PORT_BASE when set; otherwise the first free port base from
+# 18000 on, so two runs on one machine do not collide.
+set -uo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$ROOT"
+JOBS=$(nproc)
+FUZZ_SECONDS=${TOVI_FUZZ_SECONDS:-30}
+STANDINS=$ROOT/standins/standins.sh
+failed=()
+started_standins=0
+t0=$SECONDS
+
+step() { printf '\n== %s (%ds)\n' "$*" $((SECONDS - t0)); }
+
+cleanup() {
+  if ((started_standins)); then
+    step "stopping the stand-ins"
+    "$STANDINS" stop || true
+  fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# A run started at the same moment may take the same free base; then the next one is tried.
+start_standins() {
+  if [[ -n ${TOVI_STANDIN_PORT_BASE:-} ]]; then
+    "$STANDINS" start
+    return
+  fi
+  local base tries=0
+  for base in $(seq 18000 1000 60000); do
+    /usr/bin/python3 "$ROOT/standins/py/tool.py" busy-ports "$base" >/dev/null || continue
+    if TOVI_STANDIN_PORT_BASE=$base "$STANDINS" start; then
+      return 0
+    fi
+    ((++tries < 3)) || return 1
+  done
+  return 1
+}
+
+step "setup and Debug build"
+"$ROOT/scripts/setup.sh" || { echo "test: setup or build failed" >&2; exit 1; }
+
+step "sanitizer build (build-asan)"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTOVI_SANITIZE=ON -DTOVI_BUILD_BENCHMARKS=OFF &&
+  cmake --build build-asan -j"$JOBS" || { echo "test: sanitizer build failed" >&2; exit 1; }
+
+fuzzers=()
+if command -v clang++-14 >/dev/null && command -v clang-14 >/dev/null; then
+  step "fuzz build (build-fuzz)"
+  mkdir -p build-fuzz
+  if CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug \
+    -DTOVI_BUILD_FUZZERS=ON >build-fuzz/configure.log 2>&1; then
+    mapfile -t targets < <(cmake --build build-fuzz --target help |
+      sed -n 's/^\.\.\. \(fuzz_[A-Za-z0-9_]*\)$/\1/p' | sort -u)
+    if ((${#targets[@]} == 0)); then
+      echo "no fuzz targets yet"
+    elif cmake --build build-fuzz -j"$JOBS" --target "${targets[@]}"; then
+      fuzzers=("${targets[@]}")
+    else
+      failed+=("fuzz build")
+    fi
+  else
+    cat build-fuzz/configure.log
+    failed+=("fuzz configure")
+  fi
+else
+  step "no clang-14: fuzz build skipped"
+fi
+
+step "starting the stand-ins"
+if "$STANDINS" status >/dev/null 2>&1; then
+  echo "stand-ins already running; using them"
+else
+  started_standins=1
+  start_standins || { echo "test: the stand-ins did not start" >&2; exit 1; }
+fi
+
+passed=0
+failed_count=0
+# Runs ctest on build folder $1 (further arguments go to ctest) and adds up its summary line.
+run_ctest() {
+  local dir=$1 log summary total bad
+  shift
+  log=$(mktemp)
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j8 "$@" 2>&1 | tee "$log"
+  local status=${PIPESTATUS[0]}
+  summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+  rm -f "$log"
+  if [[ $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+    bad=${BASH_REMATCH[1]}
+    total=${BASH_REMATCH[2]}
+    passed=$((passed + total - bad))
+    failed_count=$((failed_count + bad))
+  else
+    failed_count=$((failed_count + 1))
+  fi
+  ((status == 0)) || failed+=("ctest $dir")
+}
+
+step "ctest build"
+run_ctest build
+
+step "ctest build-asan"
+# The Python tests of the stand-ins gain nothing from a sanitizer build; they ran above.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  run_ctest build-asan -LE python
+
+if ((${#fuzzers[@]} > 0)); then
+  step "fuzzing ${#fuzzers[@]} target(s), ${FUZZ_SECONDS}s each"
+  work=$(mktemp -d)
+  mkdir -p build-fuzz/artifacts
+  for name in "${fuzzers[@]}"; do
+    bin=build-fuzz/bin/$name
+    [[ -x $bin ]] || { failed+=("$name not built"); continue; }
+    mkdir -p "$work/$name"
+    corpus=()
+    [[ -d tests/fuzz_corpus/$name ]] && corpus=("tests/fuzz_corpus/$name")
+    # New inputs go to the scratch folder; the committed seed corpus is only read.
+    (
+      "$bin" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="build-fuzz/artifacts/$name-" "$work/$name" "${corpus[@]}" \
+        >"$work/$name.log" 2>&1
+      echo $? >"$work/$name.rc"
+    ) &
+    # At most four at a time.
+    while (($(jobs -rp | wc -l) >= 4)); do sleep 1; done
+  done
+  wait
+  for name in "${fuzzers[@]}"; do
+    [[ -f $work/$name.rc ]] || continue
+    if [[ $(<"$work/$name.rc") == 0 ]]; then
+      runs=$(grep -m1 -oE 'number_of_executed_units: *[0-9]+' "$work/$name.log" | grep -oE '[0-9]+$')
+      echo "$name: ok (${runs:-?} runs)"
+      passed=$((passed + 1))
+    else
+      echo "$name: FAILED"
+      tail -n 40 "$work/$name.log"
+      failed+=("$name")
+      failed_count=$((failed_count + 1))
+    fi
+  done
+  rm -rf "$work"
+fi
+
+cleanup
+started_standins=0
+
+step "done"
+((${#failed[@]} == 0)) || printf 'test: FAILED: %s\n' "${failed[@]}"
+echo "total: $passed passed, $failed_count failed"
+((${#failed[@]} == 0))

@@ -1,0 +1,128 @@
+"""State shared by every stand-in service: what each one received and how it must answer next.
+
+Both tables are touched from many handler threads at once, so every access takes the lock.
+"""
+
+import copy
+import threading
+
+# Modes each service understands besides "normal".
+SERVICE_MODES = {
+    "gateway": {"status", "stall", "garbage", "body"},
+    "web": {"status", "stall", "garbage", "body"},
+    "sftp": {"stall", "reject_auth", "garbage"},
+}
+
+DEFAULT_GARBAGE = "<html>oops</html>"
+DEFAULT_STALL_SECONDS = 8
+
+
+class ModeError(ValueError):
+    pass
+
+
+def parse_mode(spec):
+    """Checks a POST /mode body and returns (service, normalised spec or None for normal)."""
+    if not isinstance(spec, dict):
+        raise ModeError("body must be a JSON object")
+    service = spec.get("service")
+    if service not in SERVICE_MODES:
+        raise ModeError("service must be one of " + ", ".join(sorted(SERVICE_MODES)))
+    mode = spec.get("mode")
+    if mode == "normal":
+        return service, None
+    if mode not in SERVICE_MODES[service]:
+        raise ModeError(f"mode for {service} must be normal or one of "
+                        + ", ".join(sorted(SERVICE_MODES[service])))
+    out = {"mode": mode}
+    if mode == "status":
+        status = spec.get("status")
+        if not isinstance(status, int) or isinstance(status, bool) or not 100 <= status <= 599:
+            raise ModeError("status mode needs a whole-number \"status\" between 100 and 599")
+        out["status"] = status
+    if mode == "stall":
+        seconds = spec.get("seconds", DEFAULT_STALL_SECONDS)
+        if not isinstance(seconds, (int, float)) or isinstance(seconds, bool) or seconds < 0:
+            raise ModeError("\"seconds\" must be a number of seconds, 0 or more")
+        out["seconds"] = float(seconds)
+    if "body" in spec:
+        if not isinstance(spec["body"], str):
+            raise ModeError("\"body\" must be text")
+        out["body"] = spec["body"]
+    elif mode == "body":
+        raise ModeError("body mode needs a \"body\"")
+    if "times" in spec:
+        times = spec["times"]
+        if not isinstance(times, int) or isinstance(times, bool) or times < 1:
+            raise ModeError("\"times\" must be a whole number, 1 or more")
+        out["times"] = times
+    if "path" in spec:
+        if service != "web":
+            raise ModeError("\"path\" applies to the web service only")
+        if not isinstance(spec["path"], str):
+            raise ModeError("\"path\" must be text")
+        out["path"] = spec["path"]
+    return service, out
+
+
+class Modes:
+    """The current answer mode of each service; a mode with "times" wears off after that many uses."""
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._modes = {}
+
+    def set(self, service, spec):
+        with self._lock:
+            if spec is None:
+                self._modes.pop(service, None)
+            else:
+                self._modes[service] = dict(spec)
+
+    def clear(self):
+        with self._lock:
+            self._modes.clear()
+
+    def take(self, service, path=None):
+        """The mode that applies to this request (None for normal), counting it against "times"."""
+        with self._lock:
+            spec = self._modes.get(service)
+            if spec is None:
+                return None
+            prefix = spec.get("path")
+            if prefix is not None and (path is None or not path.startswith(prefix)):
+                return None
+            if "times" in spec:
+                spec["times"] -= 1
+                if spec["times"] <= 0:
+                    del self._modes[service]
+            return dict(spec)
+
+
+class Recorder:
+    """What each service received, oldest first. Never holds a key or password."""
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._records = {}
+
+    def add(self, service, record):
+        with self._lock:
+            self._records.setdefault(service, []).append(copy.deepcopy(record))
+
+    def get(self, service):
+        with self._lock:
+            return copy.deepcopy(self._records.get(service, []))
+
+    def clear(self):
+        with self._lock:
+            self._records.clear()
+
+
+class Context:
+    """Everything a handler needs: configuration, modes and recordings."""
+
+    def __init__(self, config):
+        self.config = config
+        self.modes = Modes()
+        self.recorder = Recorder()

@@ -1,0 +1,65 @@
+"""Control API (plain HTTP): tests set answer modes, read recordings, reset and reseed through it."""
+
+import json
+import logging
+import threading
+import urllib.parse
+
+import db
+from common import ModeError, parse_mode
+from http_base import StandinHandler
+
+log = logging.getLogger("standins")
+
+RECORDED_SERVICES = {"gateway", "web", "badcert", "sftp"}
+
+# One reseed at a time: two overlapping ones would drop each other's tables.
+_reseed_lock = threading.Lock()
+
+
+class ControlHandler(StandinHandler):
+    def do_GET(self):
+        url = urllib.parse.urlsplit(self.path)
+        if url.path == "/health":
+            self.send_json(200, {"ok": True})
+            return
+        if url.path == "/requests":
+            query = urllib.parse.parse_qs(url.query)
+            service = (query.get("service") or [""])[0]
+            if service not in RECORDED_SERVICES:
+                self.send_json(400, {"error": "service must be one of "
+                                     + ", ".join(sorted(RECORDED_SERVICES))})
+                return
+            self.send_json(200, self.ctx.recorder.get(service))
+            return
+        self.send_json(404, {"error": "not found"})
+
+    def do_POST(self):
+        raw = self.read_body()
+        path = urllib.parse.urlsplit(self.path).path
+        if path == "/reset":
+            self.ctx.modes.clear()
+            self.ctx.recorder.clear()
+            self.send_json(200, {"ok": True})
+        elif path == "/mode":
+            try:
+                service, spec = parse_mode(json.loads(raw.decode("utf-8") or "null"))
+            except (UnicodeDecodeError, ValueError) as exc:
+                self.send_json(400, {"error": str(exc) if isinstance(exc, ModeError)
+                                     else "body must be JSON"})
+                return
+            self.ctx.modes.set(service, spec)
+            self.send_json(200, {"ok": True, "service": service, "mode": spec or {"mode": "normal"}})
+        elif path == "/db/reseed":
+            cfg = self.ctx.config
+            try:
+                with _reseed_lock:
+                    db.reseed(cfg["db_socket"], cfg["db_name"], cfg["schema"], cfg["seed"],
+                              cfg["seed_replacements"])
+            except Exception as exc:  # the caller needs the reason, whatever failed
+                log.error("reseed failed: %s", exc)
+                self.send_json(500, {"error": str(exc)})
+                return
+            self.send_json(200, {"ok": True})
+        else:
+            self.send_json(404, {"error": "not found"})

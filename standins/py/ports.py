@@ -1,0 +1,12 @@
+"""Ports and fixed development values of the stand-ins (test values, not secrets of any deployment)."""
+
+GATEWAY_KEY = "dev-gateway-key"
+SFTP_USER = "tovi"
+SFTP_PASS = "tovi-dev-sftp"
+DB_NAME = "tovitovinote"
+
+OFFSETS = {"sftp": 22, "control": 80, "mariadb": 306, "gateway": 443, "web": 444, "badcert": 445}
+
+
+def for_base(base):
+    return {name: base + offset for name, offset in OFFSETS.items()}

@@ -1,0 +1,83 @@
+"""Runs every Python stand-in in one process: SQL gateway, web host, bad-cert host, SFTP, control API.
+
+Started by standins.sh; SIGTERM ends it. One process keeps modes and recordings in one place.
+"""
+
+import argparse
+import logging
+import os
+import signal
+import sys
+import threading
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from common import Context  # noqa: E402
+from control import ControlHandler  # noqa: E402
+from gateway import GatewayHandler  # noqa: E402
+from http_base import StandinServer, server_tls_context  # noqa: E402
+from sftp import SftpServer  # noqa: E402
+from web import WebHandler  # noqa: E402
+
+import ports  # noqa: E402
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True, help="the standins folder")
+    parser.add_argument("--run", required=True, help="state folder (run/)")
+    parser.add_argument("--base", type=int, required=True)
+    parser.add_argument("--db-socket", required=True)
+    args = parser.parse_args()
+
+    logging.basicConfig(level=logging.INFO, stream=sys.stderr,
+                        format="%(asctime)s - %(levelname)s - %(message)s")
+    # paramiko logs each dropped session with a trace; a line is enough here.
+    logging.getLogger("paramiko").setLevel(logging.CRITICAL)
+
+    p = ports.for_base(args.base)
+    tls_dir = os.path.join(args.run, "tls")
+    ctx = Context({
+        "gateway_key": ports.GATEWAY_KEY,
+        "db_socket": args.db_socket,
+        "db_name": ports.DB_NAME,
+        "schema": os.path.join(args.root, "schema.sql"),
+        "seed": os.path.join(args.root, "seed.sql"),
+        "seed_replacements": {"@@WEB_HOST@@": f"127.0.0.1:{p['web']}"},
+        "web_root": os.path.join(args.run, "web"),
+        "sftp_root": os.path.join(args.run, "sftp"),
+        "sftp_user": ports.SFTP_USER,
+        "sftp_pass": ports.SFTP_PASS,
+        "sftp_host_key": os.path.join(args.root, "keys", "ssh_host_ed25519_key"),
+    })
+    trusted = server_tls_context(os.path.join(tls_dir, "server.pem"),
+                                 os.path.join(tls_dir, "server.key"))
+    untrusted = server_tls_context(os.path.join(tls_dir, "badcert.pem"),
+                                   os.path.join(tls_dir, "badcert.key"))
+    servers = [
+        StandinServer(("127.0.0.1", p["gateway"]), GatewayHandler, ctx, trusted, "gateway"),
+        StandinServer(("127.0.0.1", p["web"]), WebHandler, ctx, trusted, "web"),
+        StandinServer(("127.0.0.1", p["badcert"]), WebHandler, ctx, untrusted, "badcert"),
+        StandinServer(("127.0.0.1", p["control"]), ControlHandler, ctx, None, "control"),
+        SftpServer(ctx, p["sftp"]),
+    ]
+    for server in servers:
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+
+    stop = threading.Event()
+    signal.signal(signal.SIGTERM, lambda *_: stop.set())
+    signal.signal(signal.SIGINT, lambda *_: stop.set())
+    logging.info("stand-ins listening on base %d", args.base)
+    while not stop.wait(0.2):
+        pass
+    # Each shutdown waits for its loop's next poll; side by side that is one wait, not five.
+    closing = [threading.Thread(target=server.shutdown) for server in servers]
+    for thread in closing:
+        thread.start()
+    for thread in closing:
+        thread.join(5)
+    logging.info("stand-ins stopped")
+
+
+if __name__ == "__main__":
+    main()

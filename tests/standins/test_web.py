@@ -1,0 +1,105 @@
+"""The web host and the bad-certificate host."""
+
+import json
+import os
+import socket
+import ssl
+import time
+import uuid
+
+from standin_env import (ENV, StandinTest, https, recorded, run, set_mode, tls_context,
+                         setUpModule)  # noqa: F401  (setUpModule is unittest's hook)
+
+
+def web_get(path, timeout=10):
+    return https(ENV["TOVI_WEB_HOST"], "GET", path, timeout=timeout)
+
+
+class WebHost(StandinTest):
+    def setUp(self):
+        super().setUp()
+        self.name = "web-test-" + uuid.uuid4().hex
+        self.files = []
+
+    def tearDown(self):
+        for path in self.files:
+            os.remove(path)
+        super().tearDown()
+
+    def put_file(self, folder, name, data):
+        path = os.path.join(ENV["TOVI_WEB_ROOT"], folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+        self.files.append(path)
+        return path
+
+    def test_serves_files_from_the_web_root(self):
+        result = json.dumps({"pages": [], "이름": "결과"}, ensure_ascii=False).encode("utf-8")
+        self.put_file("json", self.name + ".json", result)
+        self.put_file("ftp", self.name + ".exe", b"\x00\x01installer")
+        for path, body, ctype in [(f"/json/{self.name}.json", result, "application/json"),
+                                  (f"/ftp/{self.name}.exe", b"\x00\x01installer", None)]:
+            with self.subTest(path=path):
+                status, headers, got = web_get(path)
+                self.assertEqual((status, got), (200, body))
+                if ctype:
+                    self.assertTrue(headers["Content-Type"].startswith(ctype))
+        record = recorded("web")[0]
+        self.assertEqual((record["method"], record["path"]), ("GET", f"/json/{self.name}.json"))
+        self.assertIn("Host", record["headers"])
+
+    def test_missing_and_outside_paths_are_404(self):
+        self.put_file("json", self.name + ".json", b"{}")
+        for path in [f"/json/{self.name}-missing.json", "/json/", "/", "/json/../../env.sh",
+                     "/json/%2e%2e/%2e%2e/env.sh", "/../tls/ca.key"]:
+            with self.subTest(path=path):
+                self.assertEqual(web_get(path)[0], 404)
+
+    def test_demo_results_are_served(self):
+        status, _, body = web_get("/json/demo-result-0003.json")
+        self.assertEqual(status, 200)
+        self.assertIn("lines", json.loads(body)["pages"][0])
+
+    def test_forced_answers_and_path_filter(self):
+        self.put_file("json", self.name + ".json", b"[]")
+        self.put_file("latex", self.name + ".json", b"{}")
+        set_mode(service="web", mode="status", status=503, body="busy", path="/json/", times=2)
+        self.assertEqual(web_get(f"/latex/{self.name}.json")[::2], (200, b"{}"))
+        self.assertEqual(web_get(f"/json/{self.name}.json")[::2], (503, b"busy"))
+        self.assertEqual(web_get(f"/json/{self.name}.json")[::2], (503, b"busy"))
+        self.assertEqual(web_get(f"/json/{self.name}.json")[::2], (200, b"[]"))
+        for spec, expected in [({"mode": "garbage"}, (200, b"<html>oops</html>")),
+                               ({"mode": "body", "body": "null"}, (200, b"null"))]:
+            with self.subTest(spec=spec):
+                set_mode(service="web", times=1, **spec)
+                self.assertEqual(web_get(f"/json/{self.name}.json")[::2], expected)
+
+    def test_stall_outlasts_a_client_time_out(self):
+        set_mode(service="web", mode="stall", seconds=3, times=1)
+        start = time.monotonic()
+        with self.assertRaises((socket.timeout, TimeoutError)):
+            web_get("/latex/latex_replacements_26.json", timeout=2)
+        self.assertGreaterEqual(time.monotonic() - start, 1.9)
+        self.assertEqual(web_get("/json/demo-result-0003.json")[0], 200)
+
+
+class BadCertHost(StandinTest):
+    def test_test_ca_refuses_the_bad_cert_host_and_accepts_the_web_host(self):
+        for hostport, server_name, trusted in [(ENV["TOVI_WEB_HOST"], "127.0.0.1", True),
+                                               (ENV["TOVI_WEB_HOST"], "localhost", True),
+                                               (ENV["TOVI_BADCERT_HOST"], "127.0.0.1", False)]:
+            with self.subTest(hostport=hostport, server_name=server_name):
+                host, port = hostport.rsplit(":", 1)
+                with socket.create_connection((host, int(port)), timeout=5) as raw:
+                    if trusted:
+                        with tls_context().wrap_socket(raw, server_hostname=server_name) as s:
+                            self.assertEqual(s.version()[:3], "TLS")
+                    else:
+                        with self.assertRaises(ssl.SSLCertVerificationError):
+                            tls_context().wrap_socket(raw, server_hostname=server_name)
+        self.assertEqual(recorded("badcert"), [])
+
+
+if __name__ == "__main__":
+    run()
