@@ -26,6 +26,7 @@
 #include "engine/builder/job_options.h"
 #include "engine/result/result_types.h"
 #include "engine/core/text.h"
+#include "engine/equation/rule_set.h"
 
 namespace tovi::hwp {
 class HwpObject;
@@ -111,6 +112,69 @@ public:
     // (keep this line: it separates the two equation sections)
 
     // ---- equation converter: rule set, text phases, insertion, lite mode ------
+    // Rule set. Each worker loads the document at most once successfully and
+    // keeps it and its views for the rest of its job, so a job sees one
+    // version of the rules. Order of sources: the web host, then the shipped
+    // copy in the data folder, then nothing (not cached, so the next first
+    // use tries again). A document of the wrong shape counts as a failed
+    // source. Worker thread only.
+    rules::Json load_latex_replacements_from_web_and_bundle();
+    // {"lite_mode": lite table, "normal_mode": the normal-mode object}.
+    rules::Json load_np_replacements();
+    // Applies the lite table (is_lite) or "normal_mode"."normal_mode" of an np
+    // map by plain replacement; a table that is not an object changes nothing.
+    // Throws std::runtime_error for a "normal_mode" entry that is not an
+    // object (normal mode) or a rule value that is not text.
+    Text apply_np_replacements(const Text& a, const rules::Json& replacements, bool is_lite);
+    // The pre-pass over OCR text, by the lite flag this worker was built with.
+    Text 수식np처리(const Text& a);
+    rules::Json load_mathematical_mode_replacements();
+    // The mathematical-mode rules on one equation. While the table is empty
+    // it is looked for in a rule-set file in the current working folder; when
+    // that fails the equation comes back unchanged.
+    Text apply_mathematical_mode_replacements(const Text& a);
+    rules::Json load_lite_replacements();
+    Text apply_lite_replacements(const Text& 텍스트, const rules::Json& replacements);
+
+    std::optional<rules::Json> _cached_latex_data;
+    std::optional<rules::Json> _np_replacements;
+    std::optional<rules::Json> _mathematical_mode_replacements;
+    std::optional<rules::Json> _lite_replacements;
+    std::optional<rules::Json> _latex_replacements;  // whole document for the font table
+
+    // Phases 12 to 20 on the text the structure phases leave, then the end:
+    // optional splitting (수1 rows, 수2 "=", 수3 commas), spacing and
+    // insertion of each equation. Phase 13 types Hangul text of a text
+    // command as body text between two equations when 한제 asks for it.
+    void 수식마무리(hwp::HwpObject& hwp, Text a, int fontz, int se, const Text& 종류, int c정렬);
+    // Cleans, spaces and inserts one equation object at the caret (the size
+    // comes before the text); nothing for an equation that ends up empty.
+    void 수식입력(hwp::HwpObject& hwp, int fontz, const Text& a, const Text& 종류, int c정렬);
+    // The member's spacing table 띄 on one equation script; a failing step
+    // is logged and the text of the last completed step returned.
+    Text 띄어쓰기(const Text& a);
+    // Lite mode: a run of markup flattened into plain text.
+    Text 수식처리_lite(const Text& 텍스트);
+    // Declared here until the structure phases land.
+    void 수식타이핑(hwp::HwpObject& hwp, Text a, int fontz, int se, const Text& 종류, int c정렬 = 0);
+
+private:
+    // Phase 13; true when the text was split and typed around Hangul text.
+    bool text_commands(hwp::HwpObject& hwp, Text& text, int fontz, int se, const Text& 종류);
+    Text font_commands(Text text);
+    void insert_part(hwp::HwpObject& hwp, const Text& part, int fontz, int se, const Text& 종류, int c정렬);
+    // The pieces after Hangul text are converted one after another from the
+    // outermost split instead of nesting a call per piece.
+    bool in_text_split_ = false;
+    std::optional<Text> pending_tail_;
+
+    // Prepared forms of the views above, built once from them.
+    std::optional<rules::PlainTable> np_table_;
+    std::optional<rules::MathTable> math_table_;
+    std::optional<rules::PlainTable> lite_table_;
+    std::optional<rules::PlainTable> font_table_;
+
+public:
 
 
     // (keep this line: it separates the equation and result sections)
@@ -157,8 +221,21 @@ public:
     // (keep this line)
 
     // ---- typesetter, breaks and endnotes --------------------------------------
+    // A break token at the caret: "\n" or a line feed a paragraph break (with
+    // the outline style again when 개요), "\p" a line break when se > 0 and
+    // otherwise a paragraph break, "\q" a column break, "\t" a right shift;
+    // anything else does nothing. Failures reach the caller.
+    void 엔터(hwp::HwpObject& hwp, const Text& ne, int se);
+    // An empty endnote anchored at the caret; the caret returns to the body.
+    void 미주(hwp::HwpObject& hwp, const Text& text);
 
     // ---- content renderer -----------------------------------------------------
+    // Types text at the caret after setting the paragraph's alignment (left
+    // when c8 is 1, else justified); in body text without 글통 the typed run
+    // gets fontz points and the rest of its line 10 points. Failures of the
+    // typing are logged ("워딩중 오류: ", "워딩중 오류2: ") and do not reach
+    // the caller; a failing alignment does.
+    void 워딩(hwp::HwpObject& hwp, const Text& text, int fontz, const Text& 종류);
 
     // ---- job pipeline ---------------------------------------------------------
 };

@@ -1,0 +1,55 @@
+// Typing plain text at the caret.
+#include "engine/builder/hwpwork.h"
+#include "platform/hwp/hwp_object.h"
+#include "platform/log/process_log.h"
+
+namespace tovi {
+namespace {
+
+void insert_text(hwp::HwpObject& hwp, const Text& text) {
+    hwp::ParameterSet& set = hwp.HParameterSet("HInsertText");
+    hwp.HAction().GetDefault("InsertText", set);
+    set.SetItem("Text", u8(text));
+    hwp.HAction().Execute("InsertText", set);
+}
+
+void set_height(hwp::HwpObject& hwp, double points) {
+    hwp::ParameterSet& set = hwp.HParameterSet("HCharShape");
+    hwp.HAction().GetDefault("CharShape", set);
+    set.SetItem("Height", hwp.PointToHwpUnit(points));
+    hwp.HAction().Execute("CharShape", set);
+}
+
+}  // namespace
+
+void hwpwork::워딩(hwp::HwpObject& hwp, const Text& text, int fontz, const Text& 종류) {
+    hwp.HAction().Run(c8 == 1 ? "ParagraphShapeAlignLeft" : "ParagraphShapeAlignJustify");
+    if (글통 == 1 || 종류 == U"표") {
+        try {
+            insert_text(hwp, text);
+        } catch (const std::exception& e) {
+            log::error(std::string("워딩중 오류: ") + e.what());
+        }
+        return;
+    }
+    try {
+        const hwp::Pos start = hwp.GetPos();
+        insert_text(hwp, text);
+        const hwp::Pos end = hwp.GetPos();
+        hwp.MovePos(start);
+        hwp.HAction().Run("Select");
+        hwp.MovePos(end);
+        set_height(hwp, fontz);
+        hwp.HAction().Run("Cancel");
+        // The rest of the line goes back to 10 pt so that the next run does
+        // not inherit this run's size.
+        hwp.HAction().Run("Select");
+        hwp.MovePos(hwp::moveEndOfLine, 0, 0);
+        set_height(hwp, 10);
+        hwp.HAction().Run("Cancel");
+    } catch (const std::exception& e) {
+        log::error(std::string("워딩중 오류2: ") + e.what());
+    }
+}
+
+}  // namespace tovi

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "engine/services/core_state.h"
+#include "eq_support.h"
+
+using namespace tovi;
+using namespace tovi::test;
+
+namespace {
+
+class Lite : public EquationFixture {
+protected:
+    Lite() { core::set_lite_mode(true); }
+    ~Lite() override { core::reset_for_tests(); }
+};
+
+}  // namespace
+
+TEST_F(Lite, EmptyTableFlattening) {
+    struct Case {
+        const char32_t* in;
+        const char32_t* want;
+    };
+    const Case cases[] = {
+        {U"$x+\\frac{1}{2}$", U"x+1/2"},
+        {U"\\frac{\\frac{1}{2}}{3}", U"1/2/3"},
+        {U"\\frac{1", U"frac1"},
+        {U"\\frac{1}", U"frac1"},  // the numerator closes at the very end: no fraction
+        // the step stops at a fraction it cannot close; earlier ones are done
+        {U"\\frac{a}{b}+\\frac{c+\\frac{d}{e}", U"a/b+fracc+fracde"},
+        {U"\\괄1x\\괄2", U"{x}"},
+        {U"5`딸`", U"5$"},
+        {U"\\alpha", U"alpha"},
+        {U"a\\\\b", U"ab"},
+        {U"\\dfrac{1}{2}", U"dfrac12"},
+        {U"가나다 abc", U"가나다 abc"},
+        {U"", U""},
+    };
+    auto w = worker();
+    for (const auto& c : cases) EXPECT_EQ(w->수식처리_lite(c.in), c.want) << u8(c.in);
+}
+
+TEST(LiteShipped, ShippedRowsThenStripping) {
+    TempFolder dir;
+    std::filesystem::copy_file(shipped_rule_set_path(), dir.path() / "latex_replacements_26.json");
+    RuleSources sources(dir.path());
+    core::set_lite_mode(true);
+    auto w = make_worker();
+    struct Case {
+        const char32_t* in;
+        const char32_t* want;
+    };
+    const Case cases[] = {
+        {U"$3\\times\\frac{1}{2}$", U"3×1/2"},
+        {U"$\\dfrac{a}{b}$", U"fracab"},  // rules run after the fraction step
+        {U"$x\\leq 2, \\sqrt{2}$", U"x≤ 2, √2"},
+        {U"$\\left\\{x\\right\\}$", U"{x}"},
+        {U"$60^{\\circ}$", U"60°"},
+        {U"$x^{2}+\\alpha$", U"x²+α"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(w->수식처리_lite(c.in), c.want) << u8(c.in);
+    // The pre-pass in lite mode makes the display fractions plain ones.
+    EXPECT_EQ(w->수식처리_lite(w->수식np처리(U"$\\dfrac{a}{b}$")), U"a/b");
+    core::reset_for_tests();
+}
