@@ -216,8 +216,6 @@ public:
                                     int 수수, int 영수);
     std::pair<Text, int> json이미지변환_문서(const Json& 문서, const std::string& 단);
 
-    Text 수식np처리(const Text& a);
-
     // (keep this line)
 
     // ---- typesetter, breaks and endnotes --------------------------------------

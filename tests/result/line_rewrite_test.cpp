@@ -79,3 +79,23 @@ TEST(RewriteOcrLine, EmptyImagePrefixReplacesNothingAndBadSizesFail) {
         EXPECT_NE(std::string(e.what()).find("글자 크기를 정수로 읽을 수 없습니다: 12.5"), std::string::npos);
     }
 }
+
+TEST(PrePass, RunsBetweenTheUnwrappingAndTheWidths) {
+    // A rule that writes a tabular: the width step still sees it; a rule on
+    // the figure command finds nothing, the figure being unwrapped before.
+    auto w = make_worker();
+    w->_np_replacements = np_tables(Json{{"\\dfrac{", "\\frac{"},
+                                         {"[표]", "\\begin{tabular}{c}1\\end{tabular}"},
+                                         {"\\includegraphics", "X"}});
+    const Json region{{"top_left_x", 0}, {"top_left_y", 0}, {"width", 500}, {"height", 10}};
+    const Text got = w->rewrite_ocr_line(
+        u32(R"($\dfrac{1}{2}$ [표] \begin{figure}\includegraphics{p.png}\end{figure})"), 12, region, 1050,
+        std::string("12"), 1);
+    EXPECT_EQ(u8(got), R"($\frac{1}{2}$ \begin{tabular}<<1000>>{c}1\end{tabular} ![](p.png))");
+
+    // Image mode runs it before the "\(" rewriting and once more after the
+    // environments: only the second pass sees "$x$".
+    auto image = make_worker();
+    image->_np_replacements = np_tables(Json{{"$x$", "$y$"}, {"\\(z\\)", "$w$"}});
+    EXPECT_EQ(u8(image->json이미지변환_문서(Json{{"text", R"(\(x\) \(z\))"}}, "1").first), "$y$ $w$");
+}

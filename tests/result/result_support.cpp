@@ -13,7 +13,13 @@ std::unique_ptr<hwpwork> make_worker(const WorkerOptions& o) {
     job.작페 = o.작페;
     job.oen = o.oen;
     job.sp = o.sp;
-    return std::make_unique<hwpwork>(nullptr, job);
+    auto w = std::make_unique<hwpwork>(nullptr, job);
+    w->_np_replacements = np_tables(Json::object());
+    return w;
+}
+
+Json np_tables(const Json& normal_mode) {
+    return Json{{"lite_mode", Json::object()}, {"normal_mode", {{"normal_mode", normal_mode}}}};
 }
 
 Text md(const std::string& utf8) {

@@ -22,7 +22,10 @@ struct WorkerOptions {
     std::string pdfid = "job-1";
 };
 
+// The worker's pre-pass tables are empty unless a test sets them (np_tables).
 std::unique_ptr<hwpwork> make_worker(const WorkerOptions& options = {});
+// The pre-pass map with `normal_mode` as the normal-mode table.
+Json np_tables(const Json& normal_mode);
 
 // Markup written readably: "⇥" stands for a TAB, "↵" for a line feed;
 // backslash pairs are written as they are (use raw strings).
