@@ -4,7 +4,7 @@
 #include "engine/result/latex_blocks.h"
 #include "engine/result/markup.h"
 #include "engine/result/ocr_json.h"
-#include "engine/result/result_fetch.h"
+#include "engine/services/engine_settings.h"
 
 namespace tovi {
 namespace {
@@ -24,7 +24,7 @@ std::string link_width_text(const Json& pagew) {
 Text hwpwork::rewrite_ocr_line(const Text& line, const Json& font_size, const Json& region, const Json& pagew,
                                const std::optional<std::string>& 주크기, double 폰트비율) {
     Text text = replace(line, U"$$", U"$");
-    const Text prefix = u32(result::image_host_prefix());
+    const Text prefix = u32(settings::MATHPI());
     if (!prefix.empty()) text = replace(text, prefix, markup::kImageHost);
     text = result::unwrap_tables(std::move(text));
     text = result::unwrap_figures(std::move(text));

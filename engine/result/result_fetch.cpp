@@ -3,37 +3,16 @@
 #include <mutex>
 
 #include "engine/result/ocr_json.h"
+#include "engine/services/engine_settings.h"
 #include "engine/services/web_client.h"
 
 namespace tovi::result {
 namespace {
 
 std::mutex g_mutex;
-std::string g_host;
-std::string g_image_prefix;
 FetchLimits g_limits;
 
 }  // namespace
-
-std::string result_host() {
-    std::lock_guard lock(g_mutex);
-    return g_host;
-}
-
-void set_result_host(const std::string& host) {
-    std::lock_guard lock(g_mutex);
-    g_host = host;
-}
-
-std::string image_host_prefix() {
-    std::lock_guard lock(g_mutex);
-    return g_image_prefix;
-}
-
-void set_image_host_prefix(const std::string& prefix) {
-    std::lock_guard lock(g_mutex);
-    g_image_prefix = prefix;
-}
 
 FetchLimits fetch_limits() {
     std::lock_guard lock(g_mutex);
@@ -48,7 +27,7 @@ void set_fetch_limits(const FetchLimits& limits) {
 Json fetch_result_document(const std::string& job_id) {
     const FetchLimits limits = fetch_limits();
     web::Request request;
-    request.url = web::host_url(result_host(), "/json/" + job_id + ".json");
+    request.url = web::host_url(settings::FTPUR(), "/json/" + job_id + ".json");
     request.timeout_ms = limits.total_ms;
     request.connect_timeout_ms = limits.connect_ms;
     const web::Response reply = web::perform(request);

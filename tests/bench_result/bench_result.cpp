@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/builder/hwpwork.h"
-#include "engine/result/result_fetch.h"
+#include "engine/services/engine_settings.h"
 
 using namespace tovi;
 
@@ -69,7 +69,9 @@ Json make_document(int pages) {
 }
 
 void BM_LayoutAnalysis100Pages(benchmark::State& state) {
-    result::set_image_host_prefix("cdn.mathpix.com");
+    settings::Constants c = settings::constants();
+    c.MATHPI = "cdn.mathpix.com";
+    settings::set_for_tests(c);
     hwpwork worker(nullptr, HwpJobOptions{.pdfid = "bench", .용지크기 = "a4", .용지방향 = "세로", .sp = 3});
     const Json doc = make_document(100);
     size_t lines = 0;

@@ -12,14 +12,16 @@
 #include "engine/builder/hwpwork.h"
 #include "engine/result/choice_steps.h"
 #include "engine/result/ocr_json.h"
-#include "engine/result/result_fetch.h"
+#include "engine/services/engine_settings.h"
 
 namespace {
 
 tovi::hwpwork& worker() {
     static std::unique_ptr<tovi::hwpwork> w = [] {
         tovi::result::set_runaway_reporter([](const std::string&, const std::string&) {});
-        tovi::result::set_image_host_prefix("cdn.mathpix.com");
+        tovi::settings::Constants c = tovi::settings::constants();
+        c.MATHPI = "cdn.mathpix.com";
+        tovi::settings::set_for_tests(c);
         return std::make_unique<tovi::hwpwork>(
             nullptr, tovi::HwpJobOptions{.pdfid = "fuzz", .용지크기 = "a4", .용지방향 = "세로", .sp = 3});
     }();

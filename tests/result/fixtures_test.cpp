@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "engine/result/ocr_json.h"
-#include "engine/result/result_fetch.h"
 #include "tests/result/result_support.h"
 
 using namespace tovi;
@@ -63,7 +62,7 @@ void compare_or_accept(const std::string& golden_path, const Json& got) {
 }  // namespace
 
 TEST(Fixtures, PageResultsGiveTheirGroups) {
-    result::set_image_host_prefix("cdn.mathpix.com");
+    ScopedSettings image_host([](auto& c) { c.MATHPI = "cdn.mathpix.com"; });
     const Fixture fixtures[] = {
         {"two_column_exam", {.sp = 3, .손글 = true}, 0, 2, 1, "2"},
         {"one_column_workbook", {.sp = 3, .oen = true, .작페 = true}, 0, 3, 0, "2"},
@@ -73,7 +72,6 @@ TEST(Fixtures, PageResultsGiveTheirGroups) {
         const Json doc = result::parse_result_json(read(kDir + f.name + ".json"));
         compare_or_accept(kDir + f.name + ".groups.json", describe(w->json변환_문서(doc, f.시작, f.끝, f.미주, f.단, 10)));
     }
-    result::set_image_host_prefix("");
 }
 
 TEST(Fixtures, ImageModeResultGivesItsText) {

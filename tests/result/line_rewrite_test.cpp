@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "engine/result/result_fetch.h"
 #include "tests/result/result_support.h"
 
 using namespace tovi;
@@ -28,7 +27,7 @@ Text rewrite(hwpwork& w, const RewriteCase& c) {
 }  // namespace
 
 TEST(RewriteOcrLine, UnwrapsEnvironmentsAndMarksLinksWidthsAndSizes) {
-    result::set_image_host_prefix("img.example.test");
+    ScopedSettings image_host([](auto& c) { c.MATHPI = "img.example.test"; });
     auto w = make_worker();  // A4 portrait: page_width 2100
     const RewriteCase cases[] = {
         {"display dollars", R"($$x^2$$ 이다)", 12, "12", 1, 1050, R"($x^2$ 이다)"},
@@ -63,11 +62,10 @@ TEST(RewriteOcrLine, UnwrapsEnvironmentsAndMarksLinksWidthsAndSizes) {
     for (const auto& c : cases) {
         EXPECT_EQ(u8(rewrite(*w, c)), c.want) << c.name;
     }
-    result::set_image_host_prefix("");
 }
 
 TEST(RewriteOcrLine, EmptyImagePrefixReplacesNothingAndBadSizesFail) {
-    result::set_image_host_prefix("");
+    ScopedSettings image_host([](auto& c) { c.MATHPI = ""; });
     auto w = make_worker();
     const Json region{{"top_left_x", 0}, {"top_left_y", 0}, {"width", 10}, {"height", 10}};
     EXPECT_EQ(u8(w->rewrite_ocr_line(U"abc", 12, region, 1000, std::string("12"), 1)), "abc");

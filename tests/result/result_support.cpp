@@ -22,6 +22,15 @@ Json np_tables(const Json& normal_mode) {
     return Json{{"lite_mode", Json::object()}, {"normal_mode", {{"normal_mode", normal_mode}}}};
 }
 
+ScopedSettings::ScopedSettings(const std::function<void(settings::Constants&)>& change)
+    : saved_(settings::constants()) {
+    settings::Constants c = saved_;
+    change(c);
+    settings::set_for_tests(c);
+}
+
+ScopedSettings::~ScopedSettings() { settings::set_for_tests(saved_); }
+
 Text md(const std::string& utf8) {
     Text t = u32(utf8);
     t = replace(t, U"⇥", U"\t");

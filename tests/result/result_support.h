@@ -1,12 +1,14 @@
 #pragma once
 // Building workers and OCR results for the result-conversion tests.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/builder/hwpwork.h"
 #include "engine/result/result_types.h"
+#include "engine/services/engine_settings.h"
 #include "tests/result/markup_tokens.h"
 
 namespace tovi::testing {
@@ -36,6 +38,19 @@ Json line(const Json& text, const Json& font_size, const Json& column, const Jso
           const Json& h, const Json& handwritten = false);
 Json page(const Json& number, const Json& width, std::vector<Json> lines);
 Json document(std::vector<Json> pages);
+
+// The engine settings changed for one scope (FTPUR, MATHPI, gateway), the
+// others kept; restored at the end.
+class ScopedSettings {
+public:
+    explicit ScopedSettings(const std::function<void(settings::Constants&)>& change);
+    ~ScopedSettings();
+    ScopedSettings(const ScopedSettings&) = delete;
+    ScopedSettings& operator=(const ScopedSettings&) = delete;
+
+private:
+    settings::Constants saved_;
+};
 
 // The group texts of a conversion, in order.
 std::vector<Text> texts(const result::GroupList& groups);
