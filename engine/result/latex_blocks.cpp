@@ -1,5 +1,8 @@
 #include "engine/result/latex_blocks.h"
 
+#include <optional>
+#include <utility>
+
 #include "engine/core/regex.h"
 #include "engine/equation/bracket.h"
 
@@ -26,18 +29,26 @@ const Regex& caption_any() {
     return re;
 }
 
+// The first environment from `begin` to the first `end` after it: its start
+// and the position after its end. Without an end the first `begin` is
+// deleted and there is none.
+std::optional<std::pair<Pos, Pos>> next_block(Text& text, TextView begin, TextView end) {
+    const Pos s = find(text, begin);
+    if (s < 0) return std::nullopt;
+    const Pos e = find(text, end, s);
+    if (e < 0) {
+        text = replace(text, begin, U"", 1);
+        return std::nullopt;
+    }
+    return std::pair{s, e + static_cast<Pos>(end.size())};
+}
+
 }  // namespace
 
 Text unwrap_tables(Text text) {
     // Every round makes the text shorter, so the loop ends.
-    while (contains(text, kTableBegin)) {
-        const Pos s = find(text, kTableBegin);
-        const Pos e = find(text, kTableEnd, s);
-        if (e < 0) {
-            text = replace(text, kTableBegin, U"", 1);
-            break;
-        }
-        const Pos after = e + static_cast<Pos>(kTableEnd.size());
+    while (const auto span = next_block(text, kTableBegin, kTableEnd)) {
+        const auto [s, after] = *span;
         Text block = slice(text, s, after);
         block = caption_setup().sub(U"", block);
         Text caption;
@@ -54,14 +65,8 @@ Text unwrap_tables(Text text) {
 }
 
 Text unwrap_figures(Text text) {
-    while (contains(text, kFigureBegin)) {
-        const Pos s = find(text, kFigureBegin);
-        const Pos e = find(text, kFigureEnd, s);
-        if (e < 0) {
-            text = replace(text, kFigureBegin, U"", 1);
-            break;
-        }
-        const Pos after = e + static_cast<Pos>(kFigureEnd.size());
+    while (const auto span = next_block(text, kFigureBegin, kFigureEnd)) {
+        const auto [s, after] = *span;
         const Text block = slice(text, s, after);
 
         Text address;

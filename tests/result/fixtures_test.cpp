@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "engine/result/ocr_json.h"
 #include "tests/result/result_support.h"
@@ -15,13 +14,6 @@ using namespace tovi;
 using namespace tovi::testing;
 
 namespace {
-
-std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 const std::string kDir = std::string(TOVI_TEST_DATA) + "/ocr/";
 
@@ -47,7 +39,7 @@ void compare_or_accept(const std::string& golden_path, const Json& got) {
         std::ofstream(golden_path, std::ios::binary) << got.dump(2) << "\n";
         return;
     }
-    const Json want = Json::parse(read(golden_path));
+    const Json want = Json::parse(read_file(golden_path));
     EXPECT_EQ(got["예측단"], want["예측단"]) << golden_path;
     ASSERT_EQ(got["groups"].size(), want["groups"].size()) << golden_path;
     for (size_t i = 0; i < want["groups"].size(); ++i) {
@@ -69,14 +61,14 @@ TEST(Fixtures, PageResultsGiveTheirGroups) {
     };
     for (const auto& f : fixtures) {
         auto w = make_worker(f.worker);
-        const Json doc = result::parse_result_json(read(kDir + f.name + ".json"));
+        const Json doc = result::parse_result_json(read_file(kDir + f.name + ".json"));
         compare_or_accept(kDir + f.name + ".groups.json", describe(w->json변환_문서(doc, f.시작, f.끝, f.미주, f.단, 10)));
     }
 }
 
 TEST(Fixtures, ImageModeResultGivesItsText) {
     auto w = make_worker();
-    const Json doc = result::parse_result_json(read(kDir + "image_job.json"));
+    const Json doc = result::parse_result_json(read_file(kDir + "image_job.json"));
     const auto [text, one] = w->json이미지변환_문서(doc, "1");
     EXPECT_EQ(one, 1);
     compare_or_accept(kDir + "image_job.groups.json",

@@ -9,6 +9,14 @@ namespace {
 
 bool at(TextView t, size_t i, TextView token) { return t.compare(i, token.size(), token) == 0; }
 
+// Tokens of fixed characters; empty when none starts at i.
+TextView fixed_at(TextView t, size_t i) {
+    for (TextView token : {TextView(U"f>>"), TextView(U"\\미주"), TextView(U"\\::보기"), TextView(U"::::")}) {
+        if (at(t, i, token)) return token;
+    }
+    return {};
+}
+
 }  // namespace
 
 Tokens tokens(TextView t) {
@@ -49,18 +57,9 @@ Tokens tokens(TextView t) {
             const size_t stop = close < 0 ? t.size() : static_cast<size_t>(close) + 2;
             take(i, stop);
             i = stop;
-        } else if (at(t, i, U"f>>")) {
-            take(i, i + 3);
-            i += 3;
-        } else if (at(t, i, U"\\미주")) {
-            take(i, i + 3);
-            i += 3;
-        } else if (at(t, i, U"\\::보기")) {
-            take(i, i + 5);
-            i += 5;
-        } else if (at(t, i, U"::::")) {
-            take(i, i + 4);
-            i += 4;
+        } else if (const auto fixed = fixed_at(t, i); !fixed.empty()) {
+            take(i, i + fixed.size());
+            i += fixed.size();
         } else if (t[i] == U'\\' && i + 1 < t.size() &&
                    (t[i + 1] == U'n' || t[i + 1] == U'p' || t[i + 1] == U'q' || t[i + 1] == U't')) {
             take(i, i + 2);

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "engine/result/result_fetch.h"
 #include "engine/services/web_client.h"
@@ -18,13 +17,6 @@ using namespace tovi;
 using namespace tovi::testing;
 
 namespace {
-
-std::string read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class ResultStandins : public ::testing::Test {
 protected:
@@ -85,11 +77,11 @@ std::string failure_of(const std::function<void()>& f) {
 
 TEST_F(ResultStandins, DownloadsAndConvertsTheResultFiles) {
     const std::string data = std::string(TOVI_TEST_DATA) + "/ocr/";
-    serve("r6-exam", read(data + "two_column_exam.json"));
-    serve("r6-image", read(data + "image_job.json"));
+    serve("r6-exam", read_file(data + "two_column_exam.json"));
+    serve("r6-image", read_file(data + "image_job.json"));
     auto w = make_worker({.sp = 3, .손글 = true});
     const auto [groups, 예측단] = w->json변환("r6-exam", 0, 2, 1, "2", "a4", 10, 0, 0, 0);
-    const Json want = Json::parse(read(data + "two_column_exam.groups.json"));
+    const Json want = Json::parse(read_file(data + "two_column_exam.groups.json"));
     ASSERT_EQ(groups.size(), want["groups"].size());
     EXPECT_EQ(예측단, want["예측단"]);
     EXPECT_EQ(u8(groups[3].second[0].text), want["groups"][3]["text"]);

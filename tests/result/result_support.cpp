@@ -1,5 +1,8 @@
 #include "tests/result/result_support.h"
 
+#include <fstream>
+#include <sstream>
+
 namespace tovi::testing {
 
 std::unique_ptr<hwpwork> make_worker(const WorkerOptions& o) {
@@ -56,6 +59,13 @@ Json document(std::vector<Json> pages) {
     Json d{{"pages", Json::array()}};
     for (auto& p : pages) d["pages"].push_back(std::move(p));
     return d;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 std::vector<Text> texts(const result::GroupList& groups) {

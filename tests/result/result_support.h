@@ -52,6 +52,9 @@ private:
     settings::Constants saved_;
 };
 
+// A file's bytes ("" when it cannot be read).
+std::string read_file(const std::string& path);
+
 // The group texts of a conversion, in order.
 std::vector<Text> texts(const result::GroupList& groups);
 
