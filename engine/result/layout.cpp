@@ -71,20 +71,11 @@ struct Opened {
     text_group group;
 };
 
-bool starts_line_break(const Text& t) { return starts_with(t, kLineBreak); }
-
-// A "$" directly after an odd run of backslashes is an escaped dollar.
-bool escaped_at(const Text& t, size_t i) {
-    size_t n = 0;
-    while (n < i && t[i - 1 - n] == U'\\') ++n;
-    return n % 2 == 1;
-}
-
 Text space_dollars(const Text& t) {
     Text out;
     out.reserve(t.size() + 16);
     for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == U'$' && i + 1 < t.size() && t[i + 1] == U' ' && !escaped_at(t, i)) {
+        if (t[i] == U'$' && i + 1 < t.size() && t[i + 1] == U' ' && !result::escaped(t, i)) {
             out += U" $ ";
             ++i;
             continue;
@@ -202,7 +193,9 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
             const Json& line = lines[i];
             const result::Where lw = line_at(p, i);
             const Json& column_json = result::number_member(line, "column", lw);
-            예측단 += result::truncate_checked(column_json.get<double>(), "column");
+            if (__builtin_add_overflow(예측단, result::truncate_checked(column_json.get<double>(), "column"), &예측단)) {
+                throw ConversionError(lw.text() + "의 column 값이 너무 큽니다");
+            }
             if (handwritten(result::member(line, "is_handwritten", lw)) && 손글) continue;
 
             const Json& font_size = result::number_member(line, "font_size", lw);
@@ -289,7 +282,7 @@ void hwpwork::finish_text_groups(result::GroupList& groups, long long 문제간�
             }
             g.text = replace(g.text, kRowJoin, U"");
             g.text += kParagraph;
-            while (starts_line_break(g.text)) g.text.erase(0, kLineBreak.size());
+            while (starts_with(g.text, kLineBreak)) g.text.erase(0, kLineBreak.size());
 
             Text prefix;
             const double unit = g.pagew / static_cast<double>(page_width) * 65;

@@ -3,13 +3,6 @@
 namespace tovi::result {
 namespace {
 
-// A "$" after an odd run of backslashes.
-bool escaped(TextView t, size_t i) {
-    size_t n = 0;
-    while (n < i && t[i - 1 - n] == U'\\') ++n;
-    return n % 2 == 1;
-}
-
 struct Parity {
     size_t dollars = 0;
     size_t brackets = 0;
@@ -23,6 +16,12 @@ struct Parity {
 bool at(TextView t, size_t i, TextView needle) { return t.compare(i, needle.size(), needle) == 0; }
 
 }  // namespace
+
+bool escaped(TextView t, size_t i) {
+    size_t n = 0;
+    while (n < i && t[i - 1 - n] == U'\\') ++n;
+    return n % 2 == 1;
+}
 
 Text replace_outside_math(TextView t, TextView from, TextView to) {
     if (from.empty()) return Text(t);

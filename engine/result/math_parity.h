@@ -12,6 +12,10 @@
 
 namespace tovi::result {
 
+// True when the character at `i` follows an odd run of backslashes (an
+// escaped "$", for instance).
+bool escaped(TextView text, size_t i);
+
 // Every non-overlapping occurrence of `from` that starts outside equations,
 // left to right, in one pass; the parity is that of the text as given.
 Text replace_outside_math(TextView text, TextView from, TextView to);
