@@ -7,6 +7,7 @@
 #include "engine/equation/structure_phases.h"
 #include "engine/equation/structures.h"
 #include "engine/equation/text_edit.h"
+#include "engine/equation/text_phases.h"
 
 namespace tovi::eq {
 
@@ -63,7 +64,7 @@ void unconverted_array(Text& text) {
 // One pass of the delimited-array phase on the first array of the text.
 void first_array_to_matrix(Text& text, const std::string& 정렬) {
     const Pos s = find(text, kBeginArray);
-    const Pos g = 괄호(text, U"{", U"}", s + 13);
+    const Pos g = brace_group_end(text, s + 13);
     const Text spec = cut(text, s + 14, g - 1);
     const bool ruled = contains(spec, U"|");
     if (!ruled && !only_of(spec, U"crl")) return unconverted_array(text);
@@ -74,7 +75,7 @@ void first_array_to_matrix(Text& text, const std::string& 정렬) {
     const Text before = cut(text, 0, s);
     Text body = closed ? cut(text, s + 13, e - 1) : cut(text, s + 13);
     const Text after = closed ? cut(text, e + 10) : Text();
-    body = cut(body, 괄호(body, U"{", U"}", 0));
+    body = cut(body, brace_group_end(body, 0));
     std::vector<Text> rows = split(body, U"\\\\");
 
     if (!ruled) {
@@ -133,7 +134,7 @@ Text plain_arrays(Text text) {
         t = replace_first(t, kEndArray, U"");
         const Pos n = length(t);
         const Pos s = find(t, kBeginArray);
-        const Pos g = 괄호(t, U"{", U"}", s + 13);
+        const Pos g = brace_group_end(t, s + 13);
         const Text spec = cut(t, s + 13, g);
         const auto plain = std::count_if(spec.begin(), spec.end(),
                                          [](char32_t c) { return TextView(U"crl|: ").find(c) != TextView::npos; });

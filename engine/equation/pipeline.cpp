@@ -11,8 +11,9 @@ void hwpwork::수식타이핑(hwp::HwpObject& hwp, Text a, int fontz, int se, co
             return;
         }
     }
-    // The phases rescan the whole text once per structure; past this size
-    // no exam equation goes, and typing it unconverted keeps it intact.
+    // The phases rescan the whole text once per structure, so their cost
+    // grows with the square of the length; no exam equation comes near this
+    // size, and typing it unconverted keeps it intact.
     if (a.size() > kLongestEquation) {
         워딩(hwp, a, fontz, 종류);
         return;

@@ -4,6 +4,7 @@
 #include "engine/equation/repeat.h"
 #include "engine/equation/structures.h"
 #include "engine/equation/text_edit.h"
+#include "engine/equation/text_phases.h"
 
 namespace tovi::eq {
 
@@ -16,7 +17,7 @@ Pos length(const Text& t) { return static_cast<Pos>(t.size()); }
 
 Text stacked_subscripts(Text text) {
     repeat_passes(text, U"\\substack", [](Text& t, Pos p) {
-        const Pos e = 괄호(t, U"{", U"}", p);
+        const Pos e = brace_group_end(t, p);
         t = cut(t, 0, p) + replace(cut(t, p + 9, e), U"\\\\", U"") + cut(t, e);
         return true;
     });
@@ -27,8 +28,8 @@ Text under_sets(Text text) {
     // The loop runs on "\underset", but each pass takes the first bare word.
     repeat_passes(text, U"\\underset", U"underset", [](Text& t, Pos) {
         const Pos p = find(t, U"underset");
-        const Pos e1 = 괄호(t, U"{", U"}", p);
-        const Pos e2 = 괄호(t, U"{", U"}", e1);
+        const Pos e1 = brace_group_end(t, p);
+        const Pos e2 = brace_group_end(t, e1);
         t = cut(t, 0, p) + U"UNDEROVER" + cut(t, e1, e2) + U"_" + cut(t, p + 8, e1) + cut(t, e2);
         return true;
     });
@@ -52,7 +53,7 @@ Text long_divisions(Text text) {
 
 Text fractions(Text text) {
     repeat_passes(text, U"frac{", [](Text& t, Pos p) {
-        if (!group_closes(t, U"{", U"}", p)) return false;
+        if (!brace_group_closes(t, p)) return false;
         // The fraction rewrite turns the first "\frac{" into "{"; make the
         // command found here that "\frac{" so that it is the one consumed.
         Pos start = p;
@@ -92,7 +93,7 @@ Text cases_environments(Text text) {
 
 Text radicals(Text text) {
     repeat_passes(text, U"\\sqrt", [](Text& t, Pos p) {
-        if (!group_closes(t, U"{", U"}", p)) return false;
+        if (!brace_group_closes(t, p)) return false;
         t = root(t, p);
         return true;
     });

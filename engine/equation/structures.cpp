@@ -2,6 +2,7 @@
 
 #include "engine/equation/bracket.h"
 #include "engine/equation/text_edit.h"
+#include "engine/equation/text_phases.h"
 #include "engine/services/core_state.h"
 
 namespace tovi {
@@ -37,7 +38,7 @@ Text drop_column_spec(const Text& block, Pos at) {
     Pos j = brace + 1;
     while (j < static_cast<Pos>(block.size()) && is_space(block[static_cast<size_t>(j)])) ++j;
     if (j == brace + 1 || j >= static_cast<Pos>(block.size()) || block[static_cast<size_t>(j)] != U'{') return block;
-    const Pos f = 괄호(block, U"{", U"}", j);
+    const Pos f = eq::brace_group_end(block, j);
     if (f >= static_cast<Pos>(block.size()) || !looks_like_column_spec(cut(block, j + 1, f - 1))) return block;
     return cut(block, 0, brace + 1) + cut(block, f);
 }
@@ -76,7 +77,7 @@ void pad_columns(std::vector<Text>& rows) {
 
 Text root(TextView b_in, Pos n) {
     Text b(b_in);
-    const Pos k = 괄호(b, U"{", U"}", n);
+    const Pos k = eq::brace_group_end(b, n);
     if (contains(b, U"sqrt[")) {
         const Text span = cut(b, std::max<Pos>(n - 1, 0), k);
         Text fixed = replace_first(span, U"sqrt[", U"sqrt{");
@@ -88,7 +89,7 @@ Text root(TextView b_in, Pos n) {
 
 Text 분수(TextView b_in, Pos n) {
     Text b(b_in);
-    const Pos k = 괄호(b, U"{", U"}", n);
+    const Pos k = eq::brace_group_end(b, n);
     const Text tail = cut(b, k - 1);
     const Text fixed = replace_first(tail, U"}", core::g_is_lite_mode() ? U"}/" : U"}over");
     b = replace_first(b, tail, fixed);
@@ -155,7 +156,7 @@ Text 나누기(TextView a, Pos als, Pos ae) {
     // Dividend and working rows: each fraction's two groups become two rows.
     Text t3 = cut(c, div + 7);
     for (Pos f = find(t3, U"\\frac"); f >= 0; f = find(t3, U"\\frac")) {
-        const Pos g = 괄호(t3, U"{", U"}", f);
+        const Pos g = eq::brace_group_end(t3, f);
         t3 = cut(t3, 0, f) + cut(t3, f + 5, g) + U"#" + cut(t3, g);
     }
     t3 = replace(t3, U"\\\\", U"#");

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "engine/core/text.h"
-#include "engine/equation/bracket.h"
+#include "engine/equation/text_phases.h"
 
 namespace tovi::eq {
 
@@ -49,14 +49,14 @@ inline Text remove_break_p(TextView t) {
     return out;
 }
 
-// True when 괄호 finds the end token that closes the group opened at or
-// after p. Its answer is the text's length both when nothing closes and
-// when a one-character end token is the text's last character (a display
-// equation ending in "\sqrt{2}"); this tells the two apart.
-inline bool group_closes(TextView t, TextView open, TextView close, Pos p) {
+// True when the brace group opened at or after p closes. The matcher's
+// answer is the text's length both when nothing closes and when the
+// closing brace is the text's last character (a display equation ending in
+// "\sqrt{2}"); this tells the two apart.
+inline bool brace_group_closes(TextView t, Pos p) {
     const Pos n = static_cast<Pos>(t.size());
-    if (괄호(t, open, close, p) < n) return true;
-    return close.size() == 1 && n > 0 && t.back() == close.front() && p < n && find(t, open, p) >= 0;
+    if (brace_group_end(t, p) < n) return true;
+    return n > 0 && t.back() == U'}' && p < n && find(t, U"{", p) >= 0;
 }
 
 // Number of occurrences of character c.

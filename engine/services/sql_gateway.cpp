@@ -1,9 +1,57 @@
 #include "engine/services/sql_gateway.h"
 
-// Placeholder until the gateway client lands: every call gives no result.
+#include "engine/services/engine_settings.h"
+#include "engine/services/web_client.h"
+#include "platform/log/process_log.h"
+
 namespace tovi {
-std::optional<Json> mysqll(const std::string&, const Json&) { return std::nullopt; }
+namespace {
+
+std::nullopt_t no_result(const std::string& kind) {
+    log::warning("SQL 게이트웨이 결과 없음: " + kind);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Json> mysqll(const std::string& sql, const Json& params) {
+    try {
+        const settings::Constants c = settings::constants();
+        if (c.API_URL.empty()) return no_result("게이트웨이 주소가 설정되지 않았습니다");
+
+        Json request = Json::object();
+        request["sql"] = sql;
+        request["params"] = params;
+        request["key"] = c.API_KEY;
+
+        web::Request post;
+        post.url = c.API_URL;
+        post.method = "POST";
+        post.body = request.dump();
+        post.headers = {"Content-Type: application/json"};
+        post.connect_timeout_ms = c.REQUEST_TIMEOUT * 1000L;
+        post.stall_timeout_ms = c.REQUEST_TIMEOUT * 1000L;
+        post.timeout_ms = 0;
+        const web::Response reply = web::perform(post);
+
+        if (!reply.ok) return no_result("요청 실패 (" + reply.kind + ")");
+        if (reply.status >= 400) return no_result("상태 " + std::to_string(reply.status));
+        Json decoded;
+        try {
+            decoded = Json::parse(reply.body);
+        } catch (const Json::exception&) {
+            return no_result("JSON이 아닌 응답 (상태 " + std::to_string(reply.status) + ")");
+        }
+        if (decoded.is_array()) return decoded;
+        if (decoded.is_null()) return no_result("null 응답");
+        return no_result(std::string("배열이 아닌 응답 (") + decoded.type_name() + ")");
+    } catch (const std::exception& e) {
+        return no_result(std::string("내부 오류 (") + e.what() + ")");
+    }
+}
+
 void inflo(const std::string& pdfid, const std::string& a) {
     mysqll("INSERT INTO `태그토비토비노트무한` (`pdfid`,`id`) values (?,?)", Json::array({pdfid, a}));
 }
+
 }  // namespace tovi

@@ -2,13 +2,22 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <mutex>
 
 namespace tovi::web {
 namespace {
 
-std::mutex g_ca_mutex;
-std::string g_ca_bundle;
+// Function-local so that the engine's load-time set-up may use it before
+// this file's own statics would be built.
+struct CaBundle {
+    std::mutex mutex;
+    std::string path;
+};
+CaBundle& ca() {
+    static CaBundle c;
+    return c;
+}
 
 void global_init() {
     static std::once_flag once;
@@ -35,18 +44,44 @@ std::string host_of(const std::string& url) {
     return host;
 }
 
+// Follows the transfer so that a server which stops sending is given up
+// after the stall time, however long the exchange as a whole takes.
+struct StallWatch {
+    long limit_ms = 0;
+    curl_off_t last_down = -1;
+    curl_off_t last_up = -1;
+    std::chrono::steady_clock::time_point last_move = std::chrono::steady_clock::now();
+    bool stalled = false;
+};
+
+int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+    auto* w = static_cast<StallWatch*>(user);
+    const auto now = std::chrono::steady_clock::now();
+    if (down != w->last_down || up != w->last_up) {
+        w->last_down = down;
+        w->last_up = up;
+        w->last_move = now;
+        return 0;
+    }
+    if (now - w->last_move >= std::chrono::milliseconds(w->limit_ms)) {
+        w->stalled = true;
+        return 1;
+    }
+    return 0;
+}
+
 bool is_https(const std::string& url) { return url.rfind("https://", 0) == 0 || url.rfind("HTTPS://", 0) == 0; }
 
 }  // namespace
 
 void set_ca_bundle(const std::string& path) {
-    std::lock_guard lock(g_ca_mutex);
-    g_ca_bundle = path;
+    std::lock_guard lock(ca().mutex);
+    ca().path = path;
 }
 
 std::string ca_bundle() {
-    std::lock_guard lock(g_ca_mutex);
-    return g_ca_bundle;
+    std::lock_guard lock(ca().mutex);
+    return ca().path;
 }
 
 std::string host_url(const std::string& host, const std::string& path) { return "https://" + host + path; }
@@ -57,6 +92,7 @@ Response perform(const Request& req) {
     std::string url = req.url;
     if (!is_https(url)) {
         res.error = "https 주소가 아닙니다: " + url;
+        res.kind = "https 주소가 아님";
         return res;
     }
     const std::string first_host = host_of(url);
@@ -64,7 +100,7 @@ Response perform(const Request& req) {
     for (int hop = 0; hop <= 5; ++hop) {
         CURL* c = curl_easy_init();
         if (!c) {
-            res.error = "curl_easy_init failed";
+            res.error = res.kind = "curl_easy_init failed";
             return res;
         }
         std::string body;
@@ -80,6 +116,13 @@ Response perform(const Request& req) {
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, req.timeout_ms);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, req.connect_timeout_ms);
+        StallWatch watch;
+        watch.limit_ms = req.stall_timeout_ms;
+        if (req.stall_timeout_ms > 0) {
+            curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+            curl_easy_setopt(c, CURLOPT_XFERINFODATA, &watch);
+        }
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
@@ -102,7 +145,12 @@ Response perform(const Request& req) {
         if (rc != CURLE_OK) {
             res.ok = false;
             res.status = 0;
-            res.error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+            if (watch.stalled) {
+                res.error = res.kind = "응답 대기 시간 초과";
+            } else {
+                res.error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+                res.kind = curl_easy_strerror(rc);
+            }
             return res;
         }
         const bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308);
@@ -116,12 +164,14 @@ Response perform(const Request& req) {
             res.ok = false;
             res.status = status;
             res.error = "다른 호스트나 https가 아닌 주소로의 전환을 따르지 않습니다: " + next;
+            res.kind = "허용되지 않는 전환";
             return res;
         }
         url = next;
     }
     res.ok = false;
     res.error = "전환이 너무 많습니다: " + req.url;
+    res.kind = "전환이 너무 많음";
     return res;
 }
 

@@ -12,10 +12,11 @@
 namespace tovi::web {
 
 struct Response {
-    bool ok = false;          // transport succeeded (any status)
-    long status = 0;          // HTTP status, 0 when no reply came
-    std::string body;         // raw reply bytes
-    std::string error;        // transport failure text when !ok
+    bool ok = false;    // transport succeeded (any status)
+    long status = 0;    // HTTP status, 0 when no reply came
+    std::string body;   // raw reply bytes
+    std::string error;  // transport failure text when !ok (may name the address)
+    std::string kind;   // short failure kind without any address, safe to log
     // True for a reply with status below 400.
     bool success() const { return ok && status > 0 && status < 400; }
 };
@@ -26,7 +27,8 @@ struct Request {
     std::string body;
     std::vector<std::string> headers;  // "Name: value"
     long timeout_ms = 5000;            // whole exchange; 0 means no limit
-    long connect_timeout_ms = 5000;
+    long connect_timeout_ms = 5000;    // connection and TLS handshake
+    long stall_timeout_ms = 0;         // gives up when no data moved for this long; 0 means off
 };
 
 Response perform(const Request& request);

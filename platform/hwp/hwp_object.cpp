@@ -54,12 +54,18 @@ Value::Kind Value::kind() const { return static_cast<Kind>(v_.index()); }
 namespace {
 const char* kind_name(Value::Kind k) {
     switch (k) {
-        case Value::Kind::empty: return "빈 값";
-        case Value::Kind::integer: return "정수";
-        case Value::Kind::real: return "실수";
-        case Value::Kind::text: return "문자열";
-        case Value::Kind::array: return "배열";
-        case Value::Kind::set: return "항목 집합";
+        case Value::Kind::empty:
+            return "빈 값";
+        case Value::Kind::integer:
+            return "정수";
+        case Value::Kind::real:
+            return "실수";
+        case Value::Kind::text:
+            return "문자열";
+        case Value::Kind::array:
+            return "배열";
+        case Value::Kind::set:
+            return "항목 집합";
     }
     return "?";
 }
@@ -100,13 +106,16 @@ const ParameterSet& Value::as_set() const {
 
 std::string Value::to_string() const {
     switch (kind()) {
-        case Kind::empty: return "<empty>";
-        case Kind::integer: return std::to_string(std::get<std::int64_t>(v_));
+        case Kind::empty:
+            return "<empty>";
+        case Kind::integer:
+            return std::to_string(std::get<std::int64_t>(v_));
         case Kind::real: {
             // Shortest form that reads back the same double; stable across runs.
             return nlohmann::json(std::get<double>(v_)).dump();
         }
-        case Kind::text: return nlohmann::json(std::get<std::string>(v_)).dump();
+        case Kind::text:
+            return nlohmann::json(std::get<std::string>(v_)).dump();
         case Kind::array: {
             std::string out = "[";
             const auto& entries = std::get<ItemArray>(v_).entries();
@@ -116,7 +125,8 @@ std::string Value::to_string() const {
             }
             return out + "]";
         }
-        case Kind::set: return std::get<SetBox>(v_).set->to_string();
+        case Kind::set:
+            return std::get<SetBox>(v_).set->to_string();
     }
     return {};
 }
@@ -150,7 +160,27 @@ const ParameterSet::Entry* ParameterSet::find(std::string_view name) const {
     return nullptr;
 }
 
+ParameterSet& ParameterSet::operator=(const ParameterSet& o) {
+    if (this != &o) {
+        id_ = o.id_;
+        items_ = o.items_;
+    }
+    return *this;
+}
+
+ParameterSet& ParameterSet::operator=(ParameterSet&& o) noexcept {
+    id_ = std::move(o.id_);
+    items_ = std::move(o.items_);
+    return *this;
+}
+
+void ParameterSet::watch(std::shared_ptr<SetObserver> observer, std::string name) {
+    observer_ = std::move(observer);
+    watch_name_ = std::move(name);
+}
+
 void ParameterSet::SetItem(std::string_view name, Value value) {
+    if (observer_) observer_->on_set_item(watch_name_, name, value);
     if (Entry* e = find(name)) {
         e->value = std::move(value);
         e->assigned = true;

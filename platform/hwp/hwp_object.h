@@ -149,6 +149,14 @@ private:
 
 inline std::size_t ItemArray::Count() const { return entries_.size(); }
 
+// Told of every item assignment on a set it watches; may throw HwpError to
+// fail the assignment. Implementations use it for their call journal.
+class SetObserver {
+public:
+    virtual ~SetObserver() = default;
+    virtual void on_set_item(const std::string& set_name, std::string_view item, const Value& value) = 0;
+};
+
 // A parameter set: named items in the order they were first set, each
 // remembering whether the caller assigned it since the last fill.
 //
@@ -161,6 +169,12 @@ public:
     ParameterSet() = default;
     // `set_id` names the kind of set ("EqEdit", "CharShape", "TableCreation").
     explicit ParameterSet(std::string set_id) : id_(std::move(set_id)) {}
+    // A copy is a plain set: it does not share the original's observer.
+    // Assignment keeps the target's own observer.
+    ParameterSet(const ParameterSet& o) : id_(o.id_), items_(o.items_) {}
+    ParameterSet(ParameterSet&&) noexcept = default;
+    ParameterSet& operator=(const ParameterSet& o);
+    ParameterSet& operator=(ParameterSet&& o) noexcept;
 
     const std::string& SetID() const { return id_; }
 
@@ -184,6 +198,8 @@ public:
     std::string get_text(std::string_view name) const;
 
     // --- for implementations ---
+    // Reports every later SetItem on this set as `name`.`item` to `observer`.
+    void watch(std::shared_ptr<SetObserver> observer, std::string name);
     // Sets an item without marking it assigned (defaults, current values).
     void fill(std::string_view name, Value value);
     // True when the caller assigned the item since the last fill.
@@ -208,6 +224,8 @@ private:
 
     std::string id_;
     std::vector<Entry> items_;
+    std::shared_ptr<SetObserver> observer_;
+    std::string watch_name_;
 };
 
 // ---- positions and indicators -----------------------------------------------------
@@ -222,12 +240,12 @@ struct Pos {
 
 // MovePos move codes.
 enum MoveCode : int {
-    moveMain = 0,         // (para, pos) in the body text
-    moveCurList = 1,      // (para, pos) in the cursor's list
-    moveTopOfFile = 2,    // start of the document
-    moveBottomOfFile = 3, // end of the document
-    moveStartOfLine = 22, // start of the cursor's line
-    moveEndOfLine = 23,   // end of the cursor's line
+    moveMain = 0,          // (para, pos) in the body text
+    moveCurList = 1,       // (para, pos) in the cursor's list
+    moveTopOfFile = 2,     // start of the document
+    moveBottomOfFile = 3,  // end of the document
+    moveStartOfLine = 22,  // start of the cursor's line
+    moveEndOfLine = 23,    // end of the cursor's line
 };
 // Sub-list ids start here so that a Pos from GetPos can always be handed back
 // to MovePos (its list doubles as the move code).
@@ -351,8 +369,8 @@ public:
     // Pictures: embeds the file's bytes at the cursor as one character of
     // the given size in millimetres (size_option 1). Throws HwpError when the
     // file cannot be read.
-    virtual bool InsertPicture(const std::string& path, bool embedded, int size_option, bool reverse,
-                               bool watermark, int effect, double width_mm, double height_mm) = 0;
+    virtual bool InsertPicture(const std::string& path, bool embedded, int size_option, bool reverse, bool watermark,
+                               int effect, double width_mm, double height_mm) = 0;
 
     // Units.
     virtual long PointToHwpUnit(double points) = 0;
@@ -400,5 +418,8 @@ public:
 };
 
 inline constexpr std::string_view kProgId = "HWPFrame.HwpObject";
+
+// The factory of this build (process-wide, never destroyed before exit).
+HwpFactory& default_factory();
 
 }  // namespace tovi::hwp

@@ -20,7 +20,7 @@ struct State {
     // while another thread is still inside the sink being removed. Recursive
     // because a sink may itself write a record.
     std::recursive_mutex sink_mutex;
-    std::map<int, Sink> sinks;
+    std::map<int, std::pair<Level, Sink>> sinks;  // with the lowest level each one takes
     int next_sink = 1;
 };
 
@@ -60,9 +60,8 @@ std::string format_record(Level level, std::string_view message) {
 }
 
 void write(Level level, std::string_view message) {
-    if (level < Level::info) return;
-    const std::string line = format_record(level, message) + "\n";
-    {
+    if (level >= Level::info) {
+        const std::string line = format_record(level, message) + "\n";
         std::lock_guard lock(state().mutex);
         for (auto& h : state().files) {
             std::fwrite(line.data(), 1, line.size(), h.file);
@@ -74,7 +73,8 @@ void write(Level level, std::string_view message) {
     const std::string msg(message);
     // A copy: a sink may add or remove sinks while it runs.
     const auto sinks = state().sinks;
-    for (auto& [id, sink] : sinks) sink(level, msg);
+    for (auto& [id, entry] : sinks)
+        if (level >= entry.first) entry.second(level, msg);
 }
 
 void error_with_trace(std::string_view message, std::string_view trace) {
@@ -111,10 +111,10 @@ void detach_files() {
     state().files.clear();
 }
 
-int add_sink(Sink sink) {
+int add_sink(Sink sink, Level min_level) {
     std::lock_guard lock(state().sink_mutex);
     const int id = state().next_sink++;
-    state().sinks.emplace(id, std::move(sink));
+    state().sinks.emplace(id, std::make_pair(min_level, std::move(sink)));
     return id;
 }
 
@@ -123,11 +123,13 @@ void remove_sink(int id) {
     state().sinks.erase(id);
 }
 
-Capture::Capture() {
-    id_ = add_sink([this](Level level, const std::string& message) {
-        std::lock_guard lock(mutex_);
-        records_.push_back({level, message});
-    });
+Capture::Capture(Level min_level) {
+    id_ = add_sink(
+        [this](Level level, const std::string& message) {
+            std::lock_guard lock(mutex_);
+            records_.push_back({level, message});
+        },
+        min_level);
 }
 
 Capture::~Capture() { remove_sink(id_); }

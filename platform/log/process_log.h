@@ -40,19 +40,21 @@ bool has_file(const std::filesystem::path& path);
 // Closes every file handler (tests).
 void detach_files();
 
-// Extra receivers of every written record (after the level filter).
+// Extra receivers of every written record at or above `min_level`. The file
+// never gets debug records; a sink asks for them only to look (tests).
 using Sink = std::function<void(Level, const std::string& message)>;
-int add_sink(Sink sink);
+int add_sink(Sink sink, Level min_level = Level::info);
 void remove_sink(int id);
 
-// Collects the records written while it lives; for tests.
+// Collects the records written while it lives; for tests. Debug records are
+// collected only when asked for with Level::debug.
 class Capture {
 public:
     struct Record {
         Level level;
         std::string message;
     };
-    Capture();
+    explicit Capture(Level min_level = Level::info);
     ~Capture();
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;

@@ -1,0 +1,44 @@
+#include "engine/result/result_fetch.h"
+
+#include <mutex>
+
+#include "engine/result/ocr_json.h"
+#include "engine/services/engine_settings.h"
+#include "engine/services/web_client.h"
+
+namespace tovi::result {
+namespace {
+
+std::mutex g_mutex;
+FetchLimits g_limits;
+
+}  // namespace
+
+FetchLimits fetch_limits() {
+    std::lock_guard lock(g_mutex);
+    return g_limits;
+}
+
+void set_fetch_limits(const FetchLimits& limits) {
+    std::lock_guard lock(g_mutex);
+    g_limits = limits;
+}
+
+Json fetch_result_document(const std::string& job_id) {
+    const FetchLimits limits = fetch_limits();
+    web::Request request;
+    request.url = web::host_url(settings::FTPUR(), "/json/" + job_id + ".json");
+    request.timeout_ms = limits.total_ms;
+    request.connect_timeout_ms = limits.connect_ms;
+    const web::Response reply = web::perform(request);
+    if (!reply.ok) {
+        throw ConversionError("결과 파일을 받지 못했습니다: " + request.url + ": " + reply.error);
+    }
+    if (!reply.success()) {
+        throw ConversionError("결과 파일을 받지 못했습니다 (HTTP " + std::to_string(reply.status) +
+                              "): " + request.url);
+    }
+    return parse_result_json(reply.body);
+}
+
+}  // namespace tovi::result

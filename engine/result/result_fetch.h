@@ -1,0 +1,26 @@
+#pragma once
+// The result download from the product's web host, the engine setting FTPUR
+// ("name" or "name:port").
+
+#include <string>
+
+#include "engine/result/result_types.h"
+
+namespace tovi::result {
+
+// Limits of one download: connecting, and the whole exchange. A server that
+// never answers ends the conversion after these.
+struct FetchLimits {
+    long connect_ms = 5000;
+    long total_ms = 60000;
+};
+FetchLimits fetch_limits();
+void set_fetch_limits(const FetchLimits& limits);
+
+// GET https://<FTPUR>/json/<job id>.json, verified against the CA bundle.
+// Throws ConversionError when no reply came (the transport's text), when
+// the status is 400 or more ("결과 파일을 받지 못했습니다 (HTTP 404): ..."),
+// or when the body is not JSON.
+Json fetch_result_document(const std::string& job_id);
+
+}  // namespace tovi::result

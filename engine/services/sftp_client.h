@@ -1,0 +1,67 @@
+#pragma once
+// One SFTP session on libssh with a pinned host key and password login.
+//
+// Construction connects (time-out `connect`), checks the server's host key
+// against Target::host_key before any password is sent, logs in and opens the
+// SFTP channel; any failure throws Error and leaves nothing open. A Target
+// without a host key throws before connecting. From construction on, the
+// whole session is bounded by `session`: when that time has passed, the
+// connection is cut and the running step fails. The destructor closes the SFTP
+// channel, then the connection, in every case.
+//
+// A session belongs to the thread that uses it; several sessions may run on
+// different threads at once. Error texts never hold the password.
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace tovi::sftp {
+
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Target {
+    std::string host;
+    int port = 22;
+    std::string user;
+    std::string password;
+    // The server's expected host key as OpenSSH prints it: "SHA256:<base64>"
+    // (padding optional).
+    std::string host_key;
+};
+
+struct Limits {
+    std::chrono::milliseconds connect{20000};   // connection, greeting, key exchange and each reply wait
+    std::chrono::milliseconds session{300000};  // everything from connect to close
+};
+
+// "SHA256:<base64 without padding>" from `text`, or "" when `text` is not of
+// that form.
+std::string normalise_fingerprint(const std::string& text);
+
+class Session {
+public:
+    explicit Session(const Target& target, Limits limits = {});
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Makes `dir` the folder that relative remote paths start from. A folder
+    // that does not exist (or is no folder) throws. An empty text changes
+    // nothing.
+    void chdir(const std::string& dir);
+
+    // Uploads `local_path` to `remote_path`, replacing a remote file of that
+    // name, and checks the remote size afterwards.
+    void put(const std::string& local_path, const std::string& remote_path);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tovi::sftp

@@ -1,0 +1,218 @@
+#pragma once
+// The in-memory document behind our automation object.
+//
+// A document is a body list plus sub-lists: every table cell and every
+// endnote has a list of its own. A list is a sequence of paragraphs; a
+// paragraph is a sequence of positions. Each position holds one character
+// (a line break is the character U+000A) or one inline control: an equation,
+// a picture, a table, an endnote reference or the number mark at the start
+// of an endnote's text. So a control always counts as one position.
+//
+// List ids: the body is 0, sub-lists count from kFirstSubList in the order
+// they were made. Ids are never reused; a deleted control's lists are
+// emptied and left unreachable.
+//
+// Character shapes live in a small pool (Document::shapes); each position
+// and each paragraph mark (the end of a paragraph) names one by index.
+//
+// Page, column and line: there is no text flow yet. A page starts only at a
+// page break, a column only at a column break (the column after the page's
+// last one starts a page) and a line at a line break or a paragraph. The
+// layout functions below say so in one place so that a flowing layout can
+// replace them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/hwp/hwp_object.h"
+
+namespace tovi::hwp::mem {
+
+inline constexpr long kPointUnit = 100;  // HWP units per point
+
+struct CharShape {
+    long height = 10 * kPointUnit;
+    bool bold = false;
+    bool operator==(const CharShape&) const = default;
+};
+
+enum class Align { justify, left, center, right };
+enum class Break { none, column, page };
+
+// Text names used by the file format and the journal.
+const char* align_name(Align a);
+std::optional<Align> align_from_name(std::string_view name);
+
+struct Item {
+    std::uint32_t code = 0;   // character, or kControlBase + control index
+    std::uint16_t shape = 0;  // index into Document::shapes
+};
+inline constexpr std::uint32_t kControlBase = 0x110000;
+inline constexpr std::uint32_t kLineBreak = U'\n';
+inline bool is_control(const Item& it) { return it.code >= kControlBase; }
+inline int control_index(const Item& it) { return static_cast<int>(it.code - kControlBase); }
+
+struct Paragraph {
+    std::vector<Item> items;
+    int style = 0;
+    Align align = Align::justify;
+    int outline = 0;              // outline level with a number (PutOutlineNumber); 0: none
+    int indent = 0;               // right shifts (RightShiftBlock)
+    Break brk = Break::none;      // break before this paragraph
+    std::uint16_t end_shape = 0;  // shape of the paragraph mark
+
+    int size() const { return static_cast<int>(items.size()); }
+};
+
+struct List {
+    std::vector<Paragraph> paras;
+    int owner = -1;       // control index; -1 for the body
+    int owner_cell = -1;  // table cell slot when the owner is a table
+};
+
+// ---- controls ----
+
+struct Equation {
+    std::string script;
+    std::string font;
+    std::string version;
+    long base_unit = 1000;
+    int treat_as_char = 1;
+};
+
+struct Picture {
+    std::string file_name;  // the inserted file's name, without folders
+    std::string bytes;      // the embedded file
+    bool embedded = true;
+    double width_mm = 0;
+    double height_mm = 0;
+};
+
+// Line types of the four cell borders, HwpLineType numbers (0: none).
+struct Borders {
+    int left = 1, right = 1, top = 1, bottom = 1;
+    bool operator==(const Borders&) const = default;
+};
+
+// A table on a grid of rows x cols slots. Every slot belongs to one cell;
+// a cell is named by its top-left slot (its anchor) and spans
+// row_span x col_span slots.
+struct Table {
+    struct Cell {
+        int row_span = 1;
+        int col_span = 1;
+        int list = -1;
+        Borders borders;
+    };
+    int rows = 0;
+    int cols = 0;
+    int width_type = 0;
+    int height_type = 0;
+    int treat_as_char = 0;
+    std::vector<long> col_widths;  // HWP units, one per column
+    std::vector<int> anchor;       // slot -> its cell's anchor slot
+    std::vector<Cell> cells;       // by slot; meaningful at anchor slots
+
+    int slot(int row, int col) const { return row * cols + col; }
+    int row_of(int s) const { return s / cols; }
+    int col_of(int s) const { return s % cols; }
+    // The anchor slot of the cell covering (row, col).
+    int cell_at(int row, int col) const { return anchor[slot(row, col)]; }
+    // Anchor slots in reading order (by anchor row, then column).
+    std::vector<int> cell_order() const;
+    // "A1", "B2": column letter and row number of an anchor slot.
+    std::string cell_name(int s) const;
+};
+
+struct Endnote {
+    int list = -1;
+};
+
+// The number mark that begins an endnote's text.
+struct NoteNumber {};
+
+struct Control {
+    int parent = 0;  // list holding the control
+    // Where the control stood when last seen; checked before it is trusted.
+    int hint_para = 0;
+    int hint_pos = 0;
+    bool alive = true;
+    std::variant<Equation, Picture, Table, Endnote, NoteNumber> data;
+};
+
+// ---- page and styles ----
+
+// Page set-up in HWP units. Paper width and height are the paper's own
+// (portrait) sizes; landscape turns the page.
+struct PageDef {
+    long paper_width = 59528;  // A4
+    long paper_height = 84189;
+    bool landscape = false;
+    long left_margin = 4252, right_margin = 4252;  // 15 mm
+    long top_margin = 4252, bottom_margin = 4252;
+    long header_len = 0, footer_len = 0, gutter_len = 0;
+    int columns = 1;
+    long column_gap = 2268;  // 8 mm
+    bool operator==(const PageDef&) const = default;
+
+    long page_width() const { return landscape ? paper_height : paper_width; }
+    long text_width() const { return page_width() - left_margin - right_margin - gutter_len; }
+};
+
+struct Style {
+    std::string name;
+    Align align = Align::justify;
+    int outline_level = 0;  // level PutOutlineNumber gives its paragraphs (0: level 1)
+    bool operator==(const Style&) const = default;
+};
+
+// ---- the document ----
+
+struct Document {
+    PageDef page;
+    std::vector<Style> styles{{"바탕글", Align::justify, 0}};
+    std::vector<int> style_shortcuts;  // shortcut n (from 1) -> style index; -1 none
+    std::vector<CharShape> shapes{CharShape{}};
+    List body{{Paragraph{}}, -1, -1};
+    std::vector<List> sub_lists;  // id kFirstSubList + index
+    std::vector<Control> controls;
+
+    Document() = default;
+
+    List& list(int id);
+    const List& list(int id) const;
+    bool has_list(int id) const;
+    // A new list with one empty paragraph whose mark has `shape`.
+    int new_list(int owner, int owner_cell, std::uint16_t shape);
+
+    std::uint16_t shape_index(const CharShape& s);
+    int new_control(int parent, decltype(Control::data) data);
+    // Empties the sub-lists of a control (recursively) and marks it dead.
+    void drop_control(int index);
+
+    // Where control `index` stands in its parent list (uses and refreshes
+    // the hint).
+    Pos anchor_of(int index);
+
+    // Number of pages / the page, column and line of (list, para, pos);
+    // sub-lists report their anchor's.
+    struct Place {
+        int page = 1, column = 1, line = 1;
+    };
+    Place place_of(Pos p);
+    // Call after any change to the body's paragraphs, their breaks or line breaks.
+    void body_layout_changed() { layout_valid_ = false; }
+
+    // The style on shortcut n (from 1); -1 when none is set.
+    int shortcut_style(int n) const;
+
+private:
+    void rebuild_layout();
+    bool layout_valid_ = false;
+    std::vector<Place> para_start_;  // body paragraph -> place of its start
+};
+
+}  // namespace tovi::hwp::mem

@@ -1,0 +1,514 @@
+#include "platform/hwp/editor.h"
+
+#include <QString>
+#include <algorithm>
+#include <map>
+
+namespace tovi::hwp::mem {
+
+namespace {
+bool before(const Pos& a, const Pos& b) { return a.para < b.para || (a.para == b.para && a.pos < b.pos); }
+
+std::string parenthesised(const std::string& name) {
+    std::string out;
+    out.reserve(name.size() + 2);
+    out.push_back('(');
+    out.append(name);
+    out.push_back(')');
+    return out;
+}
+
+std::u32string utf32(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<int>(s.size())).toStdU32String();
+}
+}  // namespace
+
+std::string_view Editor::set_id_for(std::string_view action) {
+    static const std::map<std::string_view, std::string_view> ids = {
+        {"EquationCreate", "EqEdit"}, {"CharShape", "CharShape"},           {"InsertText", "InsertText"},
+        {"Style", "Style"},           {"CellBorderFill", "CellBorderFill"}, {"TableCreate", "TableCreation"},
+    };
+    auto it = ids.find(action);
+    return it == ids.end() ? std::string_view{} : it->second;
+}
+
+void Editor::reset() {
+    cur_ = Pos{0, 0, 0};
+    anchor_.reset();
+    select_all_ = false;
+    pending_.reset();
+    block_ = Block{};
+}
+
+// ---- cursor and selection ------------------------------------------------------
+
+void Editor::set_cursor(Pos p) {
+    if (!(p == cur_)) pending_.reset();
+    if (anchor_ && anchor_->list != p.list) anchor_.reset();
+    select_all_ = false;
+    cur_ = p;
+}
+
+std::optional<Editor::Range> Editor::selection() const {
+    if (!anchor_) return std::nullopt;
+    Range r{*anchor_, cur_, select_all_};
+    if (before(r.to, r.from)) std::swap(r.from, r.to);
+    if (!r.final_mark && r.from == r.to) return std::nullopt;
+    return r;
+}
+
+std::uint16_t Editor::shape_at_cursor() const {
+    if (pending_) return *pending_;
+    const Paragraph& p = doc_->list(cur_.list).paras[static_cast<std::size_t>(cur_.para)];
+    if (cur_.pos > 0) return p.items[static_cast<std::size_t>(cur_.pos - 1)].shape;
+    if (p.size() > 0) return p.items[0].shape;
+    return p.end_shape;
+}
+
+CharShape Editor::shape_in_force() const { return doc_->shapes[shape_at_cursor()]; }
+
+void Editor::changed(int list) {
+    if (list == 0) doc_->body_layout_changed();
+}
+
+void Editor::delete_range(const Range& r) {
+    List& l = doc_->list(r.from.list);
+    auto& paras = l.paras;
+    Paragraph& first = paras[static_cast<std::size_t>(r.from.para)];
+    const bool last_list_para = r.to.para == static_cast<int>(paras.size()) - 1;
+    // The shape of the first deleted position becomes the one in force.
+    std::uint16_t first_shape =
+        r.from.pos < first.size() ? first.items[static_cast<std::size_t>(r.from.pos)].shape : first.end_shape;
+    auto drop_controls = [this](const Item* b, const Item* e) {
+        for (const Item* it = b; it != e; ++it)
+            if (is_control(*it)) doc_->drop_control(control_index(*it));
+    };
+    if (r.from.para == r.to.para) {
+        drop_controls(first.items.data() + r.from.pos, first.items.data() + r.to.pos);
+        first.items.erase(first.items.begin() + r.from.pos, first.items.begin() + r.to.pos);
+    } else {
+        Paragraph& last = paras[static_cast<std::size_t>(r.to.para)];
+        drop_controls(first.items.data() + r.from.pos, first.items.data() + first.size());
+        for (int p = r.from.para + 1; p < r.to.para; ++p)
+            drop_controls(paras[p].items.data(), paras[p].items.data() + paras[p].size());
+        drop_controls(last.items.data(), last.items.data() + r.to.pos);
+        first.items.resize(static_cast<std::size_t>(r.from.pos));
+        first.items.insert(first.items.end(), last.items.begin() + r.to.pos, last.items.end());
+        first.end_shape = last.end_shape;
+        paras.erase(paras.begin() + r.from.para + 1, paras.begin() + r.to.para + 1);
+    }
+    if (r.final_mark && last_list_para) paras[static_cast<std::size_t>(r.from.para)].end_shape = first_shape;
+    anchor_.reset();
+    select_all_ = false;
+    cur_ = r.from;
+    pending_ = first_shape;
+    changed(r.from.list);
+}
+
+bool Editor::delete_selection() {
+    auto r = selection();
+    anchor_.reset();
+    select_all_ = false;
+    if (!r) return false;
+    delete_range(*r);
+    return true;
+}
+
+bool Editor::move_pos(int code, int para, int pos) {
+    Pos target;
+    switch (code) {
+        case moveTopOfFile:
+            target = Pos{0, 0, 0};
+            break;
+        case moveBottomOfFile: {
+            const auto& paras = doc_->body.paras;
+            target = Pos{0, static_cast<int>(paras.size()) - 1, paras.back().size()};
+            break;
+        }
+        case moveStartOfLine:
+        case moveEndOfLine: {
+            const Paragraph& p = cur_para();
+            int q = cur_.pos;
+            if (code == moveEndOfLine) {
+                while (q < p.size() && p.items[static_cast<std::size_t>(q)].code != kLineBreak) ++q;
+            } else {
+                while (q > 0 && p.items[static_cast<std::size_t>(q - 1)].code != kLineBreak) --q;
+            }
+            target = Pos{cur_.list, cur_.para, q};
+            break;
+        }
+        default: {
+            int list = code == moveCurList ? cur_.list : code;
+            if (code != moveMain && code != moveCurList && code < kFirstSubList) return false;
+            if (!doc_->has_list(list)) return false;
+            const List& l = doc_->list(list);
+            if (para < 0 || para >= static_cast<int>(l.paras.size())) return false;
+            if (pos < 0 || pos > l.paras[static_cast<std::size_t>(para)].size()) return false;
+            target = Pos{list, para, pos};
+        }
+    }
+    block_ = Block{};
+    set_cursor(target);
+    return true;
+}
+
+KeyIndicatorInfo Editor::key_indicator() {
+    KeyIndicatorInfo k;
+    const Document::Place place = doc_->place_of(cur_);
+    k.page = place.page;
+    k.column = place.column;
+    k.line = place.line;
+    k.pos = cur_.pos + 1;
+    if (auto c = cursor_cell()) k.ctrl_name = parenthesised(c->t->cell_name(c->slot));
+    return k;
+}
+
+// ---- typing -------------------------------------------------------------------
+
+void Editor::insert_items(const Item* items, int n) {
+    delete_selection();
+    Paragraph& p = cur_para();
+    p.items.insert(p.items.begin() + cur_.pos, items, items + n);
+    for (int i = 0; i < n; ++i)
+        if (items[i].code == kLineBreak) changed(cur_.list);
+    pending_.reset();
+    cur_.pos += n;
+}
+
+void Editor::insert_text(std::u32string_view text) {
+    delete_selection();
+    const std::uint16_t shape = shape_at_cursor();
+    std::vector<Item> run;
+    run.reserve(text.size());
+    auto flush = [&] {
+        if (!run.empty()) insert_items(run.data(), static_cast<int>(run.size()));
+        run.clear();
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        if (c == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') continue;
+        if (c == U'\n' || c == U'\r') {
+            flush();
+            break_para(Break::none);
+            continue;
+        }
+        run.push_back(Item{static_cast<std::uint32_t>(c), shape});
+    }
+    flush();
+}
+
+void Editor::insert_control(int index) {
+    delete_selection();
+    Control& c = doc_->controls[static_cast<std::size_t>(index)];
+    c.parent = cur_.list;
+    c.hint_para = cur_.para;
+    c.hint_pos = cur_.pos;
+    const Item it{kControlBase + static_cast<std::uint32_t>(index), shape_at_cursor()};
+    insert_items(&it, 1);
+}
+
+void Editor::break_para(Break brk) {
+    delete_selection();
+    if (cur_.list != 0) brk = Break::none;
+    const std::uint16_t shape = shape_at_cursor();
+    List& l = cur_list();
+    Paragraph& p = l.paras[static_cast<std::size_t>(cur_.para)];
+    Paragraph next;
+    next.style = p.style;
+    next.align = p.align;
+    next.indent = p.indent;
+    next.brk = brk;
+    next.items.assign(p.items.begin() + cur_.pos, p.items.end());
+    // The old mark goes with the text that moves; an empty new paragraph
+    // takes the shape in force so that typing goes on in it.
+    next.end_shape = next.items.empty() ? shape : p.end_shape;
+    p.items.resize(static_cast<std::size_t>(cur_.pos));
+    p.end_shape = shape;
+    l.paras.insert(l.paras.begin() + cur_.para + 1, std::move(next));
+    pending_.reset();
+    cur_ = Pos{cur_.list, cur_.para + 1, 0};
+    changed(cur_.list);
+}
+
+// ---- shapes and paragraphs -------------------------------------------------------
+
+template <class F>
+void Editor::for_target_paragraphs(F&& f) {
+    if (auto r = selection()) {
+        List& l = doc_->list(r->from.list);
+        for (int p = r->from.para; p <= r->to.para; ++p) f(l.paras[static_cast<std::size_t>(p)]);
+    } else if (auto c = block_.active ? cursor_cell() : std::nullopt) {
+        for (int s : block_slots(*c))
+            for (auto& para : doc_->list(c->t->cells[static_cast<std::size_t>(s)].list).paras) f(para);
+    } else {
+        f(cur_para());
+    }
+}
+
+template <class F>
+void Editor::for_target_items(F&& f) {
+    if (auto r = selection()) {
+        List& l = doc_->list(r->from.list);
+        const int last = static_cast<int>(l.paras.size()) - 1;
+        for (int p = r->from.para; p <= r->to.para; ++p) {
+            Paragraph& para = l.paras[static_cast<std::size_t>(p)];
+            const int b = p == r->from.para ? r->from.pos : 0;
+            const int e = p == r->to.para ? r->to.pos : para.size();
+            for (int q = b; q < e; ++q) f(para.items[static_cast<std::size_t>(q)].shape);
+            if (p < r->to.para || (r->final_mark && p == last)) f(para.end_shape);
+        }
+    } else if (auto c = block_.active ? cursor_cell() : std::nullopt) {
+        for (int s : block_slots(*c))
+            for (auto& para : doc_->list(c->t->cells[static_cast<std::size_t>(s)].list).paras) {
+                for (auto& it : para.items) f(it.shape);
+                f(para.end_shape);
+            }
+    } else {
+        std::uint16_t shape = shape_at_cursor();
+        f(shape);
+        pending_ = shape;
+    }
+}
+
+void Editor::apply_shape(const ParameterSet& set) {
+    const bool height = set.assigned("Height"), bold = set.assigned("Bold");
+    if (!height && !bold) return;
+    const long h = height ? static_cast<long>(set.get_int("Height")) : 0;
+    const bool b = bold && set.get_int("Bold") != 0;
+    if (height && h <= 0) throw HwpError("글자 크기가 0 이하: " + std::to_string(h));
+    std::map<std::uint16_t, std::uint16_t> mapped;
+    for_target_items([&](std::uint16_t& shape) {
+        auto it = mapped.find(shape);
+        if (it == mapped.end()) {
+            CharShape cs = doc_->shapes[shape];
+            if (height) cs.height = h;
+            if (bold) cs.bold = b;
+            it = mapped.emplace(shape, doc_->shape_index(cs)).first;
+        }
+        shape = it->second;
+    });
+}
+
+void Editor::toggle_bold() {
+    bool first = true, make_bold = true;
+    std::map<std::uint16_t, std::uint16_t> mapped;
+    for_target_items([&](std::uint16_t& shape) {
+        if (first) {
+            make_bold = !doc_->shapes[shape].bold;
+            first = false;
+        }
+        auto it = mapped.find(shape);
+        if (it == mapped.end()) {
+            CharShape cs = doc_->shapes[shape];
+            cs.bold = make_bold;
+            it = mapped.emplace(shape, doc_->shape_index(cs)).first;
+        }
+        shape = it->second;
+    });
+}
+
+bool Editor::apply_style(int style) {
+    if (style < 0 || style >= static_cast<int>(doc_->styles.size())) return false;
+    const Align a = doc_->styles[static_cast<std::size_t>(style)].align;
+    for_target_paragraphs([&](Paragraph& p) {
+        p.style = style;
+        p.align = a;
+    });
+    return true;
+}
+
+void Editor::set_align(Align a) {
+    for_target_paragraphs([&](Paragraph& p) { p.align = a; });
+}
+
+// ---- actions ------------------------------------------------------------------
+
+bool Editor::run(std::string_view a) {
+    if (a.starts_with("Table")) {
+        if (a == "TableCellBlock" || a == "TableCellBlockExtend" || a == "TableMergeCell" || a == "TableDeleteCell" ||
+            a.starts_with("TableCellBorder"))
+            return block_action(a);
+        return table_move(a);
+    }
+    if (a == "BreakPara") return break_para(Break::none), true;
+    if (a == "BreakLine") {
+        const Item it{kLineBreak, shape_at_cursor()};
+        insert_items(&it, 1);
+        return true;
+    }
+    if (a == "BreakColumn") return break_para(Break::column), true;
+    if (a == "BreakPage") return break_para(Break::page), true;
+    if (a == "RightShiftBlock") {
+        for_target_paragraphs([](Paragraph& p) { ++p.indent; });
+        return true;
+    }
+    if (a == "DeleteBack" || a == "Delete") {
+        if (selection()) return delete_selection();
+        if (auto c = block_.active ? cursor_cell() : std::nullopt) return clear_cells(*c), true;
+        anchor_.reset();
+        const List& l = cur_list();
+        Range r{cur_, cur_};
+        if (a == "DeleteBack") {
+            if (cur_.pos > 0)
+                r.from.pos -= 1;
+            else if (cur_.para > 0)
+                r.from = Pos{cur_.list, cur_.para - 1, l.paras[cur_.para - 1].size()};
+            else
+                return false;
+        } else {
+            if (cur_.pos < l.paras[static_cast<std::size_t>(cur_.para)].size())
+                r.to.pos += 1;
+            else if (cur_.para + 1 < static_cast<int>(l.paras.size()))
+                r.to = Pos{cur_.list, cur_.para + 1, 0};
+            else
+                return false;
+        }
+        delete_range(r);
+        return true;
+    }
+    if (a == "SelectAll") {
+        block_ = Block{};
+        const List& l = cur_list();
+        const Pos end{cur_.list, static_cast<int>(l.paras.size()) - 1, l.paras.back().size()};
+        set_cursor(end);
+        anchor_ = Pos{cur_.list, 0, 0};
+        select_all_ = true;
+        return true;
+    }
+    if (a == "Select") {
+        block_ = Block{};
+        anchor_ = cur_;
+        select_all_ = false;
+        return true;
+    }
+    if (a == "Cancel") {
+        anchor_.reset();
+        select_all_ = false;
+        block_ = Block{};
+        return true;
+    }
+    if (a == "MoveSelTopLevelEnd") {
+        if (!anchor_) anchor_ = cur_;
+        const List& l = cur_list();
+        set_cursor(Pos{cur_.list, static_cast<int>(l.paras.size()) - 1, l.paras.back().size()});
+        return true;
+    }
+    if (a == "MoveLineEnd") return move_pos(moveEndOfLine, 0, 0);
+    if (a == "CharShapeBold") return toggle_bold(), true;
+    if (a == "ParagraphShapeAlignLeft") return set_align(Align::left), true;
+    if (a == "ParagraphShapeAlignCenter") return set_align(Align::center), true;
+    if (a == "ParagraphShapeAlignRight") return set_align(Align::right), true;
+    if (a == "ParagraphShapeAlignJustify") return set_align(Align::justify), true;
+    if (a == "StyleShortcut1") return apply_style(doc_->shortcut_style(1));
+    if (a == "PutOutlineNumber") {
+        Paragraph& p = cur_para();
+        p.outline = std::max(1, doc_->styles[static_cast<std::size_t>(p.style)].outline_level);
+        return true;
+    }
+    if (a == "InsertEndnote") return insert_endnote();
+    if (a == "CloseEx") return close_ex();
+    if (!set_id_for(a).empty()) throw HwpError("이 동작에는 파라미터 셋이 필요함: " + std::string(a));
+    throw HwpError("알 수 없는 동작: " + std::string(a));
+}
+
+ParameterSet Editor::create_set(std::string_view action) const {
+    const std::string_view id = set_id_for(action);
+    if (id.empty()) throw HwpError("파라미터 셋이 없는 동작: " + std::string(action));
+    return ParameterSet(std::string(id));
+}
+
+namespace {
+void check_set(std::string_view action, const ParameterSet& set) {
+    const std::string_view want = Editor::set_id_for(action);
+    if (want.empty()) throw HwpError("파라미터 셋이 없는 동작: " + std::string(action));
+    if (set.SetID() != want)
+        throw HwpError("파라미터 셋 종류가 맞지 않음: " + std::string(action) + "에 " +
+                       (set.SetID().empty() ? std::string("<이름 없음>") : set.SetID()));
+}
+}  // namespace
+
+bool Editor::get_default(std::string_view action, ParameterSet& set) {
+    check_set(action, set);
+    set.clear();
+    if (action == "EquationCreate") {
+        set.fill("EqFontName", "HancomEQN");
+        set.fill("Version", "Equation Version 60");
+        set.fill("TreatAsChar", 1);
+        set.fill("string", "");
+        set.fill("BaseUnit", 1000);
+    } else if (action == "CharShape") {
+        std::optional<CharShape> shared;
+        bool height_same = true, bold_same = true;
+        if (selection()) {
+            for_target_items([&](std::uint16_t& shape) {
+                const CharShape& cs = doc_->shapes[shape];
+                if (!shared) shared = cs;
+                height_same = height_same && cs.height == shared->height;
+                bold_same = bold_same && cs.bold == shared->bold;
+            });
+        } else {
+            shared = shape_in_force();
+        }
+        if (shared && height_same) set.fill("Height", shared->height);
+        if (shared && bold_same) set.fill("Bold", shared->bold ? 1 : 0);
+    } else if (action == "InsertText") {
+        set.fill("Text", "");
+    } else if (action == "Style") {
+        set.fill("Apply", cur_para().style);
+    } else if (action == "CellBorderFill") {
+        auto c = cursor_cell();
+        if (!c) return false;
+        const Borders& b = c->t->cells[static_cast<std::size_t>(c->slot)].borders;
+        set.fill("BorderTypeLeft", b.left);
+        set.fill("BorderTypeRight", b.right);
+        set.fill("BorderTypeTop", b.top);
+        set.fill("BorderTypeBottom", b.bottom);
+    } else if (action == "TableCreate") {
+        set.fill("Rows", 1);
+        set.fill("Cols", 1);
+        set.fill("WidthType", 0);
+        set.fill("HeightType", 0);
+        ParameterSet props("ShapeObject");
+        props.fill("TreatAsChar", 0);
+        set.fill("TableProperties", props);
+    }
+    return true;
+}
+
+bool Editor::execute(std::string_view action, ParameterSet& set) {
+    check_set(action, set);
+    auto int_or = [&set](std::string_view name, std::int64_t fallback) {
+        const Value v = set.Item(name);
+        return v.empty() ? fallback : v.as_int();
+    };
+    auto text_or = [&set](std::string_view name, const char* fallback) {
+        const Value v = set.Item(name);
+        return v.empty() ? std::string(fallback) : v.as_text();
+    };
+    if (action == "EquationCreate") {
+        Equation eq;
+        eq.font = text_or("EqFontName", "HancomEQN");
+        eq.version = text_or("Version", "Equation Version 60");
+        eq.treat_as_char = static_cast<int>(int_or("TreatAsChar", 1));
+        eq.script = text_or("string", "");
+        eq.base_unit = static_cast<long>(int_or("BaseUnit", 1000));
+        insert_control(doc_->new_control(cur_.list, std::move(eq)));
+        return true;
+    }
+    if (action == "CharShape") return apply_shape(set), true;
+    if (action == "InsertText") return insert_text(utf32(text_or("Text", ""))), true;
+    if (action == "Style") return apply_style(static_cast<int>(int_or("Apply", cur_para().style)));
+    if (action == "CellBorderFill") {
+        auto c = cursor_cell();
+        if (!c) return false;
+        const std::pair<const char*, char> sides[] = {
+            {"BorderTypeLeft", 'L'}, {"BorderTypeRight", 'R'}, {"BorderTypeTop", 'T'}, {"BorderTypeBottom", 'B'}};
+        for (const auto& [name, side] : sides)
+            if (set.assigned(name)) set_edge(*c, side, static_cast<int>(set.get_int(name)));
+        return true;
+    }
+    if (action == "TableCreate") return create_table(set);
+    return false;
+}
+
+}  // namespace tovi::hwp::mem

@@ -1,0 +1,240 @@
+#pragma once
+// The cursor, the selection, the table-cell block and every action of our
+// automation layer. This header is the one place that says what each action
+// means; editor*.cpp carry it out.
+//
+// Cursor: (list, para, pos) as GetPos gives it. Every edit happens at the
+// cursor or on the selection or the cell block.
+//
+// Shape in force at the cursor: the pending shape when one is set, else the
+// shape of the position before the cursor, else that of the position at the
+// cursor, else that of the paragraph mark. The pending shape is set by
+// "CharShape"/"CharShapeBold" without a selection and by deleting a range
+// (it takes the shape of the first deleted position); any cursor move to
+// another place clears it. Typed text, breaks and controls take the shape in
+// force; a new paragraph's mark too.
+//
+// Selection: "Select" anchors a selection at the cursor; from then on every
+// cursor move (MovePos, "MoveLineEnd", "MoveSelTopLevelEnd") extends it from
+// the anchor to the cursor, within the anchor's list; a move to another list
+// (a table move, "CloseEx") ends it. "SelectAll" selects the cursor's whole
+// list and puts the cursor at its end. "MoveSelTopLevelEnd" anchors at the
+// cursor (when nothing is anchored) and moves to the end of the cursor's
+// list. "Cancel" ends the selection and the cell block and leaves the cursor
+// where it is. A selection covers the positions from anchor to cursor and
+// the marks of the paragraphs that end inside that stretch; "SelectAll"
+// covers the last paragraph's mark too (so it covers something even in an
+// empty document). A control in it is one position: shapes and alignment
+// set on a selection do not reach into its cells or note text. A selection
+// that covers nothing counts as none.
+//
+// Editing:
+//   "InsertText" (HInsertText: Text) types Text in the shape in force; a line
+//     feed (or CR LF) in Text breaks the paragraph. A selection is deleted
+//     first. The cursor ends after the text.
+//   "BreakPara" splits the paragraph at the cursor; the new paragraph keeps
+//     style, alignment and indent, not the outline number; cursor at its start.
+//   "BreakLine" puts a line break (one position) at the cursor.
+//   "BreakColumn" / "BreakPage" split like "BreakPara" and start the new
+//     paragraph in a new column / on a new page. In a cell or a note they are
+//     plain paragraph breaks.
+//   "RightShiftBlock" shifts the cursor's (or every selected) paragraph right
+//     by one step.
+//   "DeleteBack" / "Delete" delete the selection; without one the position
+//     before / after the cursor (at a paragraph's edge the two paragraphs
+//     join; the first keeps its properties). With a cell block they clear the
+//     block's cells as "TableDeleteCell" does. A deleted control is gone with
+//     its lists. After a range is deleted the pending shape is the shape of
+//     its first position and the joined paragraph keeps the properties of the
+//     first paragraph, so a size or style set before "SelectAll" +
+//     "DeleteBack" survives.
+//
+// Shapes and styles (on the selection, else on the cell block's cells, else
+// at the cursor / on the cursor's paragraph):
+//   "CharShape" (HCharShape: Height, Bold): GetDefault gives the values at
+//     the cursor, or those shared by the whole selection (an item the
+//     selection does not share is left out). Execute applies only the
+//     assigned items; without selection or block they become the pending
+//     shape.
+//   "CharShapeBold" toggles bold (on a selection: bold unless its first
+//     position is bold already).
+//   "ParagraphShapeAlignLeft"/"...Center"/"...Right"/"...Justify": alignment.
+//   "Style" (HStyle: Apply): gives paragraphs style Apply (its alignment too);
+//     an unknown style number makes Execute answer false.
+//   "StyleShortcut1" applies the style on shortcut 1 (false when none).
+//   "PutOutlineNumber" numbers the cursor's paragraph at its style's outline
+//     level (level 1 when the style has none).
+//
+// Controls (each one position, inserted in place of the selection, cursor
+// after it unless said otherwise):
+//   "EquationCreate" (HEqEdit: EqFontName, Version, TreatAsChar, string,
+//     BaseUnit): an equation from the set. Defaults: "HancomEQN",
+//     "Equation Version 60", 1, "", 1000.
+//   InsertPicture: a picture holding the file's bytes at the given size.
+//   "TableCreate" (set "TableCreation": Rows, Cols, WidthType, HeightType,
+//     ColWidth item array, item set TableProperties with TreatAsChar): a table
+//     of Rows x Cols empty cells, every border solid; column widths from
+//     ColWidth with WidthType 2 (unset entries share the rest), otherwise the
+//     text width shared equally. Rows or Cols below 1: nothing, false. The
+//     cursor goes into the first cell.
+//   "InsertEndnote": an endnote reference at the cursor; the note's text
+//     starts with its number mark (one position) and the cursor goes after
+//     that mark, inside the note.
+//   "CloseEx": from a cell or a note, back to the list holding its control,
+//     right after the control; selection and block end. In the body: false.
+//   "MoveLineEnd": to the end of the cursor's line.
+//
+// Tables (all answer false and change nothing outside a table). A cell is
+// named by its top-left slot; cells are ordered by that slot, row by row. Every
+// move lands at the end of the target cell's text.
+//   "TableRightCell" / "TableLeftCell": next / previous cell in that order
+//     (from a row's last cell to the next row's first; a cell that spans rows
+//     is met once, in its top row). At the last / first cell: false.
+//   "TableRightCellAppend": as "TableRightCell"; at the last cell it first
+//     appends a row of unmerged cells with the borders of the cells above.
+//   "TableLowerCell" / "TableUpperCell": the cell covering the slot below the
+//     cursor cell's bottom edge / above its top edge, in the cursor cell's
+//     first column. At the bottom / top: false.
+//   "TableColBegin" / "TableColEnd": the cell covering the first / last slot
+//     of the cursor cell's top row.
+//   "TableColPageUp" / "TableColPageDown": the cell covering the top / bottom
+//     slot of the cursor cell's first column.
+//   "TableCellBlock": a block of the cursor's cell. "TableCellBlockExtend"
+//     then makes later moves extend the block from that cell to the cursor's
+//     cell (the smallest rectangle holding both and every merged cell it
+//     touches); a second "TableCellBlockExtend" selects every cell of the
+//     table. Without a block, "TableCellBlockExtend" starts one in extend
+//     mode. A move without extend mode ends the block.
+//   "TableMergeCell": merges the block's cells into its top-left cell (other
+//     cells' non-empty paragraphs follow its own); the block ends and the
+//     cursor is in the merged cell. Fewer than two cells: false.
+//   "TableDeleteCell": clears the text of the block's cells (or the cursor's
+//     cell); cells, spans and borders stay; each cell keeps one empty
+//     paragraph with its first paragraph's style and alignment. On the
+//     whole-table block it clears every cell.
+//   "TableCellBorderNo": no border on any side of the block's cells.
+//   "TableCellBorderLeft"/"...Right"/"...Top"/"...Bottom": a solid line on that
+//     outer edge of the block (the cells along it).
+//   "CellBorderFill" (HCellBorderFill: BorderTypeLeft, BorderTypeRight,
+//     BorderTypeTop, BorderTypeBottom): GetDefault gives the cursor cell's
+//     borders; Execute sets each assigned side on that outer edge of the
+//     block (or of the cursor's cell).
+//
+// MovePos(code, para, pos): moveMain (body) or a list id: to (para, pos) of
+// that list (false when it does not exist); moveCurList: in the cursor's
+// list; moveTopOfFile / moveBottomOfFile: start / end of the body;
+// moveStartOfLine / moveEndOfLine: start / end of the cursor's line. Any
+// other code: false. MovePos ends a cell block.
+//
+// KeyIndicator: page, column and line of the cursor (document.h); inside a
+// table cell the last entry is the cell's name in parentheses, "(B2)"; a
+// merged cell is named by its top-left cell. Outside a cell it is empty.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/hwp/document.h"
+
+namespace tovi::hwp::mem {
+
+class Editor {
+public:
+    explicit Editor(Document& doc) : doc_(&doc) {}
+
+    // Cursor to the start of the body; no selection, block or pending shape.
+    void reset();
+
+    // Throws HwpError for an action name it does not know.
+    bool run(std::string_view action);
+    ParameterSet create_set(std::string_view action) const;
+    bool get_default(std::string_view action, ParameterSet& set);
+    bool execute(std::string_view action, ParameterSet& set);
+
+    Pos get_pos() const { return cur_; }
+    bool move_pos(int code, int para, int pos);
+    KeyIndicatorInfo key_indicator();
+    void insert_picture(Picture picture);
+
+    // State, for tests.
+    bool selecting() const { return anchor_.has_value(); }
+    std::optional<Pos> selection_anchor() const { return anchor_; }
+    bool has_block() const { return block_.active; }
+    // Anchor slots of the block's cells (empty without a block).
+    std::vector<int> block_cells() const;
+    CharShape shape_in_force() const;
+
+    // The set kind each parameterised action takes ("" when none).
+    static std::string_view set_id_for(std::string_view action);
+
+private:
+    struct Block {
+        bool active = false;
+        bool extend = false;
+        bool whole = false;
+        int table = -1;  // control index
+        int start = -1;  // slot where the block began
+    };
+    struct CellRef {
+        int table = -1;
+        int slot = -1;
+        Table* t = nullptr;
+    };
+    struct Range {
+        Pos from, to;  // from <= to, same list
+        bool final_mark = false;
+    };
+
+    Document& doc() { return *doc_; }
+    List& cur_list() { return doc_->list(cur_.list); }
+    Paragraph& cur_para() { return cur_list().paras[static_cast<std::size_t>(cur_.para)]; }
+
+    // --- cursor and selection ---
+    void set_cursor(Pos p);  // moves, clears pending, extends or ends the selection
+    std::optional<Range> selection() const;
+    bool delete_selection();
+    void delete_range(const Range& r);
+    std::uint16_t shape_at_cursor() const;
+    void changed(int list);  // layout bookkeeping after an edit of `list`
+
+    // --- typing ---
+    void insert_text(std::u32string_view text);
+    void insert_items(const Item* items, int n);
+    void insert_control(int index);
+    void break_para(Break brk);
+
+    // --- shapes and paragraphs ---
+    template <class F>
+    void for_target_paragraphs(F&& f);
+    template <class F>
+    void for_target_items(F&& f);  // f(Item&) over the selection or the block's cells
+    void apply_shape(const ParameterSet& set);
+    void toggle_bold();
+    bool apply_style(int style);
+    void set_align(Align a);
+
+    // --- tables ---
+    std::optional<CellRef> cursor_cell();
+    void enter_cell(int table, int slot);
+    bool table_move(std::string_view action);
+    bool block_action(std::string_view action);
+    std::vector<int> block_slots(const CellRef& c) const;  // anchor slots of the block (or the cell)
+    void rect_of(const Table& t, int a, int b, int& r0, int& c0, int& r1, int& c1) const;
+    bool merge_cells();
+    void clear_cells(const CellRef& c);
+    void set_edge(const CellRef& c, char side, int line_type);
+    bool create_table(const ParameterSet& set);
+    void append_row(Table& t, int table_index);
+
+    bool insert_endnote();
+    bool close_ex();
+
+    Document* doc_;
+    Pos cur_;
+    std::optional<Pos> anchor_;
+    bool select_all_ = false;  // the selection covers the list's last mark
+    std::optional<std::uint16_t> pending_;
+    Block block_;
+};
+
+}  // namespace tovi::hwp::mem

@@ -1,0 +1,116 @@
+#pragma once
+// Our automation object: a real document in memory (document.h), edited by
+// the actions of editor.h, read and written as our document file
+// (document_file.h).
+//
+// Files: Open reads our document file and makes it the current document
+// (throws HwpError when the file cannot be read or is not one of ours).
+// SaveAs writes the document (format "HWP" or ""; another format throws)
+// through a temporary file in the same folder and a rename, so a failed save
+// never leaves half a file; it answers false when the file cannot be written.
+// Saving over a file always moves its modification time forward, even within
+// the file system's time-stamp granularity. Save writes to the document's
+// path and throws HwpError when there is none or the file cannot be written.
+//
+// Threads: the object belongs to the thread that built it; a call from
+// another thread throws HwpError and changes nothing. After Quit every call
+// throws HwpError.
+//
+// Tests: a Probe adds the call journal and the fault plan (journal.h); the
+// document and the editor state can be inspected directly.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/hwp/document.h"
+#include "platform/hwp/editor.h"
+#include "platform/hwp/hwp_object.h"
+#include "platform/hwp/journal.h"
+
+namespace tovi::hwp {
+
+class MemoryHwp final : public HwpObject {
+public:
+    // `document` may be shared with whoever wants to look at it after the
+    // object is gone (the factory's tests); a fresh empty one otherwise.
+    explicit MemoryHwp(Probe probe = {}, std::shared_ptr<mem::Document> document = nullptr);
+    ~MemoryHwp() override;
+
+    bool RegisterModule(std::string_view module_type, std::string_view module_data) override;
+    bool Open(const std::string& path, std::string_view format = "HWP", std::string_view options = "") override;
+    long SetMessageBoxMode(long mode) override;
+    HwpWindows& XHwpWindows() override;
+
+    bool SaveAs(const std::string& path, std::string_view format = "HWP", std::string_view options = "") override;
+    bool Save(std::string_view arg = {}) override;
+    void Quit() override;
+    std::string Path() const override { return path_; }
+
+    Actions& HAction() override;
+    bool Run(std::string_view action) override;
+    ParameterSet& HParameterSet(std::string_view name) override;
+
+    Pos GetPos() override;
+    bool MovePos(int code, int para = 0, int pos = 0) override;
+    using HwpObject::MovePos;
+    KeyIndicatorInfo KeyIndicator() override;
+
+    bool InsertPicture(const std::string& path, bool embedded, int size_option, bool reverse, bool watermark,
+                       int effect, double width_mm, double height_mm) override;
+
+    long PointToHwpUnit(double points) override;
+    long MiliToHwpUnit(double mm) override;
+    int HwpLineType(std::string_view name) override;
+
+    // ---- inspection (any thread, for tests and tools) ----
+    mem::Document& document() { return *doc_; }
+    const mem::Editor& editor() const { return editor_; }
+    long message_box_mode() const { return msgbox_mode_; }
+    bool window_visible() const;
+    bool has_quit() const { return quit_; }
+    const std::vector<std::pair<std::string, std::string>>& modules() const { return modules_; }
+
+protected:
+    Action create_action(std::string_view name) override;
+    ParameterSet action_create_set(const std::string& action) override;
+    bool action_get_default(const std::string& action, ParameterSet& set) override;
+    bool action_execute(const std::string& action, ParameterSet& set) override;
+    bool action_run(const std::string& action) override;
+
+private:
+    class ActionsImpl;
+    class WindowImpl;
+    class WindowsImpl;
+    class Observer;
+    friend class ActionsImpl;
+    friend class WindowImpl;
+    friend class Observer;
+
+    // Runs `body` as the call `name` (first argument `arg0`): thread and
+    // quit checks, the fault plan, and a journal line from `text` plus the
+    // outcome.
+    template <class Text, class Body>
+    auto call(std::string_view name, std::string_view arg0, Text&& text, Body&& body) -> decltype(body());
+    void check_usable(std::string_view name) const;
+    std::string set_label(const ParameterSet& set) const;
+    bool write_file(const std::string& path);
+
+    Probe probe_;
+    std::shared_ptr<mem::Document> doc_;
+    mem::Editor editor_;
+    std::thread::id owner_;
+    bool quit_ = false;
+    std::string path_;
+    long msgbox_mode_ = 0;
+    std::vector<std::pair<std::string, std::string>> modules_;
+    std::map<std::string, ParameterSet, std::less<>> sets_;
+    std::shared_ptr<Observer> observer_;
+    std::unique_ptr<ActionsImpl> actions_;
+    std::unique_ptr<WindowsImpl> windows_;
+};
+
+}  // namespace tovi::hwp

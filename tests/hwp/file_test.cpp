@@ -1,0 +1,203 @@
+// Our document file: saving and opening, the time stamp of SaveAs, refusals,
+// and the shipped template documents.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "hwp/hwp_test_util.h"
+#include "platform/hwp/document_file.h"
+#include "platform/hwp/memory_hwp.h"
+#include "platform/hwp/templates.h"
+
+using namespace tovi::hwp;
+using namespace tovi::hwp::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// One of everything the model holds.
+void type_everything(MemoryHwp& hwp, const fs::path& dir) {
+    fill_template(hwp.document(), template_specs()[3]);
+    const std::string pic = (dir / "fig.png").string();
+    std::ofstream(pic, std::ios::binary) << std::string("\x89PNG\0\xff\"\\", 8);
+    type(hwp, "제목 \"quoted\" \\ back");
+    hwp.HAction().Run("PutOutlineNumber");
+    hwp.HAction().Run("RightShiftBlock");
+    hwp.MovePos(0, 0, 0);
+    hwp.HAction().Run("Select");
+    hwp.MovePos(0, 0, 2);
+    char_shape(hwp, "Bold", 1);
+    char_shape(hwp, "Height", 1400);
+    hwp.HAction().Run("Cancel");
+    hwp.MovePos(moveEndOfLine);
+    hwp.HAction().Run("BreakLine");
+    equation(hwp, "{a} over {b}", 11.5);
+    hwp.InsertPicture(pic, true, 1, false, false, 0, 82.7, 33.25);
+    hwp.HAction().Run("BreakColumn");
+    run_all(hwp, {"InsertEndnote"});
+    type(hwp, "① answer");
+    hwp.HAction().Run("CloseEx");
+    hwp.HAction().Run("BreakPage");
+    hwp.HAction().Run("ParagraphShapeAlignCenter");
+    create_table(hwp, 3, 3, 30);
+    run_all(hwp, {"TableCellBlock", "TableCellBlockExtend", "TableLowerCell", "TableMergeCell", "TableCellBorderNo"});
+    type(hwp, "merged");
+    hwp.HAction().Run("TableRightCell");
+    create_table(hwp, 1, 1);
+    type(hwp, "inner");
+    hwp.HAction().Run("CloseEx");
+    hwp.HAction().Run("CloseEx");
+    type(hwp, "after");
+}
+
+}  // namespace
+
+TEST(HwpFile, SavedDocumentOpensUnchanged) {
+    const fs::path dir = fresh_dir("roundtrip");
+    MemoryHwp first;
+    type_everything(first, dir);
+    const std::string a = (dir / "a.hwp").string(), b = (dir / "b.hwp").string();
+    ASSERT_TRUE(first.SaveAs(a, "HWP", ""));
+    EXPECT_EQ(first.Path(), a);
+
+    MemoryHwp second;
+    ASSERT_TRUE(second.Open(a, "HWP", "versionwarning:false"));
+    EXPECT_EQ(second.Path(), a);
+    EXPECT_EQ(second.GetPos(), (Pos{0, 0, 0}));
+    ASSERT_TRUE(second.SaveAs(b));
+    EXPECT_EQ(read_file(a), read_file(b));
+    for (MemoryHwp* h : {&first, &second}) {
+        EXPECT_EQ(dump(h->document()),
+                  "제목 \"quoted\" \\ back⏎[eq:{a} over {b}][pic:fig.png] ¶ <col>[note] ¶ <page>[tbl:3x3]after");
+        EXPECT_EQ(shapes(h->document(), 0, 0),
+                  "제목@1400b  \"quoted\" \\ back⏎[eq:{a} over {b}][pic:fig.png]@1000 ¶@1000");
+        EXPECT_EQ(h->document().page, first.document().page);
+        EXPECT_EQ(h->document().styles, first.document().styles);
+    }
+    // The reopened document goes on working: its table and note are live.
+    const auto& body = second.document().body.paras;
+    EXPECT_EQ(body[0].outline, 1);
+    EXPECT_EQ(body[0].indent, 1);
+    EXPECT_EQ(body[2].align, mem::Align::center);
+    second.MovePos(0, 2, 0);
+    second.HAction().Run("BreakPara");  // moves the table one paragraph down
+    second.MovePos(moveBottomOfFile);
+    second.MovePos(0, 3, 0);
+    ASSERT_FALSE(second.HAction().Run("TableRightCell"));  // in the body, not a cell
+    const auto& t = nth<mem::Table>(second.document());
+    EXPECT_EQ(t.cells[0].row_span, 2);
+    EXPECT_EQ(t.cells[0].borders, (mem::Borders{0, 0, 0, 0}));
+    second.MovePos(t.cells[0].list, 0, 0);
+    EXPECT_EQ(cell(second), "A1");
+    ASSERT_TRUE(second.HAction().Run("CloseEx"));
+    EXPECT_EQ(second.GetPos(), (Pos{0, 3, 1}));
+    const auto& pic = nth<mem::Picture>(second.document());
+    EXPECT_EQ(pic.bytes, std::string("\x89PNG\0\xff\"\\", 8));
+}
+
+TEST(HwpFile, SaveAsWritesRealFilesAndReportsWhatItCannot) {
+    const fs::path dir = fresh_dir("saveas");
+    MemoryHwp hwp;
+    type(hwp, "x");
+    const std::string path = (dir / "doc.hwp").string();
+    ASSERT_TRUE(hwp.SaveAs(path));
+    // Saving at once again still moves the time stamp forward.
+    for (int i = 0; i < 3; ++i) {
+        const auto before = fs::last_write_time(path);
+        ASSERT_TRUE(hwp.SaveAs(path));
+        EXPECT_GT(fs::last_write_time(path), before);
+    }
+    // Refusals: a missing folder, a folder in the way, an empty path.
+    for (const std::string& bad : {(dir / "no" / "such.hwp").string(), dir.string(), std::string()}) {
+        EXPECT_FALSE(hwp.SaveAs(bad)) << bad;
+    }
+    EXPECT_EQ(hwp.Path(), path);
+    EXPECT_THROW(hwp.SaveAs((dir / "x.pdf").string(), "PDF", ""), HwpError);
+    // Nothing half-written stays behind.
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
+
+    // Save writes to the document's path; without one it fails loudly.
+    type(hwp, "y");
+    ASSERT_TRUE(hwp.Save(path));
+    MemoryHwp back;
+    back.Open(path);
+    EXPECT_EQ(dump(back.document()), "xy");
+    MemoryHwp fresh;
+    EXPECT_THROW(fresh.Save(), HwpError);
+}
+
+TEST(HwpFile, OpenRefusesWhatIsNotOurDocument) {
+    const fs::path dir = fresh_dir("open");
+    MemoryHwp good;
+    create_table(good, 1, 1);
+    std::string text = mem::write_document(good.document());
+    struct Case {
+        std::string content;
+        const char* says;
+    };
+    auto edit = [&](const std::string& from, const std::string& to) {
+        std::string t = text;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    const Case cases[] = {
+        {"HWP Document File\x01\x02", "JSON이 아님"},
+        {R"({"format": "other", "version": 1})", "이 프로그램의 문서가 아님"},
+        {edit("\"version\": 1", "\"version\": 9"), "알 수 없는 판"},
+        {edit("\"rows\": 1", "\"rows\": 2"), "칸이 빠짐"},
+        {edit("\"col_span\": 1", "\"col_span\": 2"), "칸이 표 밖에 있음"},
+        {edit("\"style\": 0", "\"style\": 5"), "없는 스타일 번호"},
+        {edit("\"height\": 1000", "\"height\": \"big\""), "'height'는 정수여야 함"},
+    };
+    for (const auto& c : cases) {
+        const fs::path p = dir / "bad.hwp";
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << c.content;
+        MemoryHwp hwp;
+        type(hwp, "kept");
+        try {
+            hwp.Open(p.string());
+            ADD_FAILURE() << "opened: " << c.says;
+        } catch (const HwpError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(p.string()), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(dump(hwp.document()), "kept");  // a failed open changes nothing
+    }
+    MemoryHwp hwp;
+    EXPECT_THROW(hwp.Open((dir / "missing.hwp").string()), HwpError);
+}
+
+TEST(HwpFile, EveryTemplateOpensWithItsPageSetUp) {
+    const long a4w = 59528, a4h = 84189, b4w = 72850, b4h = 103181;  // 210x297, 257x364 mm
+    const auto specs = template_specs();
+    ASSERT_EQ(specs.size(), 16u);
+    for (const auto& spec : specs) {
+        const fs::path path = fs::path(TOVI_SOURCE_DIR) / "data" / "양식" / spec.file_name();
+        MemoryHwp hwp;
+        ASSERT_TRUE(hwp.Open(path.string(), "HWP", "versionwarning:false")) << path;
+        const mem::PageDef& p = hwp.document().page;
+        const bool b4 = spec.paper == "b4", wide = spec.orientation == "가로";
+        EXPECT_EQ(p.paper_width, b4 ? b4w : a4w) << spec.file_name();
+        EXPECT_EQ(p.paper_height, b4 ? b4h : a4h) << spec.file_name();
+        EXPECT_EQ(p.landscape, wide) << spec.file_name();
+        EXPECT_EQ(p.page_width(), wide ? (b4 ? b4h : a4h) : (b4 ? b4w : a4w)) << spec.file_name();
+        EXPECT_EQ(p.columns, spec.columns) << spec.file_name();
+        const auto& styles = hwp.document().styles;
+        ASSERT_GE(styles.size(), 3u);
+        EXPECT_EQ(styles[0].name, "바탕글");
+        EXPECT_EQ(styles[kChoiceStyle].name, "보기");
+        EXPECT_EQ(hwp.document().shortcut_style(1), kProblemStyle);
+        // The template must be what the generator writes now.
+        mem::Document expected;
+        fill_template(expected, spec);
+        EXPECT_EQ(read_file(path), mem::write_document(expected)) << "regenerate with make_hwp_templates data/양식";
+        hwp.HAction().Run("StyleShortcut1");
+        EXPECT_EQ(hwp.document().body.paras[0].style, kProblemStyle);
+    }
+    EXPECT_EQ(specs[2].file_name(), "a4_2단_세로.hwp");
+}

@@ -1,0 +1,259 @@
+// The call journal, fault injection, the owning-thread rule and the factory.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "hwp/hwp_test_util.h"
+#include "platform/hwp/memory_factory.h"
+#include "platform/hwp/memory_hwp.h"
+
+using namespace tovi::hwp;
+using namespace tovi::hwp::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+Probe probe() { return Probe{std::make_shared<Journal>(), std::make_shared<FaultPlan>()}; }
+
+// Compares with tests/data/hwp/<name>; TOVI_ACCEPT_GOLDEN=1 rewrites the file.
+void expect_golden(const std::string& name, const std::string& text) {
+    const fs::path path = fs::path(TOVI_TEST_DATA) / "hwp" / name;
+    if (std::getenv("TOVI_ACCEPT_GOLDEN")) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(text, s.str()) << "accept a deliberate change with TOVI_ACCEPT_GOLDEN=1";
+}
+
+}  // namespace
+
+TEST(HwpJournal, EquationTableAndSaveCallsAsText) {
+    const fs::path dir = fs::temp_directory_path() / "tovi_hwp_journal";
+    fs::create_directories(dir);
+    Probe p = probe();
+    MemoryHwp hwp(p);
+    hwp.RegisterModule("FilePathCheckDLL", "FilePathCheckerModule");
+    hwp.SetMessageBoxMode(1);
+    hwp.XHwpWindows().Item(0).SetVisible(true);
+    hwp.HAction().Run("ParagraphShapeAlignCenter");
+    equation(hwp, "sqrt {2}", 10);
+    create_table(hwp, 1, 2, 45);
+    hwp.KeyIndicator();
+    hwp.HAction().Run("CloseEx");
+    hwp.GetPos();
+    hwp.MovePos(0, 0, 1);
+    hwp.MovePos(0, 5, 0);
+    EXPECT_THROW(hwp.HAction().Run("Bogus"), HwpError);
+    hwp.SaveAs((dir / "j.hwp").string(), "HWP", "");
+    hwp.Quit();
+    std::string text = p.journal->text();
+    // The temporary folder differs between machines.
+    for (std::size_t at; (at = text.find(dir.string())) != std::string::npos;)
+        text.replace(at, dir.string().size(), "<dir>");
+    expect_golden("journal_equation_table.txt", text);
+    EXPECT_TRUE(hwp.window_visible());
+    EXPECT_EQ(hwp.message_box_mode(), 1);
+    ASSERT_EQ(hwp.modules().size(), 1u);
+}
+
+TEST(HwpJournal, EachKindOfFault) {
+    const fs::path dir = fs::temp_directory_path() / "tovi_hwp_faults";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string path = (dir / "f.hwp").string();
+    struct Case {
+        const char* what;
+        Fault fault;
+        std::function<void(MemoryHwp&)> check;
+        const char* journal_line;
+    };
+    const std::vector<Case> cases = {
+        {"a named call fails with its text",
+         {"HAction.Run", "BreakPara", 0, Fault::Effect::raise, "잠긴 문서"},
+         [](MemoryHwp& h) {
+             try {
+                 h.HAction().Run("BreakPara");
+                 ADD_FAILURE();
+             } catch (const HwpError& e) {
+                 EXPECT_STREQ(e.what(), "잠긴 문서");
+             }
+             EXPECT_TRUE(h.HAction().Run("BreakLine"));  // another action still runs
+             EXPECT_EQ(dump(h.document()), "x⏎");
+         },
+         "HAction.Run(\"BreakPara\") !! 잠긴 문서"},
+        {"only the n-th use fails",
+         {"HAction.Run", "BreakPara", 2, Fault::Effect::raise, "두 번째"},
+         [](MemoryHwp& h) {
+             EXPECT_TRUE(h.HAction().Run("BreakPara"));
+             EXPECT_THROW(h.HAction().Run("BreakPara"), HwpError);
+             EXPECT_TRUE(h.HAction().Run("BreakPara"));
+             EXPECT_EQ(dump(h.document()), "x ¶  ¶ ");
+         },
+         "HAction.Run(\"BreakPara\") !! 두 번째"},
+        {"a missing member, and the window's form of the call",
+         {"SetMessageBoxMode", "", 0, Fault::Effect::missing_member, "멤버 없음"},
+         [](MemoryHwp& h) {
+             EXPECT_THROW(h.SetMessageBoxMode(1), MissingMemberError);
+             h.XHwpWindows().Item(0).SetMessageBoxMode(1);
+             EXPECT_EQ(h.message_box_mode(), 1);
+         },
+         "SetMessageBoxMode(1) !! 멤버 없음"},
+        {"SaveAs answers false and writes nothing",
+         {"SaveAs", "", 0, Fault::Effect::return_false, ""},
+         [&path](MemoryHwp& h) {
+             EXPECT_FALSE(h.SaveAs(path));
+             EXPECT_FALSE(fs::exists(path));
+             EXPECT_EQ(h.Path(), "");
+         },
+         "SaveAs(\"<path>\", \"HWP\", \"\") -> false [fault]"},
+        {"SaveAs answers true and writes nothing",
+         {"SaveAs", "", 2, Fault::Effect::skip, ""},
+         [&path](MemoryHwp& h) {
+             ASSERT_TRUE(h.SaveAs(path));
+             const auto before = fs::last_write_time(path);
+             tovi::hwp::test::type(h, "more");
+             EXPECT_TRUE(h.SaveAs(path));
+             EXPECT_EQ(fs::last_write_time(path), before);
+             MemoryHwp back;
+             back.Open(path);
+             EXPECT_EQ(dump(back.document()), "x");
+             fs::remove(path);
+         },
+         "SaveAs(\"<path>\", \"HWP\", \"\") -> true [fault]"},
+        {"an item assignment fails and leaves the item unset",
+         {"HEqEdit.EqFontName", "", 0, Fault::Effect::raise, "글꼴 실패"},
+         [](MemoryHwp& h) {
+             auto& eq = h.HParameterSet("HEqEdit");
+             h.HAction().GetDefault("EquationCreate", eq);
+             EXPECT_THROW(eq.SetItem("EqFontName", "HYhwpEQ"), HwpError);
+             eq.SetItem("string", "x");
+             h.HAction().Execute("EquationCreate", eq);
+             EXPECT_EQ(nth<mem::Equation>(h.document()).font, "HancomEQN");
+         },
+         "HEqEdit.EqFontName = \"HYhwpEQ\" !! 글꼴 실패"},
+    };
+    for (const auto& c : cases) {
+        Probe p = probe();
+        p.faults->add(c.fault);
+        MemoryHwp hwp(p);
+        type(hwp, "x");
+        c.check(hwp);
+        std::string line = c.journal_line;
+        if (auto at = line.find("<path>"); at != std::string::npos) line.replace(at, 6, path);
+        const auto lines = p.journal->lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << c.what << "\n" << p.journal->text();
+    }
+}
+
+TEST(HwpJournal, OnlyTheCreatingThreadMayCallAndNothingAfterQuit) {
+    Probe p = probe();
+    MemoryHwp hwp(p);
+    type(hwp, "x");
+    std::string error;
+    std::thread other([&] {
+        try {
+            hwp.HAction().Run("BreakPara");
+        } catch (const HwpError& e) {
+            error = e.what();
+        }
+        try {
+            hwp.GetPos();
+        } catch (const HwpError& e) {
+            error += "|" + std::string(e.what());
+        }
+    });
+    other.join();
+    EXPECT_EQ(error,
+              "한글 객체를 만든 스레드가 아닌 곳에서 호출함: HAction|"
+              "한글 객체를 만든 스레드가 아닌 곳에서 호출함: GetPos");
+    EXPECT_EQ(dump(hwp.document()), "x");
+    EXPECT_EQ(p.journal->lines().back(), "GetPos() !! 한글 객체를 만든 스레드가 아닌 곳에서 호출함: GetPos");
+    hwp.Quit();
+    EXPECT_THROW(hwp.Run("BreakPara"), HwpError);
+    EXPECT_THROW(hwp.SaveAs("/tmp/never.hwp"), HwpError);
+    EXPECT_EQ(p.journal->lines().back(),
+              "SaveAs(\"/tmp/never.hwp\", \"HWP\", \"\") !! 한글 객체가 이미 종료됨: SaveAs");
+}
+
+TEST(HwpFactory, CreationAsTheJobPipelineMeetsIt) {
+    Probe p = probe();
+    MemoryHwpFactory factory(p, true);
+    EXPECT_THROW(factory.create_typed(kProgId), HwpError);  // no per-thread initialisation yet
+    factory.initialize_thread();
+    factory.initialize_thread();
+    factory.uninitialize_thread();
+    EXPECT_EQ(factory.thread_initialisations(), 1);
+
+    // A damaged wrapper cache, then an unregistered class, then success.
+    p.faults->add({"create_typed", "", 1, Fault::Effect::wrapper_cache, "module has no attribute 'CLSIDToClassMap'"});
+    p.faults->add({"create_typed", "", 2, Fault::Effect::raise, kClassNotRegisteredText});
+    EXPECT_THROW(factory.create_typed(kProgId), WrapperCacheError);
+    try {
+        factory.create_typed(kProgId);
+        ADD_FAILURE();
+    } catch (const WrapperCacheError&) {
+        ADD_FAILURE() << "not a cache failure";
+    } catch (const HwpError& e) {
+        for (const char* marker : {"-2147221005", "잘못된 클래스 문자열"})
+            EXPECT_NE(std::string(e.what()).find(marker), std::string::npos) << marker;
+    }
+    std::unique_ptr<HwpObject> hwp = factory.create_typed(kProgId);
+    ASSERT_TRUE(hwp);
+    type(*hwp, "typed");
+    hwp.reset();
+    ASSERT_EQ(factory.documents().size(), 1u);
+    EXPECT_EQ(dump(*factory.documents()[0]), "typed");
+
+    // Late-bound creation and its own failure; a wrong class name.
+    p.faults->add({"create_late_bound", "", 1, Fault::Effect::raise, "late failure"});
+    EXPECT_THROW(factory.create_late_bound(kProgId), HwpError);
+    EXPECT_TRUE(factory.create_late_bound(kProgId));
+    try {
+        factory.create_typed("HWPFrame.Nothing");
+        ADD_FAILURE();
+    } catch (const HwpError& e) {
+        EXPECT_STREQ(e.what(), kClassNotRegisteredText);
+    }
+    factory.rebuild_wrapper_cache();
+    EXPECT_EQ(factory.wrapper_cache_dir("/home/u"), fs::path("/home/u/AppData/Local/temp/tovi_hwp_wrappers"));
+
+    // Objects belong to the thread that made them.
+    std::unique_ptr<HwpObject> made_elsewhere;
+    std::thread worker([&] {
+        factory.initialize_thread();
+        made_elsewhere = factory.create_typed(kProgId);
+        factory.uninitialize_thread();
+    });
+    worker.join();
+    EXPECT_THROW(made_elsewhere->HAction(), HwpError);
+
+    factory.uninitialize_thread();
+    EXPECT_THROW(factory.create_typed(kProgId), HwpError);
+    p.faults->add({"initialize_thread", "", 0, Fault::Effect::raise, "init failed"});
+    EXPECT_THROW(factory.initialize_thread(), HwpError);
+    EXPECT_EQ(factory.thread_initialisations(), 0);
+
+    const auto lines = p.journal->lines();
+    const std::vector<std::string> head(lines.begin(), lines.begin() + 6);
+    EXPECT_EQ(head, (std::vector<std::string>{
+                        "create_typed(\"HWPFrame.HwpObject\") !! 스레드 초기화 없이 한글 객체를 만들 수 없음",
+                        "initialize_thread()", "initialize_thread()", "uninitialize_thread()",
+                        "create_typed(\"HWPFrame.HwpObject\") !! module has no attribute 'CLSIDToClassMap'",
+                        std::string("create_typed(\"HWPFrame.HwpObject\") !! ") + kClassNotRegisteredText}));
+}
+
+TEST(HwpFactory, DefaultFactoryMakesWorkingObjects) {
+    HwpFactory& f = default_factory();
+    f.initialize_thread();
+    auto hwp = f.create_typed(kProgId);
+    type(*hwp, "ok");
+    EXPECT_EQ(hwp->GetPos(), (Pos{0, 0, 2}));
+    f.uninitialize_thread();
+}
