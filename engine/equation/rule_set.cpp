@@ -1,30 +1,22 @@
 #include "engine/equation/rule_set.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
 #include "engine/core/regex.h"
+#include "engine/services/engine_settings.h"
+#include "engine/services/files.h"
 
 namespace tovi::rules {
 namespace {
 
 std::mutex g_mutex;
-std::string g_host;
-std::filesystem::path g_data_folder;
-bool g_data_folder_set = false;
-
-std::filesystem::path library_folder() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&library_folder), &info) && info.dli_fname) {
-        return std::filesystem::absolute(info.dli_fname).parent_path();
-    }
-    return std::filesystem::current_path();
-}
+std::optional<std::string> g_host;
+std::optional<std::filesystem::path> g_data_folder;
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
@@ -49,28 +41,29 @@ bool plain_math_name(const Text& name) {
 }  // namespace
 
 std::string rule_set_host() {
-    std::lock_guard lock(g_mutex);
-    return g_host;
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_host) return *g_host;
+    }
+    return settings::FTPUR();
 }
 
-void set_rule_set_host(const std::string& host) {
+void set_rule_set_host(const std::optional<std::string>& host) {
     std::lock_guard lock(g_mutex);
     g_host = host;
 }
 
 std::filesystem::path rule_set_data_folder() {
-    std::lock_guard lock(g_mutex);
-    if (!g_data_folder_set) {
-        g_data_folder = library_folder();
-        g_data_folder_set = true;
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_data_folder) return *g_data_folder;
     }
-    return g_data_folder;
+    return data_folder();
 }
 
-void set_rule_set_data_folder(const std::filesystem::path& folder) {
+void set_rule_set_data_folder(const std::optional<std::filesystem::path>& folder) {
     std::lock_guard lock(g_mutex);
     g_data_folder = folder;
-    g_data_folder_set = true;
 }
 
 Json parse_document(std::string_view bytes, bool accept_bom) {

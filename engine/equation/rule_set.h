@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,18 +36,17 @@ using Json = nlohmann::ordered_json;
 inline constexpr std::string_view kFileName = "latex_replacements_26.json";
 inline constexpr std::string_view kWebPath = "/latex/latex_replacements_26.json";
 
-// The web host the rule set is downloaded from ("host" or "host:port", the
-// form the FTPUR setting holds). Empty until the engine's settings set it;
-// an empty host gives an address that cannot be reached, so loading falls
-// through to the shipped copy.
+// The web host the rule set is downloaded from ("host" or "host:port"): the
+// engine setting FTPUR unless a test or tool set another one. An empty host
+// gives an address that cannot be reached, so loading falls through to the
+// shipped copy. std::nullopt goes back to the setting.
 std::string rule_set_host();
-void set_rule_set_host(const std::string& host);
+void set_rule_set_host(const std::optional<std::string>& host);
 
-// The folder the shipped copy lies in: the engine's data folder. Defaults to
-// the folder of the engine library's own file; the packaged program and tests
-// may point it elsewhere.
+// The folder the shipped copy lies in: the engine's data folder unless a
+// test or tool set another one (std::nullopt goes back to it).
 std::filesystem::path rule_set_data_folder();
-void set_rule_set_data_folder(const std::filesystem::path& folder);
+void set_rule_set_data_folder(const std::optional<std::filesystem::path>& folder);
 
 // Parses a rule-set document from UTF-8 bytes. Member order is kept and the
 // duplicate-name rule above applies. A leading byte-order mark is refused

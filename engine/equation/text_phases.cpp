@@ -45,19 +45,6 @@ Pos group_end(TextView text, TextView open, TextView close, Pos from) {
     return last_close < 0 ? len : last_close + 1;
 }
 
-bool brace_group_closes(TextView text, Pos from) {
-    const size_t open = text.find(U'{', static_cast<size_t>(std::max<Pos>(0, from)));
-    if (open == TextView::npos) return false;
-    const size_t early = text.find(U'}', static_cast<size_t>(std::max<Pos>(0, from)));
-    if (early < open) return false;
-    int depth = 0;
-    for (size_t i = open; i < text.size(); ++i) {
-        if (text[i] == U'{') ++depth;
-        if (text[i] == U'}' && --depth == 0) return true;
-    }
-    return false;
-}
-
 Pos find_command(TextView text, TextView name, Pos from) {
     for (Pos p = find(text, name, from); p >= 0; p = find(text, name, p + 1)) {
         if (!letter_at(text, p + static_cast<Pos>(name.size()))) return p;

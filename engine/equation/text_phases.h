@@ -29,10 +29,6 @@ inline constexpr int kMaxTextSplits = 100;
 // to the group when the group closes normally.
 Pos group_end(TextView text, TextView open, TextView close, Pos from);
 inline Pos brace_group_end(TextView text, Pos from) { return group_end(text, U"{", U"}", from); }
-// True when the first "{" at or after `from` has its closing "}" (also when
-// that brace is the text's last character, where the matcher's answer is
-// the text's length as well).
-bool brace_group_closes(TextView text, Pos from);
 
 // First position at or after `from` where `name` occurs with no ASCII letter
 // right after it; -1 when none.

@@ -34,23 +34,20 @@ private:
     std::filesystem::path old_;
 };
 
-// Points the shipped copy at `folder` and the download at nothing, and puts
-// both back afterwards.
+// Points the shipped copy at `folder` and the download at `host` (none by
+// default), and both back at the engine's own afterwards.
 class RuleSources {
 public:
-    RuleSources(const std::filesystem::path& folder, const std::string& host = "")
-        : old_folder_(rules::rule_set_data_folder()), old_host_(rules::rule_set_host()) {
+    explicit RuleSources(const std::filesystem::path& folder, const std::string& host = "") {
         rules::set_rule_set_data_folder(folder);
         rules::set_rule_set_host(host);
     }
     ~RuleSources() {
-        rules::set_rule_set_data_folder(old_folder_);
-        rules::set_rule_set_host(old_host_);
+        rules::set_rule_set_data_folder(std::nullopt);
+        rules::set_rule_set_host(std::nullopt);
     }
-
-private:
-    std::filesystem::path old_folder_;
-    std::string old_host_;
+    RuleSources(const RuleSources&) = delete;
+    RuleSources& operator=(const RuleSources&) = delete;
 };
 
 inline std::string shipped_rule_set_path() { return std::string(TOVI_SOURCE_DIR) + "/data/latex_replacements_26.json"; }

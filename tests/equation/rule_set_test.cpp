@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/services/core_state.h"
+#include "engine/services/engine_settings.h"
+#include "engine/services/files.h"
 #include "eq_support.h"
 #include "platform/log/process_log.h"
 
@@ -311,4 +313,24 @@ TEST(ShippedRuleSet, LoadsAndConvertsCommonRows) {
     const Json lite = w->load_lite_replacements();
     EXPECT_EQ(w->apply_lite_replacements(U"3\\times 4\\leq 12, \\angle A=60^{\\circ}", lite), U"3× 4≤ 12, ∠ A=60°");
     EXPECT_EQ(w->apply_lite_replacements(U"\\left\\{x\\right\\}\\leftarrow", lite), U"\\괄1x\\괄2←");
+}
+
+TEST(RuleSetSources, FollowTheEngineSettingAndDataFolder) {
+    const settings::Constants saved = settings::constants();
+    settings::Constants c = saved;
+    c.FTPUR = "rules.example:8443";
+    settings::set_for_tests(c);
+    EXPECT_EQ(rules::rule_set_host(), "rules.example:8443");
+    EXPECT_EQ(rules::rule_set_data_folder(), data_folder());
+    {
+        TempDir dir;
+        RuleSources sources(dir.path(), "127.0.0.1:1");
+        EXPECT_EQ(rules::rule_set_host(), "127.0.0.1:1");
+        EXPECT_EQ(rules::rule_set_data_folder(), dir.path());
+    }
+    EXPECT_EQ(rules::rule_set_host(), "rules.example:8443");
+    settings::set_for_tests(saved);
+
+    // The build puts the shipped copy beside the engine.
+    EXPECT_TRUE(std::filesystem::exists(data_folder() / "latex_replacements_26.json"));
 }

@@ -1,15 +1,15 @@
 // The rule-set download against the stand-in web host.
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
-#include <map>
+#include <functional>
 
+#include "engine/services/engine_settings.h"
 #include "engine/services/web_client.h"
 #include "eq_support.h"
 #include "platform/log/process_log.h"
+#include "support/standins.h"
 
 using namespace tovi;
 using namespace tovi::test;
@@ -17,45 +17,11 @@ using rules::Json;
 
 namespace {
 
-std::map<std::string, std::string> read_env() {
-    std::map<std::string, std::string> env;
-    const char* path = std::getenv("TOVI_STANDIN_ENV");
-    if (!path) return env;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("export ", 0) == 0) line = line.substr(7);
-        const auto eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string v = line.substr(eq + 1);
-        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-            v = v.substr(1, v.size() - 2);
-        env[line.substr(0, eq)] = v;
-    }
-    return env;
-}
-
-size_t keep(char* d, size_t s, size_t n, void* u) {
-    static_cast<std::string*>(u)->append(d, s * n);
-    return s * n;
-}
-
-// The control API is plain HTTP on 127.0.0.1, outside the engine's client.
-std::string control(const std::string& base, const std::string& path, const std::string& body = "", bool post = true) {
-    CURL* c = curl_easy_init();
-    std::string out;
-    curl_slist* h = curl_slist_append(nullptr, "Content-Type: application/json");
-    const std::string url = base + path;
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, h);
-    if (post) curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, keep);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &out);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, 5000L);
-    curl_easy_perform(c);
-    curl_slist_free_all(h);
-    curl_easy_cleanup(c);
-    return out;
+// The download follows the engine setting, as it does in the program.
+void set_ftpur(const std::string& host) {
+    settings::Constants c = settings::constants();
+    c.FTPUR = host;
+    settings::set_for_tests(c);
 }
 
 const char* kTry = "웹에서 토비LaTeX 변환 규칙 직접 로드 시도...";
@@ -69,22 +35,23 @@ const char* kAllFail = "모든 토비LaTeX 변환 규칙 로드 방법이 실패
 // One test, so that the cases that share the web root and the server's mode
 // never run side by side.
 TEST(RuleSetDownload, OrderOfSourcesAgainstTheWebHost) {
-    auto env = read_env();
-    if (env["TOVI_WEB_HOST"].empty()) GTEST_SKIP() << "stand-ins are not running";
-    web::set_ca_bundle(env["TOVI_STANDIN_CA"]);
-    const std::string ctl = env["TOVI_CONTROL_URL"];
-    const std::filesystem::path root = std::filesystem::path(env["TOVI_WEB_ROOT"]) / "latex";
+    TOVI_REQUIRE_STANDINS(standins);
+    web::set_ca_bundle(standins->var("TOVI_STANDIN_CA"));
+    const std::filesystem::path root = std::filesystem::path(standins->var("TOVI_WEB_ROOT")) / "latex";
     std::filesystem::create_directories(root);
     const auto serve = [&](const std::string& bytes) {
         std::ofstream(root / "latex_replacements_26.json", std::ios::binary) << bytes;
     };
     const auto unserve = [&] { std::filesystem::remove(root / "latex_replacements_26.json"); };
-    const auto mode = [&](const std::string& json) { control(ctl, "/mode", json); };
+    const auto mode = [&](const char* json) { standins->mode(Json::parse(json)); };
+    const settings::Constants saved = settings::constants();
 
     TempDir shipped;
     write_file(shipped.path(), "latex_replacements_26.json", R"({"version": "ship-1"})");
-    RuleSources sources(shipped.path(), env["TOVI_WEB_HOST"]);
-    control(ctl, "/reset");
+    RuleSources sources(shipped.path());
+    rules::set_rule_set_host(std::nullopt);
+    set_ftpur(standins->var("TOVI_WEB_HOST"));
+    standins->reset();
 
     // The server's copy comes first, once per job.
     serve(R"({"version": "web-1", "math_fonts": {"b": "1", "a": "2", "b": "3"}})");
@@ -101,7 +68,7 @@ TEST(RuleSetDownload, OrderOfSourcesAgainstTheWebHost) {
         w->load_latex_replacements_from_web_and_bundle();
         w->수식np처리(U"x");
         EXPECT_EQ(cap.count(kTry), 1);
-        const Json reqs = Json::parse(control(ctl, "/requests?service=web", "", false));
+        const auto reqs = standins->requests("web");
         ASSERT_EQ(reqs.size(), 1u);
         EXPECT_EQ(reqs[0]["method"], "GET");
         EXPECT_EQ(reqs[0]["path"], "/latex/latex_replacements_26.json");
@@ -141,13 +108,13 @@ TEST(RuleSetDownload, OrderOfSourcesAgainstTheWebHost) {
         {"null", [&] { mode(R"({"service": "web", "mode": "body", "body": "null", "times": 1})"); }},
         {"wrong shape", [&] { serve(R"({"normal_mode_replacements": {"normal_mode": ["x"]}})"); }},
         {"bad template", [&] { serve(R"({"normal_mode_replacements": {"mathematical_mode": {"\\a": "\\1"}}})"); }},
-        {"untrusted certificate", [&] { rules::set_rule_set_host(env["TOVI_BADCERT_HOST"]); }},
+        {"untrusted certificate", [&] { set_ftpur(standins->var("TOVI_BADCERT_HOST")); }},
         {"time-out", [&] { mode(R"({"service": "web", "mode": "stall", "seconds": 8, "times": 1})"); }},
     };
     for (const auto& f : failures) {
         serve(R"({"version": "web-ok"})");
-        control(ctl, "/reset");
-        rules::set_rule_set_host(env["TOVI_WEB_HOST"]);
+        standins->reset();
+        set_ftpur(standins->var("TOVI_WEB_HOST"));
         f.arrange();
         auto w = make_worker();
         log::Capture cap;
@@ -167,8 +134,8 @@ TEST(RuleSetDownload, OrderOfSourcesAgainstTheWebHost) {
     }
 
     // Neither source: the closing error, and the empty result is not kept.
-    control(ctl, "/reset");
-    rules::set_rule_set_host(env["TOVI_WEB_HOST"]);
+    standins->reset();
+    set_ftpur(standins->var("TOVI_WEB_HOST"));
     unserve();
     std::filesystem::remove(shipped.path() / "latex_replacements_26.json");
     {
@@ -178,5 +145,6 @@ TEST(RuleSetDownload, OrderOfSourcesAgainstTheWebHost) {
         EXPECT_EQ(cap.records().back().message, kAllFail);
         EXPECT_FALSE(w->_cached_latex_data.has_value());
     }
-    control(ctl, "/reset");
+    standins->reset();
+    settings::set_for_tests(saved);
 }
