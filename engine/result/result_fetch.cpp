@@ -27,7 +27,7 @@ void set_fetch_limits(const FetchLimits& limits) {
 Json fetch_result_document(const std::string& job_id) {
     const FetchLimits limits = fetch_limits();
     web::Request request;
-    request.url = web::host_url(settings::FTPUR(), "/json/" + job_id + ".json");
+    request.url = web::host_url(settings::FTPUR(), "/json/" + web::path_segment(job_id) + ".json");
     request.timeout_ms = limits.total_ms;
     request.connect_timeout_ms = limits.connect_ms;
     const web::Response reply = web::perform(request);

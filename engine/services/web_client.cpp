@@ -86,6 +86,29 @@ std::string ca_bundle() {
 
 std::string host_url(const std::string& host, const std::string& path) { return "https://" + host + path; }
 
+std::string path_segment(const std::string& text) {
+    std::string out;
+    static const char* hex = "0123456789ABCDEF";
+    for (unsigned char c : text) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '.' || c == '~';
+        if (plain) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    // "." and ".." would still walk the path.
+    if (out == "." || out == "..") {
+        std::string dots;
+        for (size_t i = 0; i < out.size(); ++i) dots += "%2E";
+        return dots;
+    }
+    return out;
+}
+
 Response perform(const Request& req) {
     global_init();
     Response res;

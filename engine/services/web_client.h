@@ -43,4 +43,8 @@ std::string ca_bundle();
 // "https://" + host + path, for settings that hold a bare host name.
 std::string host_url(const std::string& host, const std::string& path);
 
+// Percent-encodes one path segment, so that an id taken from outside (a job
+// id, a file name) can never add path parts or a query to an address.
+std::string path_segment(const std::string& text);
+
 }  // namespace tovi::web

@@ -81,3 +81,15 @@ TEST_F(Redirects, RefusesPlainHttpAndUntrustedCertificates) {
     tovi::web::set_ca_bundle((dir_ / "cert.pem").string());
     EXPECT_TRUE(tovi::web::get(url("/ok")).success());
 }
+
+TEST(WebAddress, OutsideIdsStayOnePathSegment) {
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        {"2026_12_21_abcdef0123456789abcde", "2026_12_21_abcdef0123456789abcde"},
+        {"../../etc/passwd", "..%2F..%2Fetc%2Fpasswd"},
+        {"a?b#c d", "a%3Fb%23c%20d"},
+        {"..", "%2E%2E"},
+        {"한", "%ED%95%9C"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tovi::web::path_segment(c.in), c.out) << c.in;
+}
