@@ -1,20 +1,23 @@
 // Equations per second through the equation converter.
 //
-//   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j8 --target bench_equation
-//   build/bin/bench_equation --benchmark_counters_tabular=true
+//   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build-release -j8 --target bench_equation
+//   taskset -c 0 build-release/bin/bench_equation --benchmark_counters_tabular=true
 //
 // items_per_second is equations per second on one core; max_us is the
 // slowest single equation of the corpus. BM_WholePipeline types every
-// equation into an automation object that records what it is asked to do,
-// with the shipped rule set and no splitting.
+// equation into our automation layer's in-memory document (a fresh one for
+// each batch, so memory stays bounded), with the shipped rule set and no
+// splitting.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 #include "engine/builder/hwpwork.h"
 #include "engine/equation/rule_set.h"
-#include "equation/journal_hwp.h"
+#include "platform/hwp/memory_hwp.h"
 #include "equation_corpus.h"
 
 namespace {
@@ -50,12 +53,17 @@ hwpwork& worker() {
 
 // max_us takes each equation's fastest run over the iterations, so that a
 // preempted run does not count as a slow equation.
-template <class Convert>
-void run_corpus(benchmark::State& state, Convert&& convert) {
+// `batch_start` runs before each batch of kBatch equations, outside the
+// per-equation timing.
+constexpr size_t kBatch = 1000;
+
+template <class Convert, class BatchStart>
+void run_corpus(benchmark::State& state, Convert&& convert, BatchStart&& batch_start) {
     const auto& eqs = corpus();
     std::vector<double> fastest(eqs.size(), 1e18);
     for (auto _ : state) {
         for (size_t i = 0; i < eqs.size(); ++i) {
+            if (i % kBatch == 0) batch_start();
             const auto t0 = std::chrono::steady_clock::now();
             convert(eqs[i]);
             const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
@@ -68,21 +76,26 @@ void run_corpus(benchmark::State& state, Convert&& convert) {
 
 void BM_StructurePhases(benchmark::State& state) {
     hwpwork& w = worker();
-    run_corpus(state, [&](const Text& e) { benchmark::DoNotOptimize(w.수식구조(e)); });
+    run_corpus(state, [&](const Text& e) { benchmark::DoNotOptimize(w.수식구조(e)); }, [] {});
 }
 BENCHMARK(BM_StructurePhases)->Unit(benchmark::kMillisecond);
 
 void BM_WholePipeline(benchmark::State& state) {
     hwpwork& w = worker();
-    test::JournalHwp hwp;
-    w.수식타이핑(hwp, U"$\\frac{1}{2}$", 10, 0, U"글");  // loads the rule set once
-    run_corpus(state, [&](const Text& e) {
-        w.수식타이핑(hwp, e, 10, 0, U"글");
-        if (hwp.journal.size() > 4096) {
-            hwp.journal.clear();
-            hwp.eq_sets.clear();
-        }
-    });
+    {
+        hwp::MemoryHwp warm;
+        w.수식타이핑(warm, U"$\\frac{1}{2}$", 10, 0, U"글");  // loads the rule set once
+    }
+    std::unique_ptr<hwp::MemoryHwp> layer;
+    size_t objects = 0;
+    const auto fresh_document = [&] {
+        if (layer) objects += layer->document().controls.size();
+        layer = std::make_unique<hwp::MemoryHwp>();
+    };
+    run_corpus(state, [&](const Text& e) { w.수식타이핑(*layer, e, 10, 0, U"글"); }, fresh_document);
+    fresh_document();
+    // Equation objects the layer made per pass over the corpus.
+    state.counters["objects"] = static_cast<double>(objects) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WholePipeline)->Unit(benchmark::kMillisecond);
 

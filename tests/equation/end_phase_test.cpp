@@ -5,15 +5,14 @@
 
 #include "engine/equation/text_phases.h"
 #include "eq_support.h"
-#include "journal_hwp.h"
+#include "equation/typing_layer.h"
+#include "hwp/hwp_test_util.h"
 #include "platform/log/process_log.h"
 
 using namespace tovi;
 using namespace tovi::test;
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 struct Options {
     int 수1 = 0, 수2 = 0, 수3 = 0;
@@ -29,9 +28,9 @@ protected:
         options.수3 = o.수3;
         options.한제 = o.한제;
         auto w = worker();
-        JournalHwp hwp;
-        w->수식마무리(hwp, script, 10, o.se, 종류, 0);
-        return hwp.typed();
+        TypingLayer layer;
+        w->수식마무리(layer.hwp, script, 10, o.se, 종류, 0);
+        return layer.typed();
     }
 };
 
@@ -108,22 +107,25 @@ TEST_F(EndPhase, EquationObjectFields) {
         options.수식글꼴 = c.font;
         options.기본글크 = 9;
         auto w = worker();
-        JournalHwp hwp;
-        w->수식입력(hwp, 12, U"$x$", c.kind, 1);
-        ASSERT_EQ(hwp.eq_sets.size(), 1u) << c.font;
-        const auto& set = hwp.eq_sets[0];
-        EXPECT_EQ(set.get_text("EqFontName"), c.want_font);
-        EXPECT_EQ(set.get_text("Version"), "Equation Version 60");
-        EXPECT_EQ(set.get_int("TreatAsChar"), 1);
-        EXPECT_EQ(set.get_text("string"), "x");
-        EXPECT_EQ(set.get_int("BaseUnit"), c.want_size);
-        EXPECT_EQ(hwp.journal.front(), "HAction.Run ParagraphShapeAlignCenter");
+        TypingLayer layer;
+        w->수식입력(layer.hwp, 12, U"$x$", c.kind, 1);
+        const auto& doc = layer.hwp.document();
+        ASSERT_EQ(doc.controls.size(), 1u) << c.font;
+        const auto& eq = hwp::test::nth<hwp::mem::Equation>(doc);
+        EXPECT_EQ(eq.font, c.want_font);
+        EXPECT_EQ(eq.version, "Equation Version 60");
+        EXPECT_EQ(eq.treat_as_char, 1);
+        EXPECT_EQ(eq.script, "x");
+        EXPECT_EQ(eq.base_unit, c.want_size);
+        EXPECT_EQ(doc.body.paras[0].align, hwp::mem::Align::center);
+        EXPECT_EQ(layer.journal->lines().front(), "HAction.Run(\"ParagraphShapeAlignCenter\") -> true");
     }
     // Nothing to insert: not even the centring.
     auto w = worker();
-    JournalHwp hwp;
-    w->수식입력(hwp, 12, U"$ $", U"글", 1);
-    EXPECT_TRUE(hwp.journal.empty());
+    TypingLayer layer;
+    w->수식입력(layer.hwp, 12, U"$ $", U"글", 1);
+    EXPECT_EQ(layer.journal->text(), "");
+    EXPECT_EQ(layer.hwp.document().body.paras[0].align, hwp::mem::Align::justify);
 }
 
 TEST_F(EndPhase, SpacingTable) {
@@ -190,9 +192,9 @@ TEST_F(EndPhase, TextFontAccentAndEscapePhasesTogether) {
     for (const auto& c : cases) {
         options.rm = c.rm;
         auto w = worker();
-        JournalHwp hwp;
-        w->수식마무리(hwp, c.script, 10, 1, U"글", 0);
-        EXPECT_EQ(hwp.typed(), c.want) << u8(c.script) << " " << c.rm;
+        TypingLayer layer;
+        w->수식마무리(layer.hwp, c.script, 10, 1, U"글", 0);
+        EXPECT_EQ(layer.typed(), c.want) << u8(c.script) << " " << c.rm;
     }
 }
 
@@ -217,9 +219,9 @@ TEST_F(EndPhase, HangulTextBetweenEquations) {
     for (const auto& c : cases) {
         options.한제 = c.한제;
         auto w = worker();
-        JournalHwp hwp;
-        w->수식마무리(hwp, c.script, 10, 1, U"글", 0);
-        EXPECT_EQ(hwp.typed(), c.want) << u8(c.script);
+        TypingLayer layer;
+        w->수식마무리(layer.hwp, c.script, 10, 1, U"글", 0);
+        EXPECT_EQ(layer.typed(), c.want) << u8(c.script);
     }
 }
 
@@ -229,39 +231,40 @@ TEST_F(EndPhase, ManyHangulPiecesStayBounded) {
     for (int i = 0; i < 1500; ++i) script += U"x\\text{가}";  // under the longest equation
     script += U"$";
     auto w = worker();
-    JournalHwp hwp;
+    TypingLayer layer;
     const auto t0 = std::chrono::steady_clock::now();
-    w->수식마무리(hwp, script, 10, 1, U"글", 0);
+    w->수식마무리(layer.hwp, script, 10, 1, U"글", 0);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
     // The first pieces alternate; past the bound the rest stays one equation.
-    const Lines typed = hwp.typed();
+    const Lines typed = layer.typed();
     ASSERT_EQ(typed.size(), 2u * eq::kMaxTextSplits + 1);
     for (size_t i = 0; i + 1 < typed.size(); ++i) EXPECT_EQ(typed[i], i % 2 ? "text 가" : "eq x") << i;
     EXPECT_EQ(typed.back().rfind("eq x{ 가 }x{ 가 }", 0), 0u);
 
     // A later equation of the same worker splits again.
-    JournalHwp again;
-    w->수식마무리(again, U"$a\\text{가}b$", 10, 1, U"글", 0);
+    TypingLayer again;
+    w->수식마무리(again.hwp, U"$a\\text{가}b$", 10, 1, U"글", 0);
     EXPECT_EQ(again.typed(), (Lines{"eq a", "text 가", "eq b"}));
 }
 
 TEST_F(EndPhase, FailuresStopTheRestOfTheScript) {
     options.수3 = 2;
     auto w = worker();
-    JournalHwp hwp;
-    hwp.failing.insert("EquationCreate");
-    EXPECT_THROW(w->수식마무리(hwp, U"a,b", 10, 1, U"글", 0), hwp::HwpError);
-    EXPECT_TRUE(hwp.typed().empty());
+    TypingLayer layer;
+    layer.fail("HAction.Execute", "EquationCreate");
+    EXPECT_THROW(w->수식마무리(layer.hwp, U"a,b", 10, 1, U"글", 0), hwp::HwpError);
+    EXPECT_TRUE(layer.typed().empty());
+    EXPECT_TRUE(layer.hwp.document().controls.empty());
 
     // An error after a Hangul piece keeps what was typed before it.
     options.수3 = 0;
     options.한제 = true;
     options.c8 = 1;
-    JournalHwp hwp2;
-    hwp2.failing.insert("ParagraphShapeAlignLeft");
+    TypingLayer layer2;
+    layer2.fail("HAction.Run", "ParagraphShapeAlignLeft");
     auto w3 = worker();
-    EXPECT_THROW(w3->수식마무리(hwp2, U"$x\\text{가}y$", 10, 1, U"글", 0), hwp::HwpError);
-    EXPECT_EQ(hwp2.typed(), (Lines{"eq x"}));
+    EXPECT_THROW(w3->수식마무리(layer2.hwp, U"$x\\text{가}y$", 10, 1, U"글", 0), hwp::HwpError);
+    EXPECT_EQ(layer2.typed(), (Lines{"eq x"}));
 }
 
 TEST_F(EndPhase, HugeEquationsEndInBoundedTime) {
@@ -276,10 +279,10 @@ TEST_F(EndPhase, HugeEquationsEndInBoundedTime) {
         while (script.size() < 120000) script += p;
         script += U"$";
         auto w = worker();
-        JournalHwp hwp;
+        TypingLayer layer;
         const auto t0 = std::chrono::steady_clock::now();
-        w->수식마무리(hwp, script, 10, 1, U"글", 0);
+        w->수식마무리(layer.hwp, script, 10, 1, U"글", 0);
         EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30)) << u8(p);
-        EXPECT_FALSE(hwp.typed().empty()) << u8(p);
+        EXPECT_FALSE(layer.typed().empty()) << u8(p);
     }
 }

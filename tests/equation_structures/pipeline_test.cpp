@@ -5,10 +5,10 @@
 #include <chrono>
 
 #include "equation/eq_support.h"
-#include "equation/journal_hwp.h"
+#include "equation/typing_layer.h"
 
 using namespace tovi;
-using tovi::test::JournalHwp;
+using tovi::test::TypingLayer;
 
 namespace {
 
@@ -20,10 +20,10 @@ protected:
 
     // The typed equations and texts, one " | " between two.
     std::string typed(const Text& a, int c정렬 = 0) {
-        JournalHwp hwp;
-        worker()->수식타이핑(hwp, a, 10, 0, U"글", c정렬);
+        TypingLayer layer;
+        worker()->수식타이핑(layer.hwp, a, 10, 0, U"글", c정렬);
         std::string out;
-        for (const auto& line : hwp.typed()) out += (out.empty() ? "" : " | ") + line;
+        for (const auto& line : layer.typed()) out += (out.empty() ? "" : " | ") + line;
         return out;
     }
 };

@@ -1,11 +1,13 @@
-// libFuzzer target over the equation converter: 수식타이핑 into an
-// automation object that records the document, and 수식처리_lite.
+// libFuzzer target over the equation converter: 수식타이핑 into our
+// automation layer (a fresh in-memory document with its call journal for
+// each input), and 수식처리_lite.
 //
 // The first input byte picks the worker's options (digit shortcut, matrix
 // alignment, Hangul split, row split, lite flag); the rest is the equation
 // as UTF-8. Inputs are capped at 64 KiB so that one run stays short.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "engine/builder/hwpwork.h"
@@ -13,7 +15,7 @@
 #include "engine/equation/rule_set.h"
 #include "engine/services/core_state.h"
 #include "equation/eq_support.h"
-#include "equation/journal_hwp.h"
+#include "platform/hwp/memory_hwp.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (structured.size() > 8 * a.size() + 1024) __builtin_trap();  // a phase grew without bound
     }
 
-    tovi::test::JournalHwp hwp;
+    tovi::hwp::MemoryHwp hwp(tovi::hwp::Probe{std::make_shared<tovi::hwp::Journal>(), nullptr});
     try {
         w.수식타이핑(hwp, a, 10, pick & 1, U"글", pick & 2);
         (void)w.수식처리_lite(a);
