@@ -36,7 +36,10 @@ std::string host_of(const std::string& url) {
         char* h = nullptr;
         if (curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK && h) host = h;
         char* p = nullptr;
-        if (curl_url_get(u, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK && p) host += ":" + std::string(p);
+        if (curl_url_get(u, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK && p) {
+            host += ':';
+            host += p;
+        }
         curl_free(h);
         curl_free(p);
     }

@@ -56,6 +56,12 @@ public:
     void detach() { owner_ = nullptr; }
     void on_set_item(const std::string& set_name, std::string_view item, const Value& value) override {
         if (!owner_) return;  // the object is gone; the set is a plain set now
+        // Every equation and text goes through here: without journal and
+        // faults only the checks are needed, not the texts.
+        if (!owner_->probe_.journal && !owner_->probe_.faults) {
+            if (!owner_->usable()) owner_->check_usable(set_name + "." + std::string(item));
+            return;
+        }
         const std::string name = set_name + "." + std::string(item);
         const std::string arg = value.kind() == Value::Kind::text ? value.as_text() : value.to_string();
         owner_->call(
@@ -143,6 +149,8 @@ MemoryHwp::MemoryHwp(Probe probe, std::shared_ptr<mem::Document> document)
       windows_(std::make_unique<WindowsImpl>(*this)) {}
 
 MemoryHwp::~MemoryHwp() { observer_->detach(); }
+
+bool MemoryHwp::usable() const { return !quit_ && std::this_thread::get_id() == owner_; }
 
 void MemoryHwp::check_usable(std::string_view name) const {
     if (std::this_thread::get_id() != owner_)

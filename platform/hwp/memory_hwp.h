@@ -95,6 +95,7 @@ private:
     // outcome.
     template <class Text, class Body>
     auto call(std::string_view name, std::string_view arg0, Text&& text, Body&& body) -> decltype(body());
+    bool usable() const;
     void check_usable(std::string_view name) const;
     std::string set_label(const ParameterSet& set) const;
     bool write_file(const std::string& path);

@@ -41,10 +41,8 @@ hwpwork& worker() {
         SpacingTable spacing;
         for (const char* k : {",1", ",2", "#1", "#2", "&1", "&2", "(1", "(2", ")1", ")2", "{1", "{2", "}1",
                               "}2", "[1", "[2", "]1", "]2", "m(1", "m(2", "m)1", "m)2", "|1", "|2", "math1", "math2"}) {
-            spacing[k] = "";
+            spacing[k] = std::string(std::string_view(k) == "math1" || std::string_view(k) == "&1" ? "`" : "");
         }
-        spacing["math1"] = "`";
-        spacing["&1"] = "`";
         o.띄 = spacing;
         return new hwpwork(nullptr, o);
     }();

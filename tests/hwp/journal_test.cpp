@@ -175,6 +175,26 @@ TEST(HwpJournal, OnlyTheCreatingThreadMayCallAndNothingAfterQuit) {
               "한글 객체를 만든 스레드가 아닌 곳에서 호출함: GetPos");
     EXPECT_EQ(dump(hwp.document()), "x");
     EXPECT_EQ(p.journal->lines().back(), "GetPos() !! 한글 객체를 만든 스레드가 아닌 곳에서 호출함: GetPos");
+
+    // Item assignments on the object's sets follow the same rule, with or
+    // without a journal.
+    MemoryHwp bare;
+    for (MemoryHwp* o : {&hwp, &bare}) {
+        ParameterSet& eq = o->HParameterSet("HEqEdit");
+        std::string set_error;
+        std::thread t([&] {
+            try {
+                eq.SetItem("string", "x");
+            } catch (const HwpError& e) {
+                set_error = e.what();
+            }
+        });
+        t.join();
+        EXPECT_EQ(set_error, "한글 객체를 만든 스레드가 아닌 곳에서 호출함: HEqEdit.string");
+        EXPECT_FALSE(eq.ItemExist("string"));
+    }
+    bare.Quit();
+    EXPECT_THROW(bare.HAction(), HwpError);
     hwp.Quit();
     EXPECT_THROW(hwp.Run("BreakPara"), HwpError);
     EXPECT_THROW(hwp.SaveAs("/tmp/never.hwp"), HwpError);
