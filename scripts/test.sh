@@ -48,6 +48,13 @@ start_standins() {
   return 1
 }
 
+step "layer check"
+# The engine and the platform layers never reach up into the program's widgets.
+if grep -rnE '#include *<(QtWidgets|QWidget|QMainWindow|QDialog|QMessageBox|QApplication)' engine platform; then
+  echo "test: engine/ or platform/ includes a Widgets header" >&2
+  failed+=("layer check")
+fi
+
 step "setup and Debug build"
 "$ROOT/scripts/setup.sh" || { echo "test: setup or build failed" >&2; exit 1; }
 
