@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/services/engine_settings.h"
+#include "engine/services/files.h"
 #include "engine/services/web_client.h"
 
 // Nothing in this binary points the constants elsewhere: what they hold is
@@ -26,6 +27,6 @@ TEST(EngineLoad, TookTheSettingsFromTheVaultBesideTheLibrary) {
     }
     EXPECT_EQ(c.REQUEST_TIMEOUT, 5);
     if (!std::getenv("TOVI_CA_BUNDLE")) {
-        EXPECT_EQ(tovi::web::ca_bundle(), "");  // no bundle ships here: the system's store
+        EXPECT_EQ(tovi::web::ca_bundle(), tovi::resource_path("cacert.pem"));  // the bundle beside the program
     }
 }
