@@ -14,6 +14,7 @@ import urllib.request
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import db  # noqa: E402
+from envfile import read_env  # noqa: E402
 import ports  # noqa: E402
 
 
@@ -35,17 +36,6 @@ def busy_ports(base):
             except OSError:
                 busy.append(f"{name}:{port}")
     return busy
-
-
-def read_env(path):
-    env = {}
-    with open(path) as f:
-        for line in f:
-            line = line.strip()
-            if line.startswith("export ") and "=" in line:
-                name, value = line[len("export "):].split("=", 1)
-                env[name] = value.strip("'\"")
-    return env
 
 
 def _https(url, ca, body=None, timeout=3):

@@ -9,6 +9,9 @@ import sys
 import unittest
 import urllib.parse
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "standins", "py"))
+from envfile import read_env  # noqa: E402
+
 
 class StandinsNotRunning(AssertionError):
     pass
@@ -20,16 +23,7 @@ def load_env():
         raise StandinsNotRunning(
             f"stand-ins are not running: env file '{path}' is missing "
             "(start them with standins/standins.sh start)")
-    env = {}
-    with open(path) as f:
-        for line in f:
-            line = line.strip()
-            if line.startswith("export ") and "=" in line:
-                name, value = line[len("export "):].split("=", 1)
-                if len(value) >= 2 and value[0] == value[-1] == "'":
-                    value = value[1:-1].replace("'\\''", "'")
-                env[name] = value
-    return env
+    return read_env(path)
 
 
 ENV = {}
