@@ -33,11 +33,11 @@ Text join_plain_rows(const std::vector<Text>& rows) {
     return joined;
 }
 
-// One matrix per column group of the specification, the groups separated
+// One matrix per column group of the column layout, the groups separated
 // by a vertical rule.
-Text rule_matrices(const Text& spec, const std::vector<Text>& rows) {
+Text rule_matrices(const Text& layout, const std::vector<Text>& rows) {
     std::vector<size_t> widths;
-    for (const Text& piece : split(spec, U"|")) widths.push_back(piece.size());
+    for (const Text& piece : split(layout, U"|")) widths.push_back(piece.size());
 
     std::vector<std::vector<Text>> groups(widths.size());  // one row text per row
     for (const Text& row : rows) {
@@ -65,9 +65,9 @@ void unconverted_array(Text& text) {
 void first_array_to_matrix(Text& text, const std::string& 정렬) {
     const Pos s = find(text, kBeginArray);
     const Pos g = brace_group_end(text, s + 13);
-    const Text spec = cut(text, s + 14, g - 1);
-    const bool ruled = contains(spec, U"|");
-    if (!ruled && !only_of(spec, U"crl")) return unconverted_array(text);
+    const Text layout = cut(text, s + 14, g - 1);
+    const bool ruled = contains(layout, U"|");
+    if (!ruled && !only_of(layout, U"crl")) return unconverted_array(text);
 
     const Pos e = 괄호(text, kBeginArray, kEndArray, s);
     // An array that never closes keeps its last character.
@@ -85,10 +85,10 @@ void first_array_to_matrix(Text& text, const std::string& 정렬) {
         return;
     }
     size_t cells = 0;
-    for (const Text& piece : split(spec, U"|")) cells += piece.size() * rows.size();
-    // A specification wider than the array could fill is not one.
+    for (const Text& piece : split(layout, U"|")) cells += piece.size() * rows.size();
+    // A column layout wider than the array could fill is not one.
     if (cells > body.size() + static_cast<size_t>(kPadSlack)) return unconverted_array(text);
-    text = before + rule_matrices(spec, rows) + after;
+    text = before + rule_matrices(layout, rows) + after;
     if (정렬 == "좌측정렬")
         text = replace(text, U"\\matrix", U"\\lpile");
     else if (정렬 == "우측정렬")
@@ -135,10 +135,10 @@ Text plain_arrays(Text text) {
         const Pos n = length(t);
         const Pos s = find(t, kBeginArray);
         const Pos g = brace_group_end(t, s + 13);
-        const Text spec = cut(t, s + 13, g);
-        const auto plain = std::count_if(spec.begin(), spec.end(),
+        const Text layout = cut(t, s + 13, g);
+        const auto plain = std::count_if(layout.begin(), layout.end(),
                                          [](char32_t c) { return TextView(U"crl|: ").find(c) != TextView::npos; });
-        if (plain == length(spec) - 2) t = cut(t, 0, s) + cut(t, g);
+        if (plain == length(layout) - 2) t = cut(t, 0, s) + cut(t, g);
         return length(t) != n;
     });
     return text;

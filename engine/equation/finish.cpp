@@ -41,7 +41,7 @@ bool hwpwork::text_commands(hwp::HwpObject& hwp, Text& text, int fontz, int se, 
             text = eq::parentheses_into_text(text);
             cmd = eq::find_text_command(text);
             if (!cmd) break;
-            const Pos e = eq::group_end(text, U"\\text", U"}", cmd->at);
+            const Pos e = 괄호(text, U"\\text", U"}", cmd->at);
             Text t = slice(text, cmd->at + cmd->length, e - 1);
             // Hangul (no cased letters) at the top level of the equation is
             // typed as body text; inside a group it stays in the equation.

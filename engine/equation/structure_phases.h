@@ -37,15 +37,15 @@ Text radicals(Text text);
 Text array_markers(Text text);
 // While a marked array remains, the first array of the text becomes
 // "\matrix {...}" ("\lpile"/"\rpile" for "좌측정렬"/"우측정렬"); a column
-// specification with rules gives one matrix per column group joined by
-// "} right|left. \matrix {". An array whose specification is not plain
+// layout with rules gives one matrix per column group joined by
+// "} right|left. \matrix {". An array whose column layout is not plain
 // column letters, or is wider than its rows could fill, keeps its cells:
 // its command becomes a blank and its end a "}".
 Text delimited_arrays(Text text, const std::string& 행렬정렬);
 // Every "\left\{\begin{array}" array -> a "cases{" group.
 Text cases_arrays(Text text);
-// Arrays left without delimiters lose "\begin{array}{spec}" (when the
-// specification is only column letters, rules and blanks) and "\end{array}".
+// Arrays left without delimiters lose "\begin{array}{cols}" (when the
+// column layout is only column letters, rules and blanks) and "\end{array}".
 Text plain_arrays(Text text);
 
 }  // namespace tovi::eq

@@ -20,16 +20,16 @@ Text pad_rows(TextView text) {
     return join(pieces, U"#");
 }
 
-// A specification group holds only column letters, rules and blanks.
-bool looks_like_column_spec(TextView inner) {
+// A column-layout group holds only column letters, rules and blanks.
+bool looks_like_column_layout(TextView inner) {
     for (char32_t c : inner) {
         if (c != U'l' && c != U'c' && c != U'r' && c != U'|' && c != U':' && !is_space(c)) return false;
     }
     return true;
 }
 
-// Drops the column specification after the "cases{" at `at` in `block`.
-Text drop_column_spec(const Text& block, Pos at) {
+// Drops the column layout after the "cases{" at `at` in `block`.
+Text drop_column_layout(const Text& block, Pos at) {
     const Pos brace = at + 5;  // the brace of "cases{"
     if (find(block, U"{{", brace) == brace) {
         const Pos f = 괄호(block, U"{{", U"}", brace);
@@ -39,7 +39,7 @@ Text drop_column_spec(const Text& block, Pos at) {
     while (j < static_cast<Pos>(block.size()) && is_space(block[static_cast<size_t>(j)])) ++j;
     if (j == brace + 1 || j >= static_cast<Pos>(block.size()) || block[static_cast<size_t>(j)] != U'{') return block;
     const Pos f = eq::brace_group_end(block, j);
-    if (f >= static_cast<Pos>(block.size()) || !looks_like_column_spec(cut(block, j + 1, f - 1))) return block;
+    if (f >= static_cast<Pos>(block.size()) || !looks_like_column_layout(cut(block, j + 1, f - 1))) return block;
     return cut(block, 0, brace + 1) + cut(block, f);
 }
 
@@ -131,7 +131,7 @@ Text 케이스2(TextView a_in) {
     const Text original = cut(a, s, block_end);
 
     Text block = original;
-    if (opened >= s && opened < s + static_cast<Pos>(block.size())) block = drop_column_spec(block, opened - s);
+    if (opened >= s && opened < s + static_cast<Pos>(block.size())) block = drop_column_layout(block, opened - s);
     block = replace(block, U"\\\\", U"#");
     block = pad_rows(block);
     block = replace_first(block, U"cases{", U"cases{``");

@@ -37,12 +37,12 @@ Text 분수(TextView b, Pos n);
 // filled too; the caller relies on that.
 Text 케이스(TextView a, Pos n);
 
-// The first "\left\{\begin{array}{spec}" ... "\end{array}\right." becomes a
-// "cases{``" group with " #" between rows and the column specification
+// The first "\left\{\begin{array}{cols}" ... "\end{array}\right." becomes a
+// "cases{``" group with " #" between rows and the column layout
 // dropped. The block that is filled up with "&" runs from the first
 // "cases{" of the text to one character past the closing "\end{array}"
 // (not past it when that character is a backslash or a backquote, which
-// would split a command or a placeholder). A specification that follows
+// would split a command or a placeholder). A column layout that follows
 // after blanks is dropped too; a missing one drops nothing.
 Text 케이스2(TextView a);
 

@@ -24,14 +24,7 @@ inline Text cut(TextView t, Pos i) { return cut(t, i, static_cast<Pos>(t.size())
 
 // Replaces the leftmost occurrence of `from` (non-empty) by `to`.
 inline Text replace_first(TextView t, TextView from, TextView to) {
-    const Pos p = find(t, from);
-    if (from.empty() || p < 0) return Text(t);
-    Text out;
-    out.reserve(t.size() + to.size());
-    out.append(t.substr(0, static_cast<size_t>(p)));
-    out.append(to);
-    out.append(t.substr(static_cast<size_t>(p) + from.size()));
-    return out;
+    return from.empty() ? Text(t) : replace(t, from, to, 1);
 }
 
 // Removes every markup break "\p", but not the start of a command such as

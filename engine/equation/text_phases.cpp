@@ -22,29 +22,6 @@ Pos count_command(TextView t, TextView name) {
 
 }  // namespace
 
-Pos group_end(TextView text, TextView open, TextView close, Pos from) {
-    const Pos len = static_cast<Pos>(text.size());
-    const Pos s = from < 0 ? std::max<Pos>(0, len + from) : from;
-    if (s >= len) return len;
-    const Pos first = find(text, open, s);
-    if (first < 0) return len;
-    // A closing token before the first opening one is never passed, so the
-    // depth never falls and the last closing token of the text decides.
-    const Pos early = find(text, close, s);
-    if (early >= 0 && early < first) return rfind(text, close) + 1;
-    int depth = 0;
-    Pos last_close = -1;
-    for (Pos i = first; i < len; ++i) {
-        if (text[i] == open[0] && text.compare(i, open.size(), open) == 0) {
-            ++depth;
-        } else if (text[i] == close[0] && text.compare(i, close.size(), close) == 0) {
-            last_close = i;
-            if (--depth == 0) return i + 1;
-        }
-    }
-    return last_close < 0 ? len : last_close + 1;
-}
-
 Pos find_command(TextView text, TextView name, Pos from) {
     for (Pos p = find(text, name, from); p >= 0; p = find(text, name, p + 1)) {
         if (!letter_at(text, p + static_cast<Pos>(name.size()))) return p;
@@ -63,7 +40,7 @@ Text arrows_with_text(Text text) {
     for (Pos p = find(text, kCmd); p >= 0 && passes < kMaxPasses; p = find(text, kCmd, p), ++passes) {
         const TextView s = TextView(text).substr(static_cast<size_t>(p));
         if (s.size() > 12 && s[12] == U'[') {
-            const Pos c = group_end(s, U"[", U"]", 12);
+            const Pos c = 괄호(s, U"[", U"]", 12);
             const Text below = slice(s, 13, c - 1);
             // s without the bracket group: the command, then what follows "]".
             const Pos rest = std::min<Pos>(c, static_cast<Pos>(s.size()));
@@ -257,7 +234,7 @@ Text roman_groups(Text text) {
     int passes = 0;
     for (Pos p = find(text, U"rm{"); p >= 0 && passes < kMaxPasses;
          p = find(text, U"rm{", std::max<Pos>(0, p - 2)), ++passes) {
-        const Pos e = group_end(text, U"rm{", U"}", p);
+        const Pos e = 괄호(text, U"rm{", U"}", p);
         text.insert(static_cast<size_t>(std::min<Pos>(e, static_cast<Pos>(text.size()))), U" it ");
         text.replace(static_cast<size_t>(p), 3, U"{rm ");
     }

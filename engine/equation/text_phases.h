@@ -12,23 +12,20 @@
 #include <optional>
 
 #include "engine/core/text.h"
+#include "engine/equation/bracket.h"
 
 namespace tovi::eq {
 
 // A rewriting loop of these phases stops after this many passes on one
 // equation, and the Hangul split after this many pieces or looks at the
-// whole text: an equation with
-// more constructs of one kind keeps the rest unconverted instead of taking
-// time that grows with the square of its length.
+// whole text: an equation with more constructs of one kind keeps the rest
+// unconverted instead of taking time that grows with the square of its
+// length.
 inline constexpr int kMaxPasses = 500;
 inline constexpr int kMaxTextSplits = 100;
 
-// Same answer as 괄호(text, open, close, from) for two different tokens that
-// cannot overlap themselves and begin with different characters (such as
-// "{" and "}", "rm{" and "}", "\text" and "}"), found in time proportional
-// to the group when the group closes normally.
-Pos group_end(TextView text, TextView open, TextView close, Pos from);
-inline Pos brace_group_end(TextView text, Pos from) { return group_end(text, U"{", U"}", from); }
+// The end of the brace group opened at or after `from`, as 괄호 gives it.
+inline Pos brace_group_end(TextView text, Pos from) { return 괄호(text, U"{", U"}", from); }
 
 // First position at or after `from` where `name` occurs with no ASCII letter
 // right after it; -1 when none.

@@ -99,7 +99,7 @@ void BM_TypeAndSaveDocument(benchmark::State& state) {
     std::size_t positions = 0;
     for (auto _ : state) {
         MemoryHwp hwp;
-        fill_template(hwp.document(), template_specs()[2]);
+        fill_template(hwp.document(), template_layouts()[2]);
         for (int p = 0; p < pages; ++p) type_page(hwp, p);
         if (!hwp.SaveAs(path.string(), "HWP", "")) state.SkipWithError("SaveAs failed");
         state.PauseTiming();

@@ -8,24 +8,24 @@ namespace {
 long mm(double v) { return std::lround(v * 7200.0 / 25.4); }
 }  // namespace
 
-std::vector<TemplateSpec> template_specs() {
-    std::vector<TemplateSpec> out;
+std::vector<TemplateLayout> template_layouts() {
+    std::vector<TemplateLayout> out;
     for (const char* paper : {"a4", "b4"})
         for (int columns = 1; columns <= 4; ++columns)
-            for (const char* orientation : {"세로", "가로"}) out.push_back(TemplateSpec{paper, columns, orientation});
+            for (const char* orientation : {"세로", "가로"}) out.push_back(TemplateLayout{paper, columns, orientation});
     return out;
 }
 
-void fill_template(mem::Document& doc, const TemplateSpec& spec) {
+void fill_template(mem::Document& doc, const TemplateLayout& layout) {
     doc = mem::Document{};
     mem::PageDef& p = doc.page;
-    const bool b4 = spec.paper == "b4";
+    const bool b4 = layout.paper == "b4";
     p.paper_width = mm(b4 ? 257 : 210);
     p.paper_height = mm(b4 ? 364 : 297);
-    p.landscape = spec.orientation == "가로";
+    p.landscape = layout.orientation == "가로";
     p.left_margin = p.right_margin = p.top_margin = p.bottom_margin = mm(15);
     p.header_len = p.footer_len = p.gutter_len = 0;
-    p.columns = spec.columns;
+    p.columns = layout.columns;
     p.column_gap = mm(8);
     doc.styles = {
         {"바탕글", mem::Align::justify, 0},

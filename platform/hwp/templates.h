@@ -12,7 +12,7 @@
 
 namespace tovi::hwp {
 
-struct TemplateSpec {
+struct TemplateLayout {
     std::string paper;        // "a4" or "b4"
     int columns = 1;          // 1 to 4
     std::string orientation;  // "세로" or "가로"
@@ -21,15 +21,15 @@ struct TemplateSpec {
 };
 
 // Every combination, in a fixed order.
-std::vector<TemplateSpec> template_specs();
+std::vector<TemplateLayout> template_layouts();
 
 // Styles of every template: 0 "바탕글" (body), 1 "보기" (answer-choice
 // lines), 2 "개요 1" (problems, outline level 1) on shortcut 1.
 inline constexpr int kChoiceStyle = 1;
 inline constexpr int kProblemStyle = 2;
 
-// Turns `doc` into the template of `spec`: page set-up, styles, shortcut 1
+// Turns `doc` into the template of `layout`: page set-up, styles, shortcut 1
 // and one empty 10-point paragraph.
-void fill_template(mem::Document& doc, const TemplateSpec& spec);
+void fill_template(mem::Document& doc, const TemplateLayout& layout);
 
 }  // namespace tovi::hwp

@@ -21,10 +21,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = argv[1];
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    for (const auto& spec : tovi::hwp::template_specs()) {
+    for (const auto& layout : tovi::hwp::template_layouts()) {
         tovi::hwp::MemoryHwp hwp;
-        tovi::hwp::fill_template(hwp.document(), spec);
-        const std::string path = (dir / spec.file_name()).string();
+        tovi::hwp::fill_template(hwp.document(), layout);
+        const std::string path = (dir / layout.file_name()).string();
         if (!hwp.SaveAs(path, "HWP", "")) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;

@@ -21,14 +21,14 @@ class ModeError(ValueError):
     pass
 
 
-def parse_mode(spec):
-    """Checks a POST /mode body and returns (service, normalised spec or None for normal)."""
-    if not isinstance(spec, dict):
+def parse_mode(setting):
+    """Checks a POST /mode body and returns (service, normalised setting or None for normal)."""
+    if not isinstance(setting, dict):
         raise ModeError("body must be a JSON object")
-    service = spec.get("service")
+    service = setting.get("service")
     if service not in SERVICE_MODES:
         raise ModeError("service must be one of " + ", ".join(sorted(SERVICE_MODES)))
-    mode = spec.get("mode")
+    mode = setting.get("mode")
     if mode == "normal":
         return service, None
     if mode not in SERVICE_MODES[service]:
@@ -36,32 +36,32 @@ def parse_mode(spec):
                         + ", ".join(sorted(SERVICE_MODES[service])))
     out = {"mode": mode}
     if mode == "status":
-        status = spec.get("status")
+        status = setting.get("status")
         if not isinstance(status, int) or isinstance(status, bool) or not 100 <= status <= 599:
             raise ModeError("status mode needs a whole-number \"status\" between 100 and 599")
         out["status"] = status
     if mode == "stall":
-        seconds = spec.get("seconds", DEFAULT_STALL_SECONDS)
+        seconds = setting.get("seconds", DEFAULT_STALL_SECONDS)
         if not isinstance(seconds, (int, float)) or isinstance(seconds, bool) or seconds < 0:
             raise ModeError("\"seconds\" must be a number of seconds, 0 or more")
         out["seconds"] = float(seconds)
-    if "body" in spec:
-        if not isinstance(spec["body"], str):
+    if "body" in setting:
+        if not isinstance(setting["body"], str):
             raise ModeError("\"body\" must be text")
-        out["body"] = spec["body"]
+        out["body"] = setting["body"]
     elif mode == "body":
         raise ModeError("body mode needs a \"body\"")
-    if "times" in spec:
-        times = spec["times"]
+    if "times" in setting:
+        times = setting["times"]
         if not isinstance(times, int) or isinstance(times, bool) or times < 1:
             raise ModeError("\"times\" must be a whole number, 1 or more")
         out["times"] = times
-    if "path" in spec:
+    if "path" in setting:
         if service != "web":
             raise ModeError("\"path\" applies to the web service only")
-        if not isinstance(spec["path"], str):
+        if not isinstance(setting["path"], str):
             raise ModeError("\"path\" must be text")
-        out["path"] = spec["path"]
+        out["path"] = setting["path"]
     return service, out
 
 
@@ -72,12 +72,12 @@ class Modes:
         self._lock = threading.Lock()
         self._modes = {}
 
-    def set(self, service, spec):
+    def set(self, service, setting):
         with self._lock:
-            if spec is None:
+            if setting is None:
                 self._modes.pop(service, None)
             else:
-                self._modes[service] = dict(spec)
+                self._modes[service] = dict(setting)
 
     def clear(self):
         with self._lock:
@@ -86,17 +86,17 @@ class Modes:
     def take(self, service, path=None):
         """The mode that applies to this request (None for normal), counting it against "times"."""
         with self._lock:
-            spec = self._modes.get(service)
-            if spec is None:
+            setting = self._modes.get(service)
+            if setting is None:
                 return None
-            prefix = spec.get("path")
+            prefix = setting.get("path")
             if prefix is not None and (path is None or not path.startswith(prefix)):
                 return None
-            if "times" in spec:
-                spec["times"] -= 1
-                if spec["times"] <= 0:
+            if "times" in setting:
+                setting["times"] -= 1
+                if setting["times"] <= 0:
                     del self._modes[service]
-            return dict(spec)
+            return dict(setting)
 
 
 class Recorder:

@@ -43,13 +43,13 @@ class ControlHandler(StandinHandler):
             self.send_json(200, {"ok": True})
         elif path == "/mode":
             try:
-                service, spec = parse_mode(json.loads(raw.decode("utf-8") or "null"))
+                service, setting = parse_mode(json.loads(raw.decode("utf-8") or "null"))
             except (UnicodeDecodeError, ValueError) as exc:
                 self.send_json(400, {"error": str(exc) if isinstance(exc, ModeError)
                                      else "body must be JSON"})
                 return
-            self.ctx.modes.set(service, spec)
-            self.send_json(200, {"ok": True, "service": service, "mode": spec or {"mode": "normal"}})
+            self.ctx.modes.set(service, setting)
+            self.send_json(200, {"ok": True, "service": service, "mode": setting or {"mode": "normal"}})
         elif path == "/db/reseed":
             cfg = self.ctx.config
             try:

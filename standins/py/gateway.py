@@ -33,9 +33,9 @@ class GatewayHandler(StandinHandler):
             "key_ok": key_ok,
         })
 
-        spec = self.ctx.modes.take("gateway")
-        if spec is not None:
-            self.answer_forced(spec)
+        setting = self.ctx.modes.take("gateway")
+        if setting is not None:
+            self.answer_forced(setting)
             return
         if self.path.split("?", 1)[0] != GATEWAY_PATH:
             self.send_json(404, {"error": "not found"})

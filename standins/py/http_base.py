@@ -95,21 +95,21 @@ class StandinHandler(BaseHTTPRequestHandler):
     def send_json(self, status, value):
         self.send_text(status, json.dumps(value, ensure_ascii=False))
 
-    def answer_forced(self, spec, head=False):
-        """Answers as a /mode spec says instead of the normal behaviour."""
-        mode = spec["mode"]
+    def answer_forced(self, setting, head=False):
+        """Answers as a /mode setting says instead of the normal behaviour."""
+        mode = setting["mode"]
         if mode == "stall":
             # Hold the connection without a byte of reply, then drop it.
             self.wfile.flush()
-            time.sleep(spec["seconds"])
+            time.sleep(setting["seconds"])
             self.close_connection = True
             try:
                 self.connection.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
         elif mode == "status":
-            self.send_text(spec["status"], spec.get("body", ""), "text/plain; charset=utf-8", head)
+            self.send_text(setting["status"], setting.get("body", ""), "text/plain; charset=utf-8", head)
         elif mode == "garbage":
-            self.send_text(200, spec.get("body", DEFAULT_GARBAGE), "text/html; charset=utf-8", head)
+            self.send_text(200, setting.get("body", DEFAULT_GARBAGE), "text/html; charset=utf-8", head)
         elif mode == "body":
-            self.send_text(200, spec["body"], head=head)
+            self.send_text(200, setting["body"], head=head)

@@ -215,16 +215,16 @@ class SftpServer:
         self.sock.close()
 
     def _connection(self, conn, addr):
-        spec = self.ctx.modes.take("sftp")
+        setting = self.ctx.modes.take("sftp")
         self.ctx.recorder.add("sftp", {"event": "connect", "user": None, "path": None})
-        mode = spec["mode"] if spec else "normal"
+        mode = setting["mode"] if setting else "normal"
         if mode == "stall":
-            time.sleep(spec["seconds"])
+            time.sleep(setting["seconds"])
             conn.close()
             return
         if mode == "garbage":
             try:
-                conn.sendall((spec.get("body", DEFAULT_GARBAGE) + "\r\n").encode("utf-8"))
+                conn.sendall((setting.get("body", DEFAULT_GARBAGE) + "\r\n").encode("utf-8"))
             except OSError:
                 pass
             conn.close()

@@ -41,9 +41,9 @@ class WebHandler(StandinHandler):
 
     def _get(self, head):
         self._record("HEAD" if head else "GET", b"")
-        spec = self.ctx.modes.take(self.server.service, urllib.parse.urlsplit(self.path).path)
-        if spec is not None:
-            self.answer_forced(spec, head)
+        setting = self.ctx.modes.take(self.server.service, urllib.parse.urlsplit(self.path).path)
+        if setting is not None:
+            self.answer_forced(setting, head)
             return
         path = self._file_for()
         if path is None:
@@ -65,8 +65,8 @@ class WebHandler(StandinHandler):
     def do_POST(self):
         body = self.read_body()
         self._record("POST", body)
-        spec = self.ctx.modes.take(self.server.service, urllib.parse.urlsplit(self.path).path)
-        if spec is not None:
-            self.answer_forced(spec)
+        setting = self.ctx.modes.take(self.server.service, urllib.parse.urlsplit(self.path).path)
+        if setting is not None:
+            self.answer_forced(setting)
             return
         self.send_json(404, {"error": "not found"})

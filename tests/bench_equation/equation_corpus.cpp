@@ -57,13 +57,13 @@ std::string term(Dice& d, int depth) {
 
 std::string matrix(Dice& d) {
     const std::size_t k = d.roll(4);
-    const std::string spec = d.roll(3) == 0 ? "{cc|c}" : "{ccc}";
+    const std::string cols = d.roll(3) == 0 ? "{cc|c}" : "{ccc}";
     std::string body;
     for (int r = 0; r < 2; ++r) {
         if (r) body += " \\\\ ";
         body += atom(d) + " & " + atom(d) + " & " + atom(d);
     }
-    return std::string("\\left") + kDelim[k] + "\\begin{array}" + spec + " " + body + " \\end{array}\\right" +
+    return std::string("\\left") + kDelim[k] + "\\begin{array}" + cols + " " + body + " \\end{array}\\right" +
            kClose[k];
 }
 
@@ -106,7 +106,12 @@ std::vector<Text> exam_equations(std::size_t count, std::uint32_t seed) {
     Dice d(seed);
     std::vector<Text> out;
     out.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) out.push_back(u32("$" + equation(d) + "$"));
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string e = "$";
+        e += equation(d);
+        e += '$';
+        out.push_back(u32(e));
+    }
     return out;
 }
 

@@ -4,8 +4,6 @@
 
 #include <functional>
 
-#include "engine/equation/bracket.h"
-
 using namespace tovi;
 
 namespace {
@@ -20,29 +18,6 @@ void check(const char* phase, const std::function<Text(Text)>& f, std::initializ
 }
 
 }  // namespace
-
-TEST(TextPhases, GroupEndAgreesWithTheMatcher) {
-    struct Tokens {
-        const char32_t* open;
-        const char32_t* close;
-        std::vector<const char32_t*> texts;
-    };
-    const Tokens sets[] = {
-        {U"{", U"}", {U"a{b{c}d}e", U"}{a}b", U"a}b{c", U"{a{b}c", U"{abc", U"abc", U"x{}", U"{{}}}{", U"}}{", U""}},
-        {U"rm{", U"}", {U"rm{a{b}c}", U"rmrm{a}}", U"}rm{a}", U"rm{rm{a}", U"rm{"}},
-        {U"\text", U"}", {U"\text{ {가나}}", U"\text\text{a}}b", U"}\text{a", U"\tex\text}"}},
-        {U"[", U"]", {U"[n]{f}", U"[[a]", U"][a]", U"[a"}},
-    };
-    for (const auto& set : sets) {
-        for (const char32_t* t : set.texts) {
-            const Pos n = static_cast<Pos>(std::char_traits<char32_t>::length(t));
-            for (Pos from = -2; from <= n + 1; ++from) {
-                EXPECT_EQ(eq::group_end(t, set.open, set.close, from), 괄호(t, set.open, set.close, from))
-                    << u8(t) << " from " << from;
-            }
-        }
-    }
-}
 
 TEST(TextPhases, ArrowsWithText) {
     check("12", eq::arrows_with_text,

@@ -101,7 +101,7 @@ TEST(StructurePhases, ArraysBecomeMatrices) {
          U"\\matrix {x}+@m1\\matrix {y} @m4"},
         {U"\\left\\{\\begin{array}{l}a\\\\b\\end{array}\\right. + \\left(\\begin{array}{c}y\\end{array}\\right)",
          U"\\left\\{\\matrix {a`#b}\\right. + @m1\\matrix {y} @m4"},
-        // Plain arrays lose their command and specification, or only their end.
+        // Plain arrays lose their command and column layout, or only their end.
         {U"\\begin{array}{c|l}a & b\\\\c & d\\end{array}", U"a & b\\\\c & d"},
         {U"\\begin{array}{p{1cm}}a\\end{array}", U"\\begin{array}{p{1cm}}a"},
         {U"\\begin{array}{c}\\begin{array}{c}a\\end{array}\\end{array}", U"a"},

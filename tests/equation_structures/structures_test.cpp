@@ -88,7 +88,7 @@ TEST(Structures, CasesArray) {
         {U"\\left\\{\\begin{array}{ll}x & 1 \\\\ y\\end{array}\\right.\\quad z", U"cases{``x & 1  # y}&\\quad z"},
         {U"\\left\\{\\begin{array}{ll}x & 1 \\\\ y\\end{array}\\right.\\\\ z", U"cases{``x & 1  # y}&\\\\ z"},
         {U"\\left\\{\\begin{array}{ll}x & 1 \\\\ y\\end{array}\\right.`딸`", U"cases{``x & 1  # y}&`딸`"},
-        // A specification after a blank is dropped; a missing one drops nothing.
+        // A column layout after a blank is dropped; a missing one drops nothing.
         {U"\\left\\{\\begin{array} {ll}a & 1 \\\\ b\\end{array}\\right.", U"cases{``a & 1  # b}&"},
         {U"\\left\\{\\begin{array}a \\\\ b\\end{array}\\right.", U"cases{``a  # b}"},
         // No closing "\end{array}": the block runs to the end of the text.

@@ -143,7 +143,7 @@ TEST(HwpSelection, SizeAndStyleSetBeforeSelectAllDeleteBackSurvive) {
     // The base formatting of a new document, on an empty and a filled template.
     for (const char* text : {"", "old text\nmore old text"}) {
         MemoryHwp hwp;
-        fill_template(hwp.document(), template_specs()[0]);
+        fill_template(hwp.document(), template_layouts()[0]);
         type(hwp, text);
         hwp.MovePos(moveTopOfFile);
         hwp.HAction().Run("SelectAll");
@@ -191,7 +191,7 @@ TEST(HwpEditing, BreaksPagesColumnsAndLinesAsKeyIndicatorSeesThem) {
 
 TEST(HwpEditing, ParagraphStepsOfBreaksAndChoiceLines) {
     MemoryHwp hwp;
-    fill_template(hwp.document(), template_specs()[0]);
+    fill_template(hwp.document(), template_layouts()[0]);
     type(hwp, "problem");
     hwp.HAction().Run("BreakPara");
     // The outline steps after a paragraph break.

@@ -20,7 +20,7 @@ namespace {
 
 // One of everything the model holds.
 void type_everything(MemoryHwp& hwp, const fs::path& dir) {
-    fill_template(hwp.document(), template_specs()[3]);
+    fill_template(hwp.document(), template_layouts()[3]);
     const std::string pic = (dir / "fig.png").string();
     std::ofstream(pic, std::ios::binary) << std::string("\x89PNG\0\xff\"\\", 8);
     type(hwp, "제목 \"quoted\" \\ back");
@@ -174,19 +174,19 @@ TEST(HwpFile, OpenRefusesWhatIsNotOurDocument) {
 
 TEST(HwpFile, EveryTemplateOpensWithItsPageSetUp) {
     const long a4w = 59528, a4h = 84189, b4w = 72850, b4h = 103181;  // 210x297, 257x364 mm
-    const auto specs = template_specs();
+    const auto specs = template_layouts();
     ASSERT_EQ(specs.size(), 16u);
-    for (const auto& spec : specs) {
-        const fs::path path = fs::path(TOVI_SOURCE_DIR) / "data" / "양식" / spec.file_name();
+    for (const auto& layout : specs) {
+        const fs::path path = fs::path(TOVI_SOURCE_DIR) / "data" / "양식" / layout.file_name();
         MemoryHwp hwp;
         ASSERT_TRUE(hwp.Open(path.string(), "HWP", "versionwarning:false")) << path;
         const mem::PageDef& p = hwp.document().page;
-        const bool b4 = spec.paper == "b4", wide = spec.orientation == "가로";
-        EXPECT_EQ(p.paper_width, b4 ? b4w : a4w) << spec.file_name();
-        EXPECT_EQ(p.paper_height, b4 ? b4h : a4h) << spec.file_name();
-        EXPECT_EQ(p.landscape, wide) << spec.file_name();
-        EXPECT_EQ(p.page_width(), wide ? (b4 ? b4h : a4h) : (b4 ? b4w : a4w)) << spec.file_name();
-        EXPECT_EQ(p.columns, spec.columns) << spec.file_name();
+        const bool b4 = layout.paper == "b4", wide = layout.orientation == "가로";
+        EXPECT_EQ(p.paper_width, b4 ? b4w : a4w) << layout.file_name();
+        EXPECT_EQ(p.paper_height, b4 ? b4h : a4h) << layout.file_name();
+        EXPECT_EQ(p.landscape, wide) << layout.file_name();
+        EXPECT_EQ(p.page_width(), wide ? (b4 ? b4h : a4h) : (b4 ? b4w : a4w)) << layout.file_name();
+        EXPECT_EQ(p.columns, layout.columns) << layout.file_name();
         const auto& styles = hwp.document().styles;
         ASSERT_GE(styles.size(), 3u);
         EXPECT_EQ(styles[0].name, "바탕글");
@@ -194,7 +194,7 @@ TEST(HwpFile, EveryTemplateOpensWithItsPageSetUp) {
         EXPECT_EQ(hwp.document().shortcut_style(1), kProblemStyle);
         // The template must be what the generator writes now.
         mem::Document expected;
-        fill_template(expected, spec);
+        fill_template(expected, layout);
         EXPECT_EQ(read_file(path), mem::write_document(expected)) << "regenerate with make_hwp_templates data/양식";
         hwp.HAction().Run("StyleShortcut1");
         EXPECT_EQ(hwp.document().body.paras[0].style, kProblemStyle);

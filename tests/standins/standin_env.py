@@ -63,10 +63,10 @@ def control(method, path, body=None):
         conn.close()
 
 
-def set_mode(**spec):
-    status, reply = control("POST", "/mode", spec)
+def set_mode(**setting):
+    status, reply = control("POST", "/mode", setting)
     if status != 200:
-        raise AssertionError(f"/mode refused {spec}: {reply}")
+        raise AssertionError(f"/mode refused {setting}: {reply}")
 
 
 def reset():

@@ -19,9 +19,9 @@ class ControlApi(StandinTest):
             {"service": "sftp", "mode": "status", "status": 500},
             [],
         ]
-        for spec in cases:
-            with self.subTest(spec=spec):
-                status, reply = control("POST", "/mode", spec)
+        for mode_case in cases:
+            with self.subTest(mode_case=mode_case):
+                status, reply = control("POST", "/mode", mode_case)
                 self.assertEqual(status, 400)
                 self.assertIsInstance(reply["error"], str)
         self.assertEqual(control("GET", "/requests?service=mail")[0], 400)

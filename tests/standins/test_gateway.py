@@ -134,9 +134,9 @@ class GatewayFailureModes(StandinTest):
             ({"mode": "body", "body": "{}"}, 200, b"{}"),
             ({"mode": "body", "body": "[1,2]"}, 200, b"[1,2]"),
         ]
-        for spec, status, body in cases:
-            with self.subTest(spec=spec):
-                set_mode(service="gateway", **spec)
+        for setting, status, body in cases:
+            with self.subTest(setting=setting):
+                set_mode(service="gateway", **setting)
                 self.assertEqual(gateway("SELECT 1 AS test_result"), (status, body))
                 # Until reset, every request gets the same answer.
                 self.assertEqual(gateway("SELECT 1 AS test_result"), (status, body))

@@ -97,10 +97,10 @@ class SftpStore(StandinTest):
         cases = [("wrong password", None, {"password": "not-the-password"}),
                  ("wrong user", None, {"user": "someone"}),
                  ("reject_auth", {"mode": "reject_auth", "times": 1}, {})]
-        for label, spec, kwargs in cases:
+        for label, setting, kwargs in cases:
             with self.subTest(label):
-                if spec:
-                    set_mode(service="sftp", **spec)
+                if setting:
+                    set_mode(service="sftp", **setting)
                 with self.assertRaises(paramiko.AuthenticationException):
                     open_session(ENV["TOVI_SFTP_HOST_KEY"], **kwargs)
         auth = [e for e in recorded("sftp") if e["event"] == "auth_password"]
@@ -110,14 +110,14 @@ class SftpStore(StandinTest):
         open_session(ENV["TOVI_SFTP_HOST_KEY"]).close()
 
     def test_stall_and_garbage_break_the_handshake(self):
-        for spec in [{"mode": "stall", "seconds": 4}, {"mode": "garbage"}]:
-            with self.subTest(spec=spec):
-                set_mode(service="sftp", times=1, **spec)
+        for setting in [{"mode": "stall", "seconds": 4}, {"mode": "garbage"}]:
+            with self.subTest(setting=setting):
+                set_mode(service="sftp", times=1, **setting)
                 start = time.monotonic()
                 with self.assertRaises(paramiko.SSHException):
                     open_session(ENV["TOVI_SFTP_HOST_KEY"], banner_timeout=2)
                 elapsed = time.monotonic() - start
-                if spec["mode"] == "stall":
+                if setting["mode"] == "stall":
                     self.assertGreaterEqual(elapsed, 1.9)
                 self.assertLess(elapsed, 3.9)
         open_session(ENV["TOVI_SFTP_HOST_KEY"]).close()

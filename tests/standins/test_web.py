@@ -69,10 +69,10 @@ class WebHost(StandinTest):
         self.assertEqual(web_get(f"/json/{self.name}.json")[::2], (503, b"busy"))
         self.assertEqual(web_get(f"/json/{self.name}.json")[::2], (503, b"busy"))
         self.assertEqual(web_get(f"/json/{self.name}.json")[::2], (200, b"[]"))
-        for spec, expected in [({"mode": "garbage"}, (200, b"<html>oops</html>")),
+        for mode_case, expected in [({"mode": "garbage"}, (200, b"<html>oops</html>")),
                                ({"mode": "body", "body": "null"}, (200, b"null"))]:
-            with self.subTest(spec=spec):
-                set_mode(service="web", times=1, **spec)
+            with self.subTest(mode_case=mode_case):
+                set_mode(service="web", times=1, **mode_case)
                 self.assertEqual(web_get(f"/json/{self.name}.json")[::2], expected)
 
     def test_stall_outlasts_a_client_time_out(self):
