@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-
 #include <filesystem>
 
+#include "engine/builder/typesetter.h"
+#include "engine/render/image_host.h"
 #include "engine/services/core_state.h"
+#include "engine/services/engine_settings.h"
 #include "engine/services/sql_gateway.h"
 #include "platform/log/process_log.h"
 
@@ -73,14 +75,26 @@ hwpwork::hwpwork(QObject* main_window_, const HwpJobOptions& o) : QThread(nullpt
         const auto rows = mysqll("SELECT `경로` FROM `태그토비토비노트작업목록` where `pdfid`=?", Json::array({pdfid}));
         if (rows && rows->is_array() && !rows->empty()) {
             const auto& v = (*rows)[0].value("경로", Json());
-            if (v.is_null()) 경로.reset();
-            else if (v.is_string()) 경로 = v.get<std::string>();
-            else 경로 = std::string();
+            if (v.is_null())
+                경로.reset();
+            else if (v.is_string())
+                경로 = v.get<std::string>();
+            else
+                경로 = std::string();
         }
     } catch (...) {
         경로 = std::string();
     }
     user_chose_to_proceed = true;
+
+    image_host = std::make_shared<render::ImageHost>();
+    tag_writer = [](const std::string& id, const std::string& tag) { inflo(id, tag); };
+    MATHPI = settings::MATHPI();
+}
+
+void hwpwork::main출력(hwp::HwpObject& hwp, const Text& text, const std::string& 단, int fontz, int se, int 수수,
+                       int 영수, const Text& 종류, int co) {
+    Typesetter(*this).type(hwp, text, 단, fontz, se, 수수, 영수, 종류, co);
 }
 
 hwpwork::~hwpwork() { cleanup_temp_dir(); }

@@ -15,22 +15,27 @@
 
 #include <QObject>
 #include <QThread>
-
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/builder/job_options.h"
-#include "engine/result/result_types.h"
 #include "engine/core/text.h"
 #include "engine/equation/rule_set.h"
 #include "engine/equation/split.h"
+#include "engine/render/picture_link.h"
+#include "engine/result/result_types.h"
 
 namespace tovi::hwp {
 class HwpObject;
+}
+namespace tovi::render {
+class ImageHost;
 }
 
 namespace tovi {
@@ -120,7 +125,6 @@ public:
     Text 수식구조(Text a);
     static constexpr size_t kLongestEquation = 65536;
 
-
     // (keep this line: it separates the two equation sections)
 
     // ---- equation converter: rule set, text phases, insertion, lite mode ------
@@ -187,8 +191,6 @@ private:
     std::optional<eq::SpacingValues> spacing_values_;  // from 띄, at the first equation
 
 public:
-
-
     // (keep this line: it separates the equation and result sections)
 
     // ---- result conversion ----------------------------------------------------
@@ -212,15 +214,14 @@ public:
     //    markers; "\neq" or "\pi" inside one stays.
     //  - A region more than ten page widths off the page fails the call (the
     //    gap before a group becomes blank paragraphs).
-    result::Conversion json변환(const std::string& 소스, int 시작페이지, int 끝페이지, int 미주,
-                              const std::string& 단, const std::string& 용지크기, int fontz, int se,
-                              int 수수, int 영수);
+    result::Conversion json변환(const std::string& 소스, int 시작페이지, int 끝페이지, int 미주, const std::string& 단,
+                                const std::string& 용지크기, int fontz, int se, int 수수, int 영수);
     // json변환 after the download: `문서` is the parsed result file. An
     // image-mode result (a "text" member and no "pages", as lite-mode image
     // jobs bring) becomes one group holding json이미지변환's text, with
     // 예측단 1.
-    result::Conversion json변환_문서(const Json& 문서, int 시작페이지, int 끝페이지, int 미주,
-                                  const std::string& 단, int fontz);
+    result::Conversion json변환_문서(const Json& 문서, int 시작페이지, int 끝페이지, int 미주, const std::string& 단,
+                                     int fontz);
     // Page labels, page and column breaks, blank paragraphs for vertical
     // gaps and a blank before every "$ " (not an escaped "\$ "), in place on
     // the ordered list.
@@ -239,14 +240,19 @@ public:
     // The whole markup text of an image-mode job and 1. Only 소스 and 단
     // (which must be a whole number) are used.
     std::pair<Text, int> json이미지변환(const std::string& 소스, int 시작페이지, int 끝페이지, int 미주,
-                                    const std::string& 단, const std::string& 용지크기, int fontz, int se,
-                                    int 수수, int 영수);
+                                        const std::string& 단, const std::string& 용지크기, int fontz, int se, int 수수,
+                                        int 영수);
     // json이미지변환 after the download.
     std::pair<Text, int> json이미지변환_문서(const Json& 문서, const std::string& 단);
 
     // (keep this line)
 
     // ---- typesetter, breaks and endnotes --------------------------------------
+    // Types one text of result markup at the caret (engine/builder/
+    // typesetter.h): 종류 "글" for body text with co 0, "표" for a table body
+    // with its column count. Failures reach the caller; what was typed stays.
+    void main출력(hwp::HwpObject& hwp, const Text& text, const std::string& 단, int fontz, int se, int 수수, int 영수,
+                  const Text& 종류, int co);
     // A break token at the caret: "\n" or a line feed a paragraph break (with
     // the outline style again when 개요), "\p" a line break when se > 0 and
     // otherwise a paragraph break, "\q" a column break, "\t" a right shift;
@@ -262,7 +268,49 @@ public:
     // typing are logged ("워딩중 오류: ", "워딩중 오류2: ") and do not reach
     // the caller; a failing alignment does.
     void 워딩(hwp::HwpObject& hwp, const Text& text, int fontz, const Text& 종류);
+    // A plain run: in lite mode flattened and typed; with 영수 > 0 its letter
+    // runs become equations (engine/render/letter_runs.h) and the rest text.
+    // Failures of the equations and of the alignment reach the caller.
+    void 타이핑(hwp::HwpObject& hwp, const Text& 텍스트, int 영수, int fontz, int se, const Text& 종류);
+    // A heading typed by the typesetter and made bold; bold is off at the
+    // caret afterwards. Failures reach the caller.
+    void 제목(hwp::HwpObject& hwp, const Text& text, const std::string& 단, int fontz, int se, int 수수, int 영수);
+    // A tabular block as an inline table (engine/render/table_steps.h): rows
+    // and columns counted, borders cleared, vertical rules and column
+    // alignment from the specification, the body typed in table-cell mode,
+    // the caret left at the end of the table's line. Failures reach the caller.
+    void 표만들기(hwp::HwpObject& hwp, const Text& text, int fontz, int se, int 수수, int 영수, const std::string& 단);
+    // A "\hline" rule when 줄 is 1: the top border of the cursor's cell while
+    // more than 15 characters of the body remain, else the bottom border of
+    // the whole row.
+    void 표줄(hwp::HwpObject& hwp, const Text& text, int 줄);
+    // A picture link: cut from the member's PDF (이해 with a 경로) or
+    // downloaded, then inserted keeping its share of the page width. Every
+    // failure is logged and the picture skipped (counted in skipped_pieces);
+    // nothing reaches the caller.
+    void 이미지(hwp::HwpObject& hwp, const Text& ur1, const Text& imww);
+    // The crop address, else the page address cut locally, into
+    // temp_cropped_image_path. False (after the log records) when neither
+    // address could be downloaded; a picture that does not decode or cannot
+    // be written throws.
+    bool 이미지_do(const std::string& ur, const std::string& url, const std::string& temp_image_path,
+                   const std::string& temp_cropped_image_path, const render::CropBox& area);
 
+    // Runs and pictures that failed and were skipped in this job; the
+    // pipeline reports a non-zero count to the member as a warning.
+    int skipped_pieces = 0;
+    // The image host client; the stand-in's in tests.
+    std::shared_ptr<render::ImageHost> image_host;
+    // The runaway-loop report (inflo by default).
+    std::function<void(const std::string& pdfid, const std::string& tag)> tag_writer;
+    // The image host's address prefix (the MATHPI setting).
+    std::string MATHPI;
+
+private:
+    void local_cut(const render::PictureLink& link, int n, const std::string& picture_file);
+    std::mt19937 picture_numbers_{std::random_device{}()};
+
+public:
     // ---- job pipeline ---------------------------------------------------------
 };
 

@@ -29,6 +29,7 @@ void hwpwork::워딩(hwp::HwpObject& hwp, const Text& text, int fontz, const Tex
             insert_text(hwp, text);
         } catch (const std::exception& e) {
             log::error(std::string("워딩중 오류: ") + e.what());
+            ++skipped_pieces;
         }
         return;
     }
@@ -36,9 +37,9 @@ void hwpwork::워딩(hwp::HwpObject& hwp, const Text& text, int fontz, const Tex
         const hwp::Pos start = hwp.GetPos();
         insert_text(hwp, text);
         const hwp::Pos end = hwp.GetPos();
-        hwp.MovePos(start);
+        hwp.SetPos(start);
         hwp.HAction().Run("Select");
-        hwp.MovePos(end);
+        hwp.SetPos(end);
         set_height(hwp, fontz);
         hwp.HAction().Run("Cancel");
         // The rest of the line goes back to 10 pt so that the next run does
@@ -49,6 +50,7 @@ void hwpwork::워딩(hwp::HwpObject& hwp, const Text& text, int fontz, const Tex
         hwp.HAction().Run("Cancel");
     } catch (const std::exception& e) {
         log::error(std::string("워딩중 오류2: ") + e.what());
+        ++skipped_pieces;
     }
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+// The image host that serves the OCR service's page pictures and their cut
+// regions. One GET per call, the body streamed into a file in pieces of
+// 8192 bytes; https only, the server verified against the process CA
+// bundle, redirects followed to https on the same host (at most five), a
+// time-out of 10 s for connecting and for each read, not for the whole
+// transfer. Safe to use from several threads.
+
+#include <stdexcept>
+#include <string>
+
+namespace tovi::render {
+
+// Any failure of the exchange: a bad address, no connection, a certificate
+// that does not verify, a time-out, a status of 400 or above, a body that
+// breaks off. what() may name the address.
+class DownloadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ImageHost {
+public:
+    virtual ~ImageHost() = default;
+    // Writes the body of `url` into `path` (created, or emptied first).
+    // Throws DownloadError for a failed exchange, std::runtime_error when
+    // the file cannot be written.
+    virtual void download(const std::string& url, const std::string& path);
+    // Short name of the HTTP client, for the log.
+    virtual std::string client_name() const { return "libcurl"; }
+
+    long connect_timeout_ms = 10000;
+    long read_timeout_ms = 10000;
+};
+
+}  // namespace tovi::render
