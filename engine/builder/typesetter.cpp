@@ -369,15 +369,19 @@ private:
     }
 
     bool table_token_chain() {
+        const bool trigger = cell_.rule == 1 && (cell_.last_rule_column != cell_.column || cell_.column == 0);
+        bool ruled_end = false;
         if (tv() == U"\\hline \\end{tabular}" || tv() == U"\\hline\\end{tabular}") {
+            // The cell the cursor reached still owes the top rule of its row's
+            // "\hline"; the ending itself then rules the row's bottom.
+            if (trigger) w_.표줄(hwp_, Text(tv()), 1);
             text_.set(Text());
             w_.표줄(hwp_, Text(), 1);
+            ruled_end = true;
         }
         if (tv() == U"\\\\\\end{tabular}") text_.set(Text());
         if (tv() == U"\\end{tabular}") text_.set(Text());
-        if (cell_.rule == 1 && (cell_.last_rule_column != cell_.column || cell_.column == 0)) {
-            w_.표줄(hwp_, Text(tv()), 1);
-        }
+        if (trigger && !ruled_end) w_.표줄(hwp_, Text(tv()), 1);
         cell_.last_rule_column = cell_.column;
 
         const TextView t = tv();
@@ -391,8 +395,12 @@ private:
             w_.표만들기(hwp_, block, fontz_, se_, 수수_, 영수_, 단_);
         } else if (starts_with(t, U"&")) {
             w_.표줄(hwp_, Text(t), cell_.rule);
+            // A cell merged down from a row above covers this column: the
+            // word processor's move already skipped it, so this "&" must not
+            // move again or the rest of the row lands one row lower.
+            const bool covered = cursor_column() > cell_.column;
             ++cell_.column;
-            hwp_.HAction().Run("TableRightCell");
+            if (!covered) hwp_.HAction().Run("TableRightCell");
             text_.drop(1);
         } else if (starts_with(t, U"\\cline")) {
             cline();
@@ -458,6 +466,15 @@ private:
         run_n("TableRightCell", n - 1);
         hwp_.HAction().Run("TableMergeCell");
         hwp_.HAction().Run("Cancel");
+    }
+
+    // The cursor cell's column from 0, or -1 outside a cell.
+    int cursor_column() {
+        const std::string name = hwp_.KeyIndicator().ctrl_name;
+        const auto open = name.find('(');
+        if (open == std::string::npos || open + 1 >= name.size()) return -1;
+        const char letter = name[open + 1];
+        return letter >= 'A' && letter <= 'Z' ? letter - 'A' : -1;
     }
 
     void row_end() {

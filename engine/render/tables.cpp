@@ -23,13 +23,14 @@ Text without_nested_tables(Text copy) {
     return copy;
 }
 
-// A row end with nothing but breaks and blanks between it and the table's
-// end closes the last row; it does not open another one.
+// A row end with nothing but breaks, rules and blanks between it and the
+// table's end closes the last row; it does not open another one.
 bool ends_with_row_end(const Text& copy) {
-    const Pos last = rfind(copy, U"\\\\");
+    Pos last = -1;
+    for (Pos p = find(copy, U"\\\\"); p >= 0; p = find(copy, U"\\\\", p + 2)) last = p;
     if (last < 0) return false;
     Text tail = cut(copy, last + 2);
-    for (const char32_t* b : {U"\\p", U"\\n"}) tail = replace(tail, b, U"");
+    for (const char32_t* b : {U"\\p", U"\\n", U"\\hline"}) tail = replace(tail, b, U"");
     return starts_with(strip(tail), U"\\end{tabular}");
 }
 
