@@ -5,11 +5,19 @@
 #include <stdexcept>
 
 namespace tovi::render {
+namespace {
+
+// MuPDF prints its errors and warnings on stderr; ours carry them instead.
+void quiet(void*, const char*) {}
+
+}  // namespace
 
 void render_pdf_page(const std::string& pdf_path, int page_index, int dpi, const std::string& png_path) {
     if (dpi <= 0 || dpi > 2400) throw std::runtime_error("그릴 수 없는 해상도입니다: " + std::to_string(dpi));
     fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
     if (!ctx) throw std::runtime_error("MuPDF를 시작할 수 없습니다");
+    fz_set_error_callback(ctx, quiet, nullptr);
+    fz_set_warning_callback(ctx, quiet, nullptr);
     fz_document* doc = nullptr;
     fz_page* page = nullptr;
     fz_pixmap* pix = nullptr;

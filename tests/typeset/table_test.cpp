@@ -17,13 +17,13 @@ struct HeaderCase {
 
 TEST(TableHeader, RowsColumnsWidthAndSpecification) {
     const HeaderCase cases[] = {
-        {"closing rule drops the last row end", "\\begin{tabular}{|c|c|}\\hline a&b\\\\\\hline c&d\\\\\\hline\\end{tabular}",
-         2, 2, 0, "{|c|c|}"},
+        {"closing rule drops the last row end",
+         "\\begin{tabular}{|c|c|}\\hline a&b\\\\\\hline c&d\\\\\\hline\\end{tabular}", 2, 2, 0, "{|c|c|}"},
         {"row end and paragraph mark before the end", "\\begin{tabular}{cc}a&b\\\\\\pc&d\\\\\\p\\end{tabular}", 2, 2, 0,
          "{cc}"},
         {"last row without a row end", "\\begin{tabular}{cc}a&b\\\\c&d\\end{tabular}", 2, 2, 0, "{cc}"},
-        {"row end directly before the end is no extra row", "\\begin{tabular}{cc}a&b\\\\c&d\\\\\\end{tabular}", 2, 2,
-         0, "{cc}"},
+        {"row end directly before the end is no extra row", "\\begin{tabular}{cc}a&b\\\\c&d\\\\\\end{tabular}", 2, 2, 0,
+         "{cc}"},
         {"nested table adds no rows",
          "\\begin{tabular}{c}\\begin{tabular}{c}x\\\\y\\\\z\\end{tabular}\\\\b\\end{tabular}", 2, 1, 0, "{c}"},
         {"width marker", "\\begin{tabular}<<1500>>{lcr}a&b&c\\end{tabular}", 1, 3, 1500, "{lcr}"},
@@ -135,9 +135,8 @@ TEST_F(Tables, RuleStepByRemainingLength) {
     EXPECT_EQ(actions(), std::vector<std::string>{});
     journal->clear();
     w.표줄(hwp, u32("0123456789abcde"), 1);  // 15: the row's bottom
-    EXPECT_EQ(actions(),
-              (std::vector<std::string>{"TableColBegin", "TableCellBlock", "TableCellBlockExtend", "TableColEnd",
-                                        "Cancel"}));
+    EXPECT_EQ(actions(), (std::vector<std::string>{"TableColBegin", "TableCellBlock", "TableCellBlockExtend",
+                                                   "TableColEnd", "Cancel"}));
     journal->clear();
     w.표줄(hwp, Text(), 0);
     EXPECT_TRUE(journal->lines().empty());

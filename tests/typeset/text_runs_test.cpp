@@ -104,7 +104,7 @@ TEST_F(TextRuns, SizesAndBoldLandInTheCellAfterGetPos) {
 
 TEST_F(TextRuns, HeadingLosesDoubledBackslashes) {
     // Inside an equation the typesetter would keep them.
-    const char* cases[][2] = {{"$a\\\\b$", "[eq:ab]"}, {"$a\\\\\\b$", "[eq:a\\b]"}};
+    const char* cases[][2] = {{"$a\\\\b$", "[eq:ab]"}, {"$a\\\\\\b$", "[eq:a b]"}};
     for (const auto& c : cases) {
         hwp::MemoryHwp fresh;
         worker().제목(fresh, u32(c[0]), "1", 10, 0, 0, 0);

@@ -28,8 +28,7 @@ TEST_P(TokenChain, TypesTheSavedDocument) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TokenChain,
     ::testing::Values(
-        ChainCase{"run, equation, glued particle, number, run", "넓이는 $x$ 는 3이다",
-                  "넓이는 [eq:x]는 [eq:3]이다"},
+        ChainCase{"run, equation, glued particle, number, run", "넓이는 $x$ 는 3이다", "넓이는 [eq:x]는 [eq:3]이다"},
         ChainCase{"number as text without 수수", "넓이는 3이다", "넓이는 3이다", 0},
         ChainCase{"blank between two equations is dropped", "$a$ $b$", "[eq:a][eq:b]"},
         ChainCase{"signed number is one piece", "-12", "[eq:-12]"},
@@ -39,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"choice numbers stay in the run, six starts a number", "①②⑥", "① ② [eq:⑥]"},
         ChainCase{"unclosed inline equation takes the rest", "a $x+1", "a [eq:x+1]"},
         ChainCase{"escaped dollar inside an equation", "$a\\$b$", "[eq:a $ b]"},
-        ChainCase{"escaped dollar after an even count becomes a blank and a dollar", "$a$ 값 \\$5", "[eq:a] 값  [eq:5]"},
+        ChainCase{"escaped dollar after an even count becomes a blank and a dollar", "$a$ 값 \\$5",
+                  "[eq:a] 값  [eq:5]"},
         ChainCase{"a backslash before a dollar at the front is dropped", "가\\$x$", "가[eq:x]"},
         ChainCase{"a real ??$ of the text survives", "a??$x$", "a??[eq:x]"},
         ChainCase{"one-character display is dropped", "a\\[x\\]b", "ab"},
@@ -49,11 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"footnote without braces loses only the command", "\\footnotetext 다음", " 다음"},
         ChainCase{"footnote without its closing brace keeps the text", "\\footnotetext{주석", "주석"},
         ChainCase{"break tokens", "a\\nb\\pc\\qd", "a ¶ b ¶ c ¶ <col>d"},
-        ChainCase{"newline is a paragraph break", "a\nb", "a ¶ b"},
-        ChainCase{"shift token", "a\\tb", "ab"},
+        ChainCase{"newline is a paragraph break", "a\nb", "a ¶ b"}, ChainCase{"shift token", "a\\tb", "ab"},
         ChainCase{"backslash command loses its backslash", "\\c가", "c가"},
-        ChainCase{"escaped ampersand goes", "a\\&b", "ab"},
-        ChainCase{"lone closing brace is dropped", "}", ""},
+        ChainCase{"escaped ampersand goes", "a\\&b", "ab"}, ChainCase{"lone closing brace is dropped", "}", ""},
         ChainCase{"closing brace ends no run", "a}", "a"},
         ChainCase{"tabular without backslash", "begin{tabular}{c}가\\end{tabular}", "[tbl:1x1]"},
         ChainCase{"heading without braces is typed as text", "\\section 제목", " 제목"}));
