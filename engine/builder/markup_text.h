@@ -29,6 +29,8 @@ public:
         buf_ = std::make_shared<const Text>(std::move(t));
         off_ = 0;
     }
+    // True when neither was replaced nor dropped from since they were one.
+    bool same(const Remaining& o) const { return buf_ == o.buf_ && off_ == o.off_; }
     bool operator==(const Remaining& o) const { return (buf_ == o.buf_ && off_ == o.off_) || view() == o.view(); }
 
 private:

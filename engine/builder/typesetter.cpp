@@ -55,6 +55,13 @@ public:
           table_(종류 == U"표") {}
 
     void run(const Text& input) {
+        if (++depth() > kDeepest) {
+            --depth();
+            throw std::runtime_error("글자 크기 묶음, 제목이나 표가 너무 깊게 겹쳐 있습니다");
+        }
+        struct Leave {
+            ~Leave() { --depth(); }
+        } leave;
         Text t = typeset::normalise(input, w_.oen.value_or(false));
         if (table_) t = typeset::table_body_rewrites(t);
         text_.set(std::move(t));
@@ -63,7 +70,26 @@ public:
     }
 
 private:
+    // Nested calls of this thread (font-size blocks, headings, tables in
+    // cells); far deeper than any exam nests, shallow enough for the stack.
+    static constexpr int kDeepest = 200;
+    static int& depth() {
+        thread_local int d = 0;
+        return d;
+    }
+
     TextView tv() const { return text_.view(); }
+
+    static bool special_char(char32_t c) {
+        return c == U'-' || c == U'&' || c == U'$' || c == U'\\' || c == U'\n' || digit_not_choice(c);
+    }
+
+    bool any_armed() const {
+        for (const SpanRecord& r : cell_.spans) {
+            if (r.armed && r.rows_left > 0) return true;
+        }
+        return false;
+    }
 
     void pass() {
         choice_style_ = false;
@@ -72,24 +98,35 @@ private:
         for (size_t k = 0; k < s.size(); ++k) {
             const char32_t c = s[k];
             if (table_) row_span_step();
-            const bool special = c == U'-' || c == U'&' || c == U'$' || c == U'\\' || c == U'\n' ||
-                                 starts_with(tv(), U"![]") || digit_not_choice(c) || starts_with(tv(), U"\\:f<");
+            const bool special = special_char(c) || starts_with(tv(), U"![]") || starts_with(tv(), U"\\:f<");
             if (!special) {
                 plain_run();
                 break;
             }
+            const Remaining before = text_;
             if (token_chain()) break;
+            if (text_.same(before) && !any_armed()) {
+                // Every further special character would meet the same text
+                // and change nothing again; go on at the next plain one.
+                if (starts_with(tv(), U"![]")) break;
+                size_t j = k + 1;
+                while (j < s.size() && special_char(s[j])) ++j;
+                k = j - 1;
+            }
         }
-        end_of_pass();
+        end_of_pass(walk);
     }
 
-    void end_of_pass() {
+    void end_of_pass(const Remaining& at_start) {
         if (!pending_.empty()) {
             if (!all_space(pending_)) w_.타이핑(hwp_, pending_, 영수_, fontz_, se_, 종류_);
             pending_.clear();
         }
         if (text_.empty()) return;
         if (text_ == textb_) {
+            // A pass that changed nothing is followed by the same pass until
+            // the guard fires; those passes are skipped, not run.
+            if (text_.same(at_start) && !any_armed()) stall_ = std::max(stall_, Typesetter::kStallLimit);
             if (++stall_ > Typesetter::kStallLimit) {
                 text_.drop(1);
                 textb_ = text_;

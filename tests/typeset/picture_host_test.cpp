@@ -2,9 +2,8 @@
 // as the fall-back, and the host's failures.
 #include <gtest/gtest.h>
 
-#include <opencv2/imgcodecs.hpp>
-
 #include <chrono>
+#include <opencv2/imgcodecs.hpp>
 
 #include "engine/render/image_host.h"
 #include "engine/services/web_client.h"

@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"backslash command loses its backslash", "\\c가", "c가"},
         ChainCase{"escaped ampersand goes", "a\\&b", "ab"}, ChainCase{"lone closing brace is dropped", "}", ""},
         ChainCase{"closing brace ends no run", "a}", "a"},
+        ChainCase{"ampersands in body text go with the next run", "&&가", "&&가"},
         ChainCase{"tabular without backslash", "begin{tabular}{c}가\\end{tabular}", "[tbl:1x1]"},
         ChainCase{"heading without braces is typed as text", "\\section 제목", " 제목"}));
 
@@ -122,6 +123,25 @@ TEST_F(TypesetFixture, StallGuardDropsTheAmpersandAndReportsOnce) {
     type("12&");
     EXPECT_EQ(body(), "[eq:12]");
     EXPECT_EQ(reports, std::vector<std::string>{"2"});
+}
+
+TEST_F(TypesetFixture, LongStallingRunEndsQuickly) {
+    std::string markup, want;
+    for (int i = 0; i < 2000; ++i) {
+        markup += "![]";
+        want += "[]";
+    }
+    type(markup);
+    EXPECT_EQ(body(), want);
+    EXPECT_EQ(reports.size(), 2000u);
+}
+
+TEST_F(TypesetFixture, DeepNestingFailsInsteadOfOverflowing) {
+    std::string markup;
+    for (int i = 0; i < 300; ++i) markup += "\\:f<9>>";
+    EXPECT_THROW(type(markup + "가"), std::runtime_error);
+    type("뒤");  // the next group types normally
+    EXPECT_EQ(body(), "뒤");
 }
 
 TEST_F(TypesetFixture, PictureMarkerWithoutHttpStallsPast) {
