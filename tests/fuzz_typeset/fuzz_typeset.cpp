@@ -1,0 +1,75 @@
+// libFuzzer target over the typesetter: arbitrary result markup through
+// main출력 into our automation layer (a fresh in-memory document for each
+// input), in body text or as a table body, and the document saved.
+//
+// The first input byte picks the kind and the options (수수, 영수, se,
+// 미뒤, 개요, lite mode); the rest is the markup as UTF-8, at most 8 KiB.
+// Pictures go to a host that refuses every download, so no network is
+// used. Failures that reach the caller are the group loop's to log.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+
+#include "engine/builder/hwpwork.h"
+#include "engine/equation/rule_set.h"
+#include "engine/render/image_host.h"
+#include "engine/services/core_state.h"
+#include "equation/eq_support.h"
+#include "platform/hwp/memory_hwp.h"
+
+namespace {
+
+class NoHost : public tovi::render::ImageHost {
+public:
+    void download(const std::string& url, const std::string&) override {
+        throw tovi::render::DownloadError("no network: " + url);
+    }
+};
+
+tovi::hwpwork& worker(unsigned pick) {
+    static tovi::hwpwork* workers[8] = {};
+    tovi::hwpwork*& w = workers[pick % 8];
+    if (w == nullptr) {
+        tovi::rules::set_rule_set_host("127.0.0.1:1");  // the shipped copy, never the network
+        tovi::rules::set_rule_set_data_folder(TOVI_SOURCE_DIR "/data");
+        tovi::HwpJobOptions o;
+        o.수수 = static_cast<int>(pick & 1);
+        o.영수 = static_cast<int>((pick >> 1) & 1);
+        o.se = static_cast<int>((pick >> 2) & 1);
+        o.미뒤 = (pick & 2) != 0;
+        o.개요 = (pick & 4) != 0;
+        o.rm = "[rm문자+수식글꼴]";
+        o.띄 = tovi::test::empty_spacing();
+        w = new tovi::hwpwork(nullptr, o);
+        w->image_host = std::make_shared<NoHost>();
+        w->tag_writer = [](const std::string&, const std::string&) {};
+    }
+    return *w;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0 || size > 8 * 1024) return 0;
+    const unsigned pick = data[0];
+    tovi::core::set_lite_mode((pick & 0x40) != 0);
+    const tovi::Text markup = tovi::u32(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+    tovi::hwpwork& w = worker(pick);
+
+    tovi::hwp::MemoryHwp hwp;
+    try {
+        if (pick & 0x80) {
+            w.표만들기(hwp, U"\\begin{tabular}{|c|c|}" + markup + U"\\end{tabular}", 10, w.se, w.수수, w.영수, "2");
+        } else {
+            w.main출력(hwp, markup, "2", 10, w.se, w.수수, w.영수, U"글", 0);
+        }
+    } catch (const std::exception&) {
+        // A failure ends the group; the document keeps what was typed.
+    }
+    static const std::string saved = (std::filesystem::temp_directory_path() / "fuzz_typeset.hwp").string();
+    (void)hwp.SaveAs(saved, "HWP", "");
+    return 0;
+}
