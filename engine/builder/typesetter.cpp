@@ -4,15 +4,19 @@
 #include <memory>
 #include <stdexcept>
 
-#include "engine/builder/hwpwork.h"
 #include "engine/builder/markup_text.h"
 #include "engine/builder/normalise.h"
 #include "engine/equation/bracket.h"
+#include "engine/equation/equation_converter.h"
+#include "engine/render/pictures.h"
 #include "engine/render/table_steps.h"
+#include "engine/render/tables.h"
+#include "engine/render/text_runs.h"
+#include "engine/render/wording.h"
 #include "engine/services/core_state.h"
 #include "platform/hwp/hwp_object.h"
 
-namespace tovi {
+namespace tovi::builder {
 namespace {
 
 using typeset::cut;
@@ -38,12 +42,16 @@ bool is_break_token(TextView t) {
 
 bool digit_not_choice(char32_t c) { return is_digit(c) && !is_choice_number(c); }
 
+}  // namespace
+
 // One call of the typesetter with its own state.
 class Call {
 public:
-    Call(hwpwork& w, hwp::HwpObject& hwp, const std::string& 단, int fontz, int se, int 수수, int 영수,
+    Call(Typesetter& t, hwp::HwpObject& hwp, const std::string& 단, int fontz, int se, int 수수, int 영수,
          const Text& 종류, int co)
-        : w_(w),
+        : t_(t),
+          f_(t.f_),
+          p_(t.parts_),
           hwp_(hwp),
           단_(단),
           fontz_(fontz),
@@ -62,7 +70,7 @@ public:
         struct Leave {
             ~Leave() { --depth(); }
         } leave;
-        Text t = typeset::normalise(input, w_.oen.value_or(false));
+        Text t = typeset::normalise(input, f_.oen.value_or(false));
         if (table_) t = typeset::table_body_rewrites(t);
         text_.set(std::move(t));
         textb_ = text_;
@@ -119,7 +127,7 @@ private:
 
     void end_of_pass(const Remaining& at_start) {
         if (!pending_.empty()) {
-            if (!all_space(pending_)) w_.타이핑(hwp_, pending_, 영수_, fontz_, se_, 종류_);
+            if (!all_space(pending_)) p_.text.타이핑(hwp_, pending_, 영수_, fontz_, se_, 종류_);
             pending_.clear();
         }
         if (text_.empty()) return;
@@ -130,7 +138,7 @@ private:
             if (++stall_ > Typesetter::kStallLimit) {
                 text_.drop(1);
                 textb_ = text_;
-                w_.tag_writer(w_.pdfid, "2");
+                t_.clients_.gateway->report_runaway(f_.pdfid, "2");
                 stall_ = 0;
             }
         } else {
@@ -182,7 +190,7 @@ private:
             const Pos e = 괄호(t, U"begin{tabular}", U"end{tabular}", 0);
             const Text block = cut(t, 0, e + 11);
             text_.drop(block.size());
-            w_.표만들기(hwp_, block, fontz_, se_, 수수_, 영수_, 단_);
+            p_.tables.표만들기(hwp_, block, fontz_, se_, 수수_, 영수_, 단_);
         } else if (starts_with(t, U"-") || (!t.empty() && digit_not_choice(t[0]))) {
             number();
         } else if (starts_with(t, U"\\[")) {
@@ -193,11 +201,11 @@ private:
             picture();
         } else if (is_break_token(t)) {
             const Text token(t.substr(0, 2));
-            w_.엔터(hwp_, token, se_);
+            p_.breaks.엔터(hwp_, token, se_);
             if (choice_style_ && token == U"\\n") apply_style(0);
             text_.drop(2);
         } else if (starts_with(t, U"\n")) {
-            w_.엔터(hwp_, U"\n", se_);
+            p_.breaks.엔터(hwp_, U"\n", se_);
             if (choice_style_) apply_style(0);
             text_.drop(1);
         } else {
@@ -232,7 +240,7 @@ private:
         const Text inner = closed ? cut(t, p1 + 2, p2) : cut(t, p1 + 2, static_cast<Pos>(t.size()));
         const Pos drop = closed ? p2 + 3 : static_cast<Pos>(t.size());
         text_.drop(static_cast<size_t>(drop));
-        Call(w_, hwp_, 단_, size, se_, 수수_, 영수_, 종류_, co_).run(inner);
+        Call(t_, hwp_, 단_, size, se_, 수수_, 영수_, 종류_, co_).run(inner);
     }
 
     void footnote() {
@@ -265,7 +273,7 @@ private:
         const bool closed = e >= 1 && t[static_cast<size_t>(e - 1)] == U'}';
         const Text title = closed ? cut(t, a + 1, e - 1) : cut(t, a + 1);
         text_.drop(static_cast<size_t>(e));
-        w_.제목(hwp_, title, 단_, fontz_, se_, 수수_, 영수_);
+        p_.text.제목(hwp_, title, 단_, fontz_, se_, 수수_, 영수_);
     }
 
     void endnote() {
@@ -287,10 +295,10 @@ private:
             if (at < 0) break;
             text_.set(cut(t, 0, at) + cut(t, at + 2));
         }
-        w_.미주(hwp_, U"\\미주");
+        p_.breaks.미주(hwp_, U"\\미주");
         text_.drop(3);
-        if (w_.개요) hwp_.HAction().Run("PutOutlineNumber");
-        if (!w_.미뒤) return;
+        if (f_.개요) hwp_.HAction().Run("PutOutlineNumber");
+        if (!f_.미뒤) return;
         const TextView t = tv();
         const Text condensed = replace(replace(t, U" ", U""), U"\\section*{", U"");
         if (starts_with(condensed, U"$")) {
@@ -302,7 +310,7 @@ private:
             const Text digits = cut(t, p + 1, q);
             text_.drop(static_cast<size_t>(q + 1));
             if (starts_with(tv(), U"}")) text_.drop(1);
-            w_.워딩(hwp_, digits, fontz_, 종류_);
+            p_.wording.워딩(hwp_, digits, fontz_, 종류_);
             return;
         }
         size_t n = 0;
@@ -310,13 +318,13 @@ private:
         if (n == 0) return;
         const Text digits(t.substr(0, n));
         text_.drop(n);
-        w_.워딩(hwp_, digits, fontz_, 종류_);
+        p_.wording.워딩(hwp_, digits, fontz_, 종류_);
     }
 
     void number() {
         TextView t = tv();
         if (starts_with(t, U"-") && !(t.size() > 1 && is_digit(t[1]))) {
-            w_.타이핑(hwp_, U"-", 영수_, fontz_, se_, 종류_);
+            p_.text.타이핑(hwp_, U"-", 영수_, fontz_, se_, 종류_);
             text_.drop(1);
             t = tv();
         }
@@ -326,9 +334,9 @@ private:
         const Text piece(t.substr(0, n));
         text_.drop(n);
         if (수수_ > 0 && !core::g_is_lite_mode()) {
-            w_.수식타이핑(hwp_, piece, fontz_, se_, 종류_);
+            p_.equation.수식타이핑(hwp_, piece, fontz_, se_, 종류_);
         } else {
-            w_.타이핑(hwp_, piece, 영수_, fontz_, se_, 종류_);
+            p_.text.타이핑(hwp_, piece, 영수_, fontz_, se_, 종류_);
         }
     }
 
@@ -340,13 +348,13 @@ private:
         const Text content = cut(t, 2, end);
         text_.drop(static_cast<size_t>(closed ? e + 1 : static_cast<Pos>(t.size())));
         if (content.size() < 2) return;
-        w_.엔터(hwp_, U"\\p", se_);
+        p_.breaks.엔터(hwp_, U"\\p", se_);
         if (core::g_is_lite_mode()) {
-            w_.타이핑(hwp_, content, 영수_, fontz_, se_, 종류_);
+            p_.text.타이핑(hwp_, content, 영수_, fontz_, se_, 종류_);
         } else {
-            w_.수식타이핑(hwp_, content, fontz_, se_, 종류_, w_.그중.value_or(false) ? 1 : 0);
+            p_.equation.수식타이핑(hwp_, content, fontz_, se_, 종류_, f_.그중.value_or(false) ? 1 : 0);
         }
-        w_.엔터(hwp_, U"\\p", se_);
+        p_.breaks.엔터(hwp_, U"\\p", se_);
     }
 
     void inline_equation() {
@@ -356,16 +364,16 @@ private:
         const Text piece = cut(t, 0, e);
         text_.drop(piece.size());
         if (core::g_is_lite_mode()) {
-            w_.타이핑(hwp_, piece, 영수_, fontz_, se_, 종류_);
+            p_.text.타이핑(hwp_, piece, 영수_, fontz_, se_, 종류_);
         } else {
-            w_.수식타이핑(hwp_, piece, fontz_, se_, 종류_);
+            p_.equation.수식타이핑(hwp_, piece, fontz_, se_, 종류_);
         }
     }
 
     void picture() {
         const typeset::PictureMarker m = typeset::picture_marker(tv());
         text_.set(m.rest);
-        if (!(w_.이제)) w_.이미지(hwp_, m.link, m.width_field);
+        if (!(f_.이제)) p_.pictures.이미지(hwp_, m.link, m.width_field);
     }
 
     // ---- table-cell mode ----
@@ -411,14 +419,14 @@ private:
         if (tv() == U"\\hline \\end{tabular}" || tv() == U"\\hline\\end{tabular}") {
             // The cell the cursor reached still owes the top rule of its row's
             // "\hline"; the ending itself then rules the row's bottom.
-            if (trigger) w_.표줄(hwp_, Text(tv()), 1);
+            if (trigger) p_.tables.표줄(hwp_, Text(tv()), 1);
             text_.set(Text());
-            w_.표줄(hwp_, Text(), 1);
+            p_.tables.표줄(hwp_, Text(), 1);
             ruled_end = true;
         }
         if (tv() == U"\\\\\\end{tabular}") text_.set(Text());
         if (tv() == U"\\end{tabular}") text_.set(Text());
-        if (trigger && !ruled_end) w_.표줄(hwp_, Text(tv()), 1);
+        if (trigger && !ruled_end) p_.tables.표줄(hwp_, Text(tv()), 1);
         cell_.last_rule_column = cell_.column;
 
         const TextView t = tv();
@@ -429,9 +437,9 @@ private:
             const Pos e = 괄호(t, U"begin{tabular}", U"end{tabular}", 0);
             const Text block = cut(t, 0, e + 11);
             text_.drop(block.size());
-            w_.표만들기(hwp_, block, fontz_, se_, 수수_, 영수_, 단_);
+            p_.tables.표만들기(hwp_, block, fontz_, se_, 수수_, 영수_, 단_);
         } else if (starts_with(t, U"&")) {
-            w_.표줄(hwp_, Text(t), cell_.rule);
+            p_.tables.표줄(hwp_, Text(t), cell_.rule);
             // A cell merged down from a row above covers this column: the
             // word processor's move already skipped it, so this "&" must not
             // move again or the rest of the row lands one row lower.
@@ -535,7 +543,9 @@ private:
         text_.drop(2);
     }
 
-    hwpwork& w_;
+    Typesetter& t_;
+    const JobFields& f_;
+    TypesetterParts& p_;
     hwp::HwpObject& hwp_;
     const std::string& 단_;
     const int fontz_, se_, 수수_, 영수_;
@@ -551,11 +561,9 @@ private:
     CellState cell_;
 };
 
-}  // namespace
-
-void Typesetter::type(hwp::HwpObject& hwp, const Text& text, const std::string& 단, int fontz, int se, int 수수,
-                      int 영수, const Text& 종류, int co) {
-    Call(w_, hwp, 단, fontz, se, 수수, 영수, 종류, co).run(text);
+void Typesetter::main출력(hwp::HwpObject& hwp, const Text& text, const std::string& 단, int fontz, int se, int 수수,
+                          int 영수, const Text& 종류, int co) {
+    Call(*this, hwp, 단, fontz, se, 수수, 영수, 종류, co).run(text);
 }
 
-}  // namespace tovi
+}  // namespace tovi::builder

@@ -19,30 +19,61 @@
 // Threads: the worker's thread only; every call keeps its state on the
 // stack.
 
-#include <memory>
 #include <string>
 
+#include "engine/builder/breaks.h"
+#include "engine/builder/job_fields.h"
 #include "engine/core/text.h"
+#include "engine/services/clients.h"
 
 namespace tovi {
-class hwpwork;
 namespace hwp {
 class HwpObject;
 }
+namespace eq {
+class EquationConverter;
+}
+namespace render {
+class Wording;
+class TextRuns;
+class Tables;
+class Pictures;
+}  // namespace render
 
+namespace builder {
+
+// The units the typesetter hands pieces to; they must outlive it.
+struct TypesetterParts {
+    eq::EquationConverter& equation;
+    const Breaks& breaks;
+    const render::Wording& wording;
+    render::TextRuns& text;
+    render::Tables& tables;
+    render::Pictures& pictures;
+};
+
+// Reads oen, 개요, 미뒤, 이제, 그중 and pdfid of the job's fields at each use,
+// and the engine's lite flag at each number and equation; reports a stall
+// through the gateway client.
 class Typesetter {
 public:
-    explicit Typesetter(hwpwork& worker) : w_(worker) {}
+    Typesetter(const JobFields& fields, const Clients& clients, TypesetterParts parts)
+        : f_(fields), clients_(clients), parts_(parts) {}
 
-    // `종류` is "글" (body text) or "표" (a table body with `co` columns).
-    void type(hwp::HwpObject& hwp, const Text& text, const std::string& 단, int fontz, int se, int 수수, int 영수,
-              const Text& 종류, int co);
+    // `종류` is "글" (body text, `co` 0) or "표" (a table body with `co`
+    // columns).
+    void main출력(hwp::HwpObject& hwp, const Text& text, const std::string& 단, int fontz, int se, int 수수, int 영수,
+                  const Text& 종류, int co);
 
     // Stalled passes tolerated before one character is dropped.
     static constexpr int kStallLimit = 100;
 
 private:
-    hwpwork& w_;
+    friend class Call;
+    const JobFields& f_;
+    const Clients& clients_;
+    TypesetterParts parts_;
 };
 
+}  // namespace builder
 }  // namespace tovi

@@ -1,20 +1,19 @@
 // Pictures: the link read, the picture cut from the member's PDF or
 // downloaded from the image host, and inserted at the caret.
-#include <filesystem>
-#include <random>
+#include "engine/render/pictures.h"
 
-#include "engine/builder/hwpwork.h"
+#include <filesystem>
+
 #include "engine/builder/markup_text.h"
-#include "engine/render/image_host.h"
 #include "engine/render/pdf_page.h"
 #include "engine/render/picture_file.h"
 #include "engine/render/picture_link.h"
-#include "engine/services/engine_settings.h"
 #include "engine/services/files.h"
+#include "engine/services/image_host.h"
 #include "platform/hwp/hwp_object.h"
 #include "platform/log/process_log.h"
 
-namespace tovi {
+namespace tovi::render {
 namespace {
 
 std::string in_dir(const std::string& dir, const std::string& name) {
@@ -23,42 +22,42 @@ std::string in_dir(const std::string& dir, const std::string& name) {
 
 }  // namespace
 
-bool hwpwork::이미지_do(const std::string& ur, const std::string& url, const std::string& temp_image_path,
-                        const std::string& temp_cropped_image_path, const render::CropBox& area) {
-    render::ImageHost& host = *image_host;
+bool Pictures::이미지_do(const std::string& ur, const std::string& url, const std::string& temp_image_path,
+                         const std::string& temp_cropped_image_path, const CropBox& area) const {
+    const ImageHost& host = *clients_.images;
     try {
         host.download(ur, temp_image_path);
-        render::reencode_picture(temp_image_path, temp_cropped_image_path);
+        reencode_picture(temp_image_path, temp_cropped_image_path);
         return true;
-    } catch (const render::DownloadError& e) {
+    } catch (const DownloadError& e) {
         log::error("이미지 다운로드 오류 (" + host.client_name() + ", ur): " + e.what());
     }
     try {
         host.download(url, temp_image_path);
-    } catch (const render::DownloadError& e) {
+    } catch (const DownloadError& e) {
         log::error("이미지 다운로드 오류 (" + host.client_name() + ", url fallback): " + e.what());
         log::error("이미지 다운로드 최종 실패");
         return false;
     }
-    render::cut_picture(temp_image_path, temp_cropped_image_path, area);
+    cut_picture(temp_image_path, temp_cropped_image_path, area);
     return true;
 }
 
-void hwpwork::local_cut(const render::PictureLink& link, int n, const std::string& picture_file) {
+void Pictures::local_cut(const PictureLink& link, int n, const std::string& picture_file) const {
     const int page = typeset::whole_number(u32(link.page), "쪽 번호");
-    const std::string rendering = in_dir(temp_dir, std::to_string(n) + ".png");
-    render::render_pdf_page(*경로, page - 1, 이해d, rendering);
-    render::cut_picture(rendering, picture_file, render::scale_box(link.area, 이해d));
+    const std::string rendering = in_dir(f_.temp_dir, std::to_string(n) + ".png");
+    render_pdf_page(*f_.경로, page - 1, f_.이해d, rendering);
+    cut_picture(rendering, picture_file, scale_box(link.area, f_.이해d));
     remove_file_if_exists(rendering);
 }
 
-void hwpwork::이미지(hwp::HwpObject& hwp, const Text& ur1, const Text& imww) {
+void Pictures::이미지(hwp::HwpObject& hwp, const Text& ur1, const Text& imww) {
     try {
-        const render::PictureLink link = render::read_picture_link(ur1, MATHPI);
-        const int n = std::uniform_int_distribution<int>(1, 1000)(picture_numbers_);
-        const std::string picture_file = in_dir(temp_dir, std::to_string(n) + link.file_name);
+        const PictureLink link = read_picture_link(ur1, clients_.web->settings().picture_prefix);
+        const int n = std::uniform_int_distribution<int>(1, 1000)(numbers_);
+        const std::string picture_file = in_dir(f_.temp_dir, std::to_string(n) + link.file_name);
         bool obtained = false;
-        if (!이해) {
+        if (!f_.이해) {
             try {
                 obtained = 이미지_do(link.ur, link.url, picture_file, picture_file, link.area);
             } catch (const std::exception& e) {
@@ -66,7 +65,7 @@ void hwpwork::이미지(hwp::HwpObject& hwp, const Text& ur1, const Text& imww) 
             }
         } else {
             try {
-                if (경로 && !경로->empty()) {
+                if (f_.경로 && !f_.경로->empty()) {
                     local_cut(link, n, picture_file);
                     obtained = true;
                 } else {
@@ -80,15 +79,15 @@ void hwpwork::이미지(hwp::HwpObject& hwp, const Text& ur1, const Text& imww) 
         if (!obtained) {
             // Nothing usable arrived: the file is missing or holds an error page.
             log::error("이미지를 넣지 않았습니다: " + link.ur);
-            ++skipped_pieces;
+            ++skipped_;
             return;
         }
-        const render::PaperSize size = render::paper_size(imww, link.width, link.height, page_width);
+        const PaperSize size = paper_size(imww, link.width, link.height, f_.page_width);
         hwp.InsertPicture(picture_file, true, 1, false, false, 0, size.width_mm, size.height_mm);
     } catch (const std::exception& e) {
         log::error(std::string("이미지 입력 중 오류 발생3: ") + e.what());
-        ++skipped_pieces;
+        ++skipped_;
     }
 }
 
-}  // namespace tovi
+}  // namespace tovi::render

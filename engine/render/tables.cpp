@@ -1,9 +1,11 @@
 // Tables: the header read, the table created with its rules and column
 // alignment, the body typed by the typesetter's table-cell mode.
+#include "engine/render/tables.h"
+
 #include <algorithm>
 
-#include "engine/builder/hwpwork.h"
 #include "engine/builder/markup_text.h"
+#include "engine/builder/typesetter.h"
 #include "engine/equation/bracket.h"
 #include "engine/render/table_steps.h"
 #include "platform/hwp/hwp_object.h"
@@ -93,16 +95,13 @@ void solid_border(hwp::HwpObject& hwp, std::string_view item) {
     hwp.HAction().Execute("CellBorderFill", set);
 }
 
-}  // namespace tovi::render
-
-namespace tovi {
 namespace {
 
 void run_all(hwp::HwpObject& hwp, std::initializer_list<const char*> actions) {
     for (const char* a : actions) hwp.HAction().Run(a);
 }
 
-void create_table(hwp::HwpObject& hwp, const render::TableLayout& t) {
+void create_table(hwp::HwpObject& hwp, const TableLayout& t) {
     hwp::Action table = hwp.CreateAction("TableCreate");
     hwp::ParameterSet set = table.CreateSet();
     table.GetDefault(set);
@@ -123,7 +122,7 @@ void create_table(hwp::HwpObject& hwp, const render::TableLayout& t) {
     table.Execute(set);
 }
 
-void column_pass(hwp::HwpObject& hwp, const render::TableLayout& t) {
+void column_pass(hwp::HwpObject& hwp, const TableLayout& t) {
     Text marks;
     for (char32_t c : t.spec) {
         if (c == U'c' || c == U'r' || c == U'l' || c == U'|') marks.push_back(c);
@@ -150,29 +149,29 @@ void column_pass(hwp::HwpObject& hwp, const render::TableLayout& t) {
 
 }  // namespace
 
-void hwpwork::표만들기(hwp::HwpObject& hwp, const Text& text, int fontz, int se, int 수수, int 영수,
-                       const std::string& 단) {
-    const render::TableLayout t = render::read_table(text);
+void Tables::표만들기(hwp::HwpObject& hwp, const Text& text, int fontz, int se, int 수수, int 영수,
+                      const std::string& 단) {
+    const TableLayout t = read_table(text);
     create_table(hwp, t);
     run_all(hwp, {"TableCellBlock", "TableCellBlockExtend", "TableCellBlockExtend", "TableCellBorderNo", "Cancel",
                   "TableColBegin", "TableColPageUp"});
     column_pass(hwp, t);
     run_all(hwp, {"TableCellBlock", "TableCellBlockExtend", "TableCellBlockExtend", "TableDeleteCell", "Cancel",
                   "TableColBegin", "TableColPageUp"});
-    main출력(hwp, t.body, 단, fontz, se, 수수, 영수, U"표", t.cols);
+    typesetter_.main출력(hwp, t.body, 단, fontz, se, 수수, 영수, U"표", t.cols);
     run_all(hwp, {"CloseEx", "MoveLineEnd"});
-    if (개요) hwp.HAction().Run("StyleShortcut1");
+    if (f_.개요) hwp.HAction().Run("StyleShortcut1");
 }
 
-void hwpwork::표줄(hwp::HwpObject& hwp, const Text& text, int 줄) {
+void Tables::표줄(hwp::HwpObject& hwp, const Text& text, int 줄) {
     if (줄 != 1) return;
     if (text.size() > 15) {
-        render::solid_border(hwp, "BorderTypeTop");
+        solid_border(hwp, "BorderTypeTop");
         return;
     }
     run_all(hwp, {"TableColBegin", "TableCellBlock", "TableCellBlockExtend", "TableColEnd"});
-    render::solid_border(hwp, "BorderTypeBottom");
+    solid_border(hwp, "BorderTypeBottom");
     hwp.HAction().Run("Cancel");
 }
 
-}  // namespace tovi
+}  // namespace tovi::render

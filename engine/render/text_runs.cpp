@@ -1,12 +1,14 @@
 // Text runs with their letter runs as equations, and headings.
-#include "engine/builder/hwpwork.h"
+#include "engine/render/text_runs.h"
+
+#include "engine/builder/typesetter.h"
+#include "engine/equation/equation_converter.h"
 #include "engine/render/letter_runs.h"
+#include "engine/render/wording.h"
 #include "engine/services/core_state.h"
 #include "platform/hwp/hwp_object.h"
 
-namespace tovi {
-
-namespace render {
+namespace tovi::render {
 
 Text letter_run_equation(TextView run, const std::optional<std::string>& rm) {
     Text t(run);
@@ -33,31 +35,29 @@ std::vector<LetterPiece> letter_pieces(TextView run) {
     return out;
 }
 
-}  // namespace render
-
-void hwpwork::타이핑(hwp::HwpObject& hwp, const Text& 텍스트, int 영수, int fontz, int se, const Text& 종류) {
+void TextRuns::타이핑(hwp::HwpObject& hwp, const Text& 텍스트, int 영수, int fontz, int se, const Text& 종류) {
     if (core::g_is_lite_mode()) {
-        워딩(hwp, 수식처리_lite(텍스트), fontz, 종류);
+        wording_.워딩(hwp, equation_.수식처리_lite(텍스트), fontz, 종류);
         return;
     }
     if (영수 <= 0) {
-        워딩(hwp, 텍스트, fontz, 종류);
+        wording_.워딩(hwp, 텍스트, fontz, 종류);
         return;
     }
-    for (const render::LetterPiece& p : render::letter_pieces(텍스트)) {
+    for (const LetterPiece& p : letter_pieces(텍스트)) {
         if (p.letters) {
-            수식타이핑(hwp, render::letter_run_equation(p.text, rm), fontz, se, 종류);
+            equation_.수식타이핑(hwp, letter_run_equation(p.text, f_.rm), fontz, se, 종류);
         } else {
-            워딩(hwp, p.text, fontz, 종류);
+            wording_.워딩(hwp, p.text, fontz, 종류);
         }
     }
 }
 
-void hwpwork::제목(hwp::HwpObject& hwp, const Text& text, const std::string& 단, int fontz, int se, int 수수,
-                   int 영수) {
+void TextRuns::제목(hwp::HwpObject& hwp, const Text& text, const std::string& 단, int fontz, int se, int 수수,
+                    int 영수) {
     const Text heading = replace(text, U"\\\\", U"");
     const hwp::Pos start = hwp.GetPos();
-    main출력(hwp, heading, 단, fontz, se, 수수, 영수, U"글", 0);
+    typesetter_.main출력(hwp, heading, 단, fontz, se, 수수, 영수, U"글", 0);
     const hwp::Pos end = hwp.GetPos();
     hwp.SetPos(start);
     hwp.HAction().Run("Select");
@@ -75,4 +75,4 @@ void hwpwork::제목(hwp::HwpObject& hwp, const Text& text, const std::string& �
     hwp.HAction().Execute("CharShape", set);
 }
 
-}  // namespace tovi
+}  // namespace tovi::render

@@ -17,19 +17,20 @@
 
 #include "engine/builder/hwpwork.h"
 #include "engine/equation/rule_set.h"
-#include "engine/render/image_host.h"
+#include "engine/services/clients.h"
 #include "engine/services/core_state.h"
-#include "platform/hwp/memory_hwp.h"
+#include "engine/services/image_host.h"
+#include "platform/hwp/memory/memory_hwp.h"
 
 namespace {
 
 using namespace tovi;
 namespace fs = std::filesystem;
 
-class LocalFile : public render::ImageHost {
+class LocalFile : public ImageHost {
 public:
     explicit LocalFile(std::string file) : file_(std::move(file)) {}
-    void download(const std::string&, const std::string& path) override {
+    void download(const std::string&, const std::string& path) const override {
         fs::copy_file(file_, path, fs::copy_options::overwrite_existing);
     }
 
@@ -92,10 +93,9 @@ hwpwork& worker() {
             spacing[k] = "";
         }
         o.띄 = spacing;
-        auto* worker = new hwpwork(nullptr, o);
-        worker->image_host = std::make_shared<LocalFile>((scratch() / "region.jpg").string());
-        worker->tag_writer = [](const std::string&, const std::string&) {};
-        return worker;
+        Clients clients = Clients::offline();
+        clients.images = std::make_shared<LocalFile>((scratch() / "region.jpg").string());
+        return new hwpwork(nullptr, o, clients);
     }();
     return *w;
 }

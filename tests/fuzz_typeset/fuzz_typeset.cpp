@@ -15,17 +15,18 @@
 
 #include "engine/builder/hwpwork.h"
 #include "engine/equation/rule_set.h"
-#include "engine/render/image_host.h"
+#include "engine/services/clients.h"
 #include "engine/services/core_state.h"
+#include "engine/services/image_host.h"
 #include "equation/eq_support.h"
-#include "platform/hwp/memory_hwp.h"
+#include "platform/hwp/memory/memory_hwp.h"
 
 namespace {
 
-class NoHost : public tovi::render::ImageHost {
+class NoHost : public tovi::ImageHost {
 public:
-    void download(const std::string& url, const std::string&) override {
-        throw tovi::render::DownloadError("no network: " + url);
+    void download(const std::string& url, const std::string&) const override {
+        throw tovi::DownloadError("no network: " + url);
     }
 };
 
@@ -43,9 +44,9 @@ tovi::hwpwork& worker(unsigned pick) {
         o.개요 = (pick & 4) != 0;
         o.rm = "[rm문자+수식글꼴]";
         o.띄 = tovi::test::empty_spacing();
-        w = new tovi::hwpwork(nullptr, o);
-        w->image_host = std::make_shared<NoHost>();
-        w->tag_writer = [](const std::string&, const std::string&) {};
+        tovi::Clients clients = tovi::Clients::offline();  // no request leaves the process
+        clients.images = std::make_shared<NoHost>();
+        w = new tovi::hwpwork(nullptr, o, clients);
     }
     return *w;
 }

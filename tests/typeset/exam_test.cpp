@@ -6,17 +6,17 @@
 #include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include "engine/render/image_host.h"
+#include "engine/services/image_host.h"
 #include "hwp/hwp_test_util.h"
 #include "typeset/typeset_support.h"
 
 namespace tovi::test {
 namespace {
 
-class PagePicture : public render::ImageHost {
+class PagePicture : public ImageHost {
 public:
-    std::vector<std::string> asked;
-    void download(const std::string& url, const std::string& path) override {
+    mutable std::vector<std::string> asked;
+    void download(const std::string& url, const std::string& path) const override {
         asked.push_back(url);
         cv::imwrite(path, cv::Mat(300, 400, CV_8UC3, cv::Scalar(0, 0, 255)));
     }
@@ -25,10 +25,10 @@ public:
 TEST_F(TypesetFixture, TwoColumnExamIsTypedCompletely) {
     options.수수 = 1;
     options.미뒤 = true;
-    hwpwork& w = worker();
-    w.MATHPI = "img.example";
+    picture_prefix("img.example");
     auto host = std::make_shared<PagePicture>();
-    w.image_host = host;
+    clients.images = host;
+    hwpwork& w = worker();
     hwp.document().page.columns = 2;
 
     std::ifstream in(std::string(TOVI_TEST_DATA) + "/ocr/two_column_exam.groups.json");
@@ -63,7 +63,7 @@ TEST_F(TypesetFixture, TwoColumnExamIsTypedCompletely) {
               "[eq:n ]은 자연수이다. ¶ ");
     // The closing note of problem 6 stands at the smaller size of its font block.
     EXPECT_NE(hwp::test::shapes(doc, 0, static_cast<int>(doc.body.paras.size()) - 2).find("@700"), std::string::npos);
-    EXPECT_EQ(w.skipped_pieces, 0);
+    EXPECT_EQ(w.skipped_pieces(), 0);
 }
 
 }  // namespace

@@ -5,8 +5,7 @@
 #include <chrono>
 #include <opencv2/imgcodecs.hpp>
 
-#include "engine/render/image_host.h"
-#include "engine/services/web_client.h"
+#include "engine/services/image_host.h"
 #include "hwp/hwp_test_util.h"
 #include "platform/log/process_log.h"
 #include "support/standins.h"
@@ -23,12 +22,9 @@ protected:
         s = Standins::running();
         if (!s) GTEST_SKIP() << "stand-ins are not running";
         s->reset();
-        web::set_ca_bundle(s->var("TOVI_STANDIN_CA"));
-        hwpwork& w = worker();
-        w.MATHPI = "//" + s->var("TOVI_WEB_HOST");
-        host = std::make_shared<render::ImageHost>();
-        host->read_timeout_ms = 1000;
-        w.image_host = host;
+        picture_prefix("//" + s->var(prefix_host()));
+        clients.images = std::make_shared<ImageHost>(
+            ImageHostSettings{.ca_bundle = s->var("TOVI_STANDIN_CA"), .read_timeout_ms = 1000});
     }
     void TearDown() override {
         if (s) s->reset();
@@ -48,8 +44,8 @@ protected:
         return cv::imdecode(bytes, cv::IMREAD_COLOR);
     }
 
+    virtual const char* prefix_host() const { return "TOVI_WEB_HOST"; }
     const Standins* s = nullptr;
-    std::shared_ptr<render::ImageHost> host;
     log::Capture logs{log::Level::error};
 };
 
@@ -76,7 +72,7 @@ TEST_F(HostPictures, BothFailuresSkipThePicture) {
     EXPECT_EQ(body(), " ¶ 뒤");
     EXPECT_EQ(logs.count("url fallback"), 1);
     EXPECT_EQ(logs.count("이미지 다운로드 최종 실패"), 1);
-    EXPECT_EQ(worker().skipped_pieces, 1);
+    EXPECT_EQ(worker().skipped_pieces(), 1);
 }
 
 TEST_F(HostPictures, GarbageIsSkipped) {
@@ -95,8 +91,11 @@ TEST_F(HostPictures, StallingHostIsGivenUpAfterTheReadTimeOut) {
     EXPECT_EQ(logs.count("이미지 다운로드 최종 실패"), 1);
 }
 
-TEST_F(HostPictures, UntrustedCertificateIsADownloadFailure) {
-    worker().MATHPI = "//" + s->var("TOVI_BADCERT_HOST");
+class UntrustedHost : public HostPictures {
+    const char* prefix_host() const override { return "TOVI_BADCERT_HOST"; }
+};
+
+TEST_F(UntrustedHost, CertificateIsADownloadFailure) {
     type(link());
     EXPECT_EQ(body(), " ¶ ");
     EXPECT_EQ(logs.count("이미지 다운로드 오류"), 2);

@@ -8,8 +8,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <sstream>
 
-#include "engine/render/image_host.h"
 #include "engine/render/picture_link.h"
+#include "engine/services/image_host.h"
 #include "hwp/hwp_test_util.h"
 #include "platform/log/process_log.h"
 #include "typeset/typeset_support.h"
@@ -53,14 +53,14 @@ TEST(PictureLink, PaperSize) {
 }
 
 // Serves local files by address; an address without a file fails the download.
-class LocalHost : public render::ImageHost {
+class LocalHost : public ImageHost {
 public:
     std::map<std::string, std::string> files;
-    std::vector<std::string> asked;
-    void download(const std::string& url, const std::string& path) override {
+    mutable std::vector<std::string> asked;
+    void download(const std::string& url, const std::string& path) const override {
         asked.push_back(url);
         const auto it = files.find(url);
-        if (it == files.end()) throw render::DownloadError("HTTP 404: " + url);
+        if (it == files.end()) throw DownloadError("HTTP 404: " + url);
         std::ofstream(path, std::ios::binary) << hwp::test::read_file(it->second);
     }
 };
@@ -125,7 +125,7 @@ protected:
         options.이해d = 250;
         host = std::make_shared<LocalHost>();
         page = write_page_picture(dir.path());
-        worker().image_host = host;
+        clients.images = host;
     }
     // The inserted picture decoded from the saved document.
     cv::Mat inserted(const hwp::mem::Document& doc) {
@@ -170,7 +170,7 @@ TEST_F(Pictures, NothingIsInsertedWhenBothAddressesFail) {
     ASSERT_GE(logs.lines.size(), 3u);
     EXPECT_TRUE(logs.lines[1].starts_with("이미지 다운로드 오류 (libcurl, url fallback): "));
     EXPECT_EQ(logs.lines[2], "이미지 다운로드 최종 실패");
-    EXPECT_EQ(worker().skipped_pieces, 1);
+    EXPECT_EQ(worker().skipped_pieces(), 1);
 }
 
 TEST_F(Pictures, GarbageFromTheHostIsSkipped) {
@@ -181,7 +181,7 @@ TEST_F(Pictures, GarbageFromTheHostIsSkipped) {
     EXPECT_EQ(body(), " ¶ ");
     ASSERT_FALSE(logs.lines.empty());
     EXPECT_TRUE(logs.lines[0].starts_with("이미지 처리 중 오류 발생1: ")) << logs.lines[0];
-    EXPECT_EQ(worker().skipped_pieces, 1);
+    EXPECT_EQ(worker().skipped_pieces(), 1);
 }
 
 TEST_F(Pictures, HugeBoxIsClampedToThePicture) {

@@ -87,7 +87,7 @@ TEST_F(TextRuns, WordingFailureIsLoggedCountedAndTypingGoesOn) {
     faults->add(hwp::Fault{"HAction.Execute", "InsertText", 1, hwp::Fault::Effect::raise, "입력 실패"});
     type("가\\n나");
     EXPECT_EQ(body(), " ¶ 나");
-    EXPECT_EQ(worker().skipped_pieces, 1);
+    EXPECT_EQ(worker().skipped_pieces(), 1);
 }
 
 TEST_F(TextRuns, SizesAndBoldLandInTheCellAfterGetPos) {

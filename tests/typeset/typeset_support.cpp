@@ -5,13 +5,37 @@
 
 namespace tovi::test {
 
-TypesetFixture::TypesetFixture() { core::set_lite_mode(false); }
+namespace {
+
+// Keeps the tag of every runaway report instead of sending it.
+class RecordingGateway : public SqlGateway {
+public:
+    explicit RecordingGateway(std::shared_ptr<std::vector<std::string>> tags)
+        : SqlGateway(GatewaySettings{}), tags_(std::move(tags)) {}
+    std::optional<Json> query(const std::string& sql, const Json& params) const override {
+        if (sql.find("태그토비토비노트무한") != std::string::npos) tags_->push_back(params.at(1).get<std::string>());
+        return Json::array();
+    }
+
+private:
+    std::shared_ptr<std::vector<std::string>> tags_;
+};
+
+}  // namespace
+
+TypesetFixture::TypesetFixture() : clients(Clients::offline()) {
+    core::set_lite_mode(false);
+    clients.gateway = std::make_shared<RecordingGateway>(report_log);
+}
+
+void TypesetFixture::picture_prefix(const std::string& prefix) {
+    WebHostSettings s = clients.web->settings();
+    s.picture_prefix = prefix;
+    clients.web = std::make_shared<WebHost>(s);
+}
 
 hwpwork& TypesetFixture::worker() {
-    if (!worker_) {
-        worker_ = make_worker(options);
-        worker_->tag_writer = [this](const std::string&, const std::string& tag) { reports.push_back(tag); };
-    }
+    if (!worker_) worker_ = std::make_unique<hwpwork>(nullptr, options, clients);
     return *worker_;
 }
 

@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "engine/builder/hwpwork.h"
+#include "engine/services/clients.h"
 #include "equation/eq_support.h"
 #include "platform/hwp/document.h"
 #include "platform/hwp/journal.h"
-#include "platform/hwp/memory_hwp.h"
+#include "platform/hwp/memory/memory_hwp.h"
 
 namespace tovi::test {
 
@@ -25,8 +26,10 @@ class TypesetFixture : public EquationFixture {
 protected:
     TypesetFixture();
 
-    // Builds the worker from `options` on first use.
+    // Builds the worker from `options` and `clients` on first use.
     hwpwork& worker();
+    // The picture links' host prefix (the MATHPI setting); before worker().
+    void picture_prefix(const std::string& prefix);
     // main출력 of body text ("글", co 0) with the worker's own se, 수수, 영수.
     void type(const std::string& markup, int fontz = 10);
 
@@ -36,8 +39,12 @@ protected:
     std::string grid(int n = 0);
     // Actions run so far (HAction.Run and Run), in order, names only.
     std::vector<std::string> actions() const;
-    // The stall reports made (the tag of each).
-    std::vector<std::string> reports;
+    // The stall reports made through the gateway (the tag of each).
+    std::shared_ptr<std::vector<std::string>> report_log = std::make_shared<std::vector<std::string>>();
+    const std::vector<std::string>& reports = *report_log;
+    // Offline clients that record the gateway's statements; tests replace
+    // the image host before worker().
+    Clients clients;
 
     std::shared_ptr<hwp::Journal> journal = std::make_shared<hwp::Journal>();
     std::shared_ptr<hwp::FaultPlan> faults = std::make_shared<hwp::FaultPlan>();

@@ -1,4 +1,4 @@
-#include "engine/render/image_host.h"
+#include "engine/services/image_host.h"
 
 #include <curl/curl.h>
 
@@ -7,9 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/services/web_client.h"
-
-namespace tovi::render {
+namespace tovi {
 namespace {
 
 struct Sink {
@@ -63,12 +61,12 @@ std::string host_of(const std::string& url) {
 
 }  // namespace
 
-void ImageHost::download(const std::string& first_url, const std::string& path) {
+void ImageHost::download(const std::string& first_url, const std::string& path) const {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     if (first_url.rfind("https://", 0) != 0) throw DownloadError("https 주소가 아닙니다: " + first_url);
     const std::string host = host_of(first_url);
-    const std::string bundle = web::ca_bundle();
+    const std::string& bundle = settings_.ca_bundle;
     std::string url = first_url;
     for (int hop = 0; hop <= 5; ++hop) {
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
@@ -77,7 +75,7 @@ void ImageHost::download(const std::string& first_url, const std::string& path) 
         if (!c) throw DownloadError("curl_easy_init failed");
         Sink sink;
         sink.file = file.get();
-        sink.limit_ms = read_timeout_ms;
+        sink.limit_ms = settings_.read_timeout_ms;
         char err[CURL_ERROR_SIZE] = {0};
         CURL* h = c.get();
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -87,7 +85,7 @@ void ImageHost::download(const std::string& first_url, const std::string& path) 
         if (!bundle.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, bundle.c_str());
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connect_timeout_ms);
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, settings_.connect_timeout_ms);
         curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 8192L);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
@@ -117,4 +115,4 @@ void ImageHost::download(const std::string& first_url, const std::string& path) 
     throw DownloadError("넘겨주기가 너무 많습니다: " + first_url);
 }
 
-}  // namespace tovi::render
+}  // namespace tovi

@@ -8,8 +8,9 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
-namespace tovi::render {
+namespace tovi {
 
 // Any failure of the exchange: a bad address, no connection, a certificate
 // that does not verify, a time-out, a status of 400 or above, a body that
@@ -19,18 +20,27 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class ImageHost {
-public:
-    virtual ~ImageHost() = default;
-    // Writes the body of `url` into `path` (created, or emptied first).
-    // Throws DownloadError for a failed exchange, std::runtime_error when
-    // the file cannot be written.
-    virtual void download(const std::string& url, const std::string& path);
-    // Short name of the HTTP client, for the log.
-    virtual std::string client_name() const { return "libcurl"; }
-
+struct ImageHostSettings {
+    std::string ca_bundle;  // "" for the default store
     long connect_timeout_ms = 10000;
     long read_timeout_ms = 10000;
 };
 
-}  // namespace tovi::render
+class ImageHost {
+public:
+    explicit ImageHost(ImageHostSettings settings = {}) : settings_(std::move(settings)) {}
+    virtual ~ImageHost() = default;
+    const ImageHostSettings& settings() const { return settings_; }
+
+    // Writes the body of `url` into `path` (created, or emptied first).
+    // Throws DownloadError for a failed exchange, std::runtime_error when
+    // the file cannot be written.
+    virtual void download(const std::string& url, const std::string& path) const;
+    // Short name of the HTTP client, for the log.
+    virtual std::string client_name() const { return "libcurl"; }
+
+private:
+    ImageHostSettings settings_;
+};
+
+}  // namespace tovi
