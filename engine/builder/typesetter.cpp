@@ -187,10 +187,7 @@ private:
         } else if (starts_with(t, U"\\미주")) {
             endnote();
         } else if (starts_with(t, U"\\begin{tabular}")) {
-            const Pos e = 괄호(t, U"begin{tabular}", U"end{tabular}", 0);
-            const Text block = cut(t, 0, e + 11);
-            text_.drop(block.size());
-            p_.tables.표만들기(hwp_, block, fontz_, se_, 수수_, 영수_, 단_);
+            table_block();
         } else if (starts_with(t, U"-") || (!t.empty() && digit_not_choice(t[0]))) {
             number();
         } else if (starts_with(t, U"\\[")) {
@@ -213,6 +210,16 @@ private:
             return false;
         }
         return true;
+    }
+
+    // The block through its balancing "end{tabular}" (the rest of the text
+    // without one), as a table of its own.
+    void table_block() {
+        const TextView t = tv();
+        const Pos e = 괄호(t, U"begin{tabular}", U"end{tabular}", 0);
+        const Text block = cut(t, 0, e + 11);
+        text_.drop(block.size());
+        p_.tables.표만들기(hwp_, block, fontz_, se_, 수수_, 영수_, 단_);
     }
 
     void fallback() {
@@ -434,10 +441,7 @@ private:
             cell_.rule = 1;
             text_.drop(6);
         } else if (starts_with(t, U"\\begin{tabular}")) {
-            const Pos e = 괄호(t, U"begin{tabular}", U"end{tabular}", 0);
-            const Text block = cut(t, 0, e + 11);
-            text_.drop(block.size());
-            p_.tables.표만들기(hwp_, block, fontz_, se_, 수수_, 영수_, 단_);
+            table_block();
         } else if (starts_with(t, U"&")) {
             p_.tables.표줄(hwp_, Text(t), cell_.rule);
             // A cell merged down from a row above covers this column: the

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/services/web_client.h"
+
 namespace tovi {
 namespace {
 
@@ -44,28 +46,13 @@ int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t)
     return 0;
 }
 
-std::string host_of(const std::string& url) {
-    std::string host;
-    CURLU* u = curl_url();
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-        char* h = nullptr;
-        char* p = nullptr;
-        if (curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK && h) host = h;
-        if (curl_url_get(u, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK && p) host += ":" + std::string(p);
-        curl_free(h);
-        curl_free(p);
-    }
-    curl_url_cleanup(u);
-    return host;
-}
-
 }  // namespace
 
 void ImageHost::download(const std::string& first_url, const std::string& path) const {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     if (first_url.rfind("https://", 0) != 0) throw DownloadError("https 주소가 아닙니다: " + first_url);
-    const std::string host = host_of(first_url);
+    const std::string host = web::host_and_port(first_url);
     const std::string& bundle = settings_.ca_bundle;
     std::string url = first_url;
     for (int hop = 0; hop <= 5; ++hop) {
@@ -103,7 +90,7 @@ void ImageHost::download(const std::string& first_url, const std::string& path) 
             char* next = nullptr;
             curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next);
             const std::string to = next ? next : "";
-            if (to.rfind("https://", 0) != 0 || host_of(to) != host) {
+            if (to.rfind("https://", 0) != 0 || web::host_and_port(to) != host) {
                 throw DownloadError("다른 곳으로의 넘겨주기를 따르지 않습니다: " + url);
             }
             url = to;

@@ -29,7 +29,9 @@ size_t on_body(char* data, size_t size, size_t n, void* user) {
     return size * n;
 }
 
-std::string host_of(const std::string& url) {
+}  // namespace
+
+std::string host_and_port(const std::string& url) {
     CURLU* u = curl_url();
     std::string host;
     if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
@@ -46,6 +48,8 @@ std::string host_of(const std::string& url) {
     curl_url_cleanup(u);
     return host;
 }
+
+namespace {
 
 // Follows the transfer so that a server which stops sending is given up
 // after the stall time, however long the exchange as a whole takes.
@@ -121,7 +125,7 @@ Response perform(const Request& req) {
         res.kind = "https 주소가 아님";
         return res;
     }
-    const std::string first_host = host_of(url);
+    const std::string first_host = host_and_port(url);
     const std::string bundle = req.ca_bundle ? *req.ca_bundle : ca_bundle();
     for (int hop = 0; hop <= 5; ++hop) {
         CURL* c = curl_easy_init();
@@ -186,7 +190,7 @@ Response perform(const Request& req) {
             res.body = std::move(body);
             return res;
         }
-        if (!is_https(next) || host_of(next) != first_host) {
+        if (!is_https(next) || host_and_port(next) != first_host) {
             res.ok = false;
             res.status = status;
             res.error = "다른 호스트나 https가 아닌 주소로의 전환을 따르지 않습니다: " + next;

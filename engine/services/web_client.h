@@ -44,6 +44,10 @@ Response post_json(const std::string& url, const std::string& json, long timeout
 void set_ca_bundle(const std::string& path);
 std::string ca_bundle();
 
+// "host:port" of an address (the scheme's port when it names none); "" for
+// an address that does not parse.
+std::string host_and_port(const std::string& url);
+
 // "https://" + host + path, for settings that hold a bare host name.
 std::string host_url(const std::string& host, const std::string& path);
 

@@ -1,6 +1,7 @@
 // The typesetter's token chain and edge cases, asserted on the saved document.
 #include <gtest/gtest.h>
 
+#include "engine/builder/markup_text.h"
 #include "engine/services/core_state.h"
 #include "hwp/hwp_test_util.h"
 #include "typeset/typeset_support.h"
@@ -56,6 +57,14 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"ampersands in body text go with the next run", "&&가", "&&가"},
         ChainCase{"tabular without backslash", "begin{tabular}{c}가\\end{tabular}", "[tbl:1x1]"},
         ChainCase{"heading without braces is typed as text", "\\section 제목", " 제목"}));
+
+TEST(MarkupText, CutsClampInsteadOfCountingFromTheEnd) {
+    // A matcher answer of -1 or beyond the text must not wrap around.
+    EXPECT_EQ(u8(typeset::cut(U"abcdef", -1, 3)), "abc");
+    EXPECT_EQ(u8(typeset::cut(U"abcdef", 4, -1)), "");
+    EXPECT_EQ(u8(typeset::cut(U"abcdef", 2, 99)), "cdef");
+    EXPECT_EQ(u8(typeset::cut(U"abcdef", 99)), "");
+}
 
 TEST_F(TypesetFixture, EmptyTextMakesNoCall) {
     type("");
