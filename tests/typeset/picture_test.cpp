@@ -240,6 +240,29 @@ TEST_F(Pictures, MissingPdfFallsBackToTheDownload) {
     EXPECT_TRUE(logs.lines[0].starts_with("이미지 처리 중 오류 발생2: ")) << logs.lines[0];
 }
 
+TEST_F(Pictures, LocalChoiceWithoutAPathDownloads) {
+    hwpwork& w = worker();
+    w.이해 = true;
+    for (const std::optional<std::string>& path : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        w.경로 = path;
+        host->files[kCrop] = page;
+        type(kLink);
+    }
+    EXPECT_EQ(host->asked, (std::vector<std::string>{kCrop, kCrop}));
+    EXPECT_TRUE(logs.lines.empty());
+}
+
+TEST_F(Pictures, PageBeyondTheDocumentFallsBackToTheDownload) {
+    hwpwork& w = worker();
+    w.이해 = true;
+    w.경로 = write_pdf(dir.path());
+    host->files["https://img.example/job-7.jpg?width=10&height=10"] = page;
+    type("![](http:400~//img.example/job-7.jpg?width=10&height=10)");
+    EXPECT_EQ(inserted(saved()).size(), cv::Size(400, 300));
+    ASSERT_FALSE(logs.lines.empty());
+    EXPECT_TRUE(logs.lines[0].starts_with("이미지 처리 중 오류 발생2: ")) << logs.lines[0];
+}
+
 TEST_F(Pictures, WithoutLocalChoiceThePdfIsNeverOpened) {
     hwpwork& w = worker();
     w.경로 = (dir.path() / "gone.pdf").string();

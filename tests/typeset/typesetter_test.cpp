@@ -128,6 +128,30 @@ TEST_F(TypesetFixture, EndnoteRemovesTheBreakInTheTestedWindow) {
     EXPECT_EQ(body(), "[note]xyzw ¶ v>>u");
 }
 
+TEST_F(TypesetFixture, OutlineNumberAfterTheEndnote) {
+    options.개요 = true;
+    type("\\미주문제");
+    const auto a = actions();
+    ASSERT_GE(a.size(), 3u);
+    EXPECT_EQ((std::vector<std::string>(a.begin(), a.begin() + 3)),
+              (std::vector<std::string>{"InsertEndnote", "CloseEx", "PutOutlineNumber"}));
+}
+
+TEST_F(TypesetFixture, LiteDisplayEquationIsTextWithItsBreaks) {
+    options.그중 = true;
+    core::set_lite_mode(true);
+    type("a\\[x+1\\]b");
+    core::set_lite_mode(false);
+    EXPECT_EQ(body(), "a ¶ x+1 ¶ b");
+}
+
+TEST_F(TypesetFixture, FailingHeadingIsNotMadeBold) {
+    faults->add(hwp::Fault{"HAction.Execute", "InsertText", 1, hwp::Fault::Effect::raise, "실패"});
+    faults->add(hwp::Fault{"HAction.Run", "ParagraphShapeAlignJustify", 2, hwp::Fault::Effect::raise, "정렬 실패"});
+    EXPECT_THROW(type("\\section*{가$x$나}뒤"), hwp::HwpError);
+    for (const auto& l : journal->lines()) EXPECT_EQ(l.find("Bold"), std::string::npos) << l;
+}
+
 TEST_F(TypesetFixture, StallGuardDropsTheAmpersandAndReportsOnce) {
     type("12&");
     EXPECT_EQ(body(), "[eq:12]");
