@@ -77,6 +77,11 @@ int render_pdf_pages(const std::string& path, const PdfRenderOptions& options,
     s.ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
     if (!s.ctx) throw PageSourceError("PDF 열기 실패 (" + path + "): MuPDF를 준비할 수 없습니다");
 
+    // MuPDF's messages reach the caller in the error; nothing goes to standard error.
+    fz_set_error_callback(
+        s.ctx, [](void*, const char*) {}, nullptr);
+    fz_set_warning_callback(
+        s.ctx, [](void*, const char*) {}, nullptr);
     std::string failure;
     int count = 0;
     bool locked = false;
