@@ -184,49 +184,40 @@ void FileProcessWorker::convert_to_images(const QString& file_path, const QStrin
     }
 }
 
-void FileProcessWorker::show_red_removal_dialog(std::vector<Page>& pages, const QString& file_name) {
+void FileProcessWorker::threshold_step(std::vector<Page>& pages, const QString& file_name, const ThresholdStep& step,
+                                       const std::map<int, int>* entries, int record_default) {
     try {
-        if (red_config_)
-            log::info("빨강 제거 자동 처리 (페이지별 설정): " +
-                      std::to_string(red_config_->page_black_threshes.size()) + "개 페이지 설정");
+        if (entries) log::info(step.settings_log + std::to_string(entries->size()) + "개 페이지 설정");
         std::vector<Page> out;
         out.reserve(pages.size());
         for (const auto& page : pages) {
-            int thresh = 90;
-            if (red_config_) {
-                const auto it = red_config_->page_black_threshes.find(page.number);
-                thresh = it != red_config_->page_black_threshes.end() ? it->second : red_config_->default_black_thresh;
+            int value = step.fallback;
+            if (entries) {
+                const auto it = entries->find(page.number);
+                value = it != entries->end() ? it->second : record_default;
             }
-            out.push_back({process_remove_red_ink(page.image, thresh), page.number});
+            out.push_back({step.apply(page.image, value), page.number});
         }
         pages = std::move(out);
     } catch (const std::exception& e) {
-        log::error(std::string("빨강 제거 처리 오류: ") + e.what());
-        warnings_ << QStringLiteral("경고: ") + file_name + QStringLiteral(" 빨강 제거 실패");
+        log::error(step.error_log + e.what());
+        warnings_ << QStringLiteral("경고: ") + file_name + " " + step.warning + QStringLiteral(" 실패");
     }
 }
 
+void FileProcessWorker::show_red_removal_dialog(std::vector<Page>& pages, const QString& file_name) {
+    static const ThresholdStep step{
+        "빨강 제거 자동 처리 (페이지별 설정): ", "빨강 제거 처리 오류: ", QStringLiteral("빨강 제거"), 90,
+        [](const cv::Mat& page, int t) { return process_remove_red_ink(page, t); }};
+    threshold_step(pages, file_name, step, red_config_ ? &red_config_->page_black_threshes : nullptr,
+                   red_config_ ? red_config_->default_black_thresh : 0);
+}
+
 void FileProcessWorker::show_shading_removal_dialog(std::vector<Page>& pages, const QString& file_name) {
-    try {
-        if (shading_config_)
-            log::info("음영 제거 자동 처리 (페이지별 설정): " +
-                      std::to_string(shading_config_->page_intensities.size()) + "개 페이지 설정");
-        std::vector<Page> out;
-        out.reserve(pages.size());
-        for (const auto& page : pages) {
-            int threshold = 210;
-            if (shading_config_) {
-                const auto it = shading_config_->page_intensities.find(page.number);
-                threshold =
-                    it != shading_config_->page_intensities.end() ? it->second : shading_config_->default_intensity;
-            }
-            out.push_back({process_remove_background_shading(page.image, threshold), page.number});
-        }
-        pages = std::move(out);
-    } catch (const std::exception& e) {
-        log::error(std::string("음영 제거 처리 오류: ") + e.what());
-        warnings_ << QStringLiteral("경고: ") + file_name + QStringLiteral(" 음영 제거 실패");
-    }
+    static const ThresholdStep step{"음영 제거 자동 처리 (페이지별 설정): ", "음영 제거 처리 오류: ",
+                                    QStringLiteral("음영 제거"), 210, process_remove_background_shading};
+    threshold_step(pages, file_name, step, shading_config_ ? &shading_config_->page_intensities : nullptr,
+                   shading_config_ ? shading_config_->default_intensity : 0);
 }
 
 void FileProcessWorker::show_handwriting_removal_dialog(std::vector<Page>& pages, const QString& file_name) {

@@ -23,8 +23,10 @@
 #include <QThread>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <opencv2/core.hpp>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/cleanup/cleanup_records.h"
@@ -90,6 +92,17 @@ private:
     std::vector<EncodedPage> process_file(const QString& file_path, const QString& file_name);
     void convert_to_images(const QString& file_path, const QString& file_name, bool is_pdf,
                            std::vector<cv::Mat>& pages);
+    // A step whose pages each get a threshold: their record entry, else the
+    // record's default, else `fallback` without a record.
+    struct ThresholdStep {
+        std::string settings_log;
+        std::string error_log;
+        QString warning;
+        int fallback;
+        cv::Mat (*apply)(const cv::Mat&, int);
+    };
+    void threshold_step(std::vector<Page>& pages, const QString& file_name, const ThresholdStep& step,
+                        const std::map<int, int>* entries, int record_default);
     void show_red_removal_dialog(std::vector<Page>& pages, const QString& file_name);
     void show_shading_removal_dialog(std::vector<Page>& pages, const QString& file_name);
     void show_handwriting_removal_dialog(std::vector<Page>& pages, const QString& file_name);

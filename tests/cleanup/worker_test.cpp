@@ -402,3 +402,18 @@ TEST(FileProcessWorker, ScalingIsLogged) {
     });
     EXPECT_TRUE(log.contains("페이지 0: 좌표 스케일링 (150x200 → 300x400, scale: 2.00x2.00)")) << log.text();
 }
+
+TEST(FileProcessWorker, AFailedStepKeepsThePagesAndMakesTheOutcomeAWarning) {
+    Folder f;
+    inked(f.in("page.png"));
+    picture(f.in("other.png"), 20, 20);
+    tovi::log::Capture log;
+    auto throwing = [](const cv::Mat&) -> Detection { throw std::runtime_error("감지기 고장"); };
+    const auto run = run_worker({f.in("page.png"), f.in("other.png")}, with({26}), context(f, throwing));
+    ASSERT_EQ(run.finished.size(), 1u);
+    EXPECT_EQ(run.finished[0], (std::pair<bool, std::string>{
+                                   false, "총 2개 파일 처리 완료\n저장 위치: " + f.out().toStdString() +
+                                              "\n경고: page.png 손글씨 제거 실패\n경고: other.png 손글씨 제거 실패"}));
+    EXPECT_TRUE(log.contains("손글씨 제거 처리 오류: 감지기 고장")) << log.text();
+    EXPECT_LT(patch_grey(f.out("처리완료_page.pdf")), 30) << "the page goes on as it was";
+}
