@@ -106,12 +106,12 @@ void FileProcessWorker::run() {
         };
         if (failures == 0) {
             lines << QStringLiteral("총 ") + QString::number(n) + QStringLiteral("개 파일 처리 완료")
-                  << QStringLiteral("저장 위치: ") + output_dir_;
+                  << QStringLiteral("저장 위치: ") + QDir::toNativeSeparators(output_dir_);
         } else if (successes > 0) {
             lines << QStringLiteral("총 ") + QString::number(n) + QStringLiteral("개 중 ") +
                          QString::number(successes) + QStringLiteral("개 파일 처리 완료")
                   << QStringLiteral("실패: ") + QString::number(failures) + QStringLiteral("개")
-                  << QStringLiteral("저장 위치: ") + output_dir_;
+                  << QStringLiteral("저장 위치: ") + QDir::toNativeSeparators(output_dir_);
             failed_names();
         } else {
             lines << QStringLiteral("모든 파일 처리 실패 (") + QString::number(failures) + QStringLiteral("개)");

@@ -172,6 +172,11 @@ TEST(FileProcessWorker, SameStemsAndExistingOutputsGetTheNextFreeName) {
     EXPECT_EQ(tovi::test::read_lines(f.out("처리완료_a.pdf")), std::vector<std::string>{"held by a viewer"});
     EXPECT_EQ(tovi::test::read_test_pdf(f.out("처리완료_a (2).pdf"))[0].image_width, 2480);
     EXPECT_EQ(tovi::test::read_test_pdf(f.out("처리완료_a (3).pdf"))[0].image_width, 30);
+
+    // A merged file of the same second gets the next free name as well.
+    for (int k = 0; k < 2; ++k) run_worker({f.in("a.png")}, with({27}), context(f));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(f.out("통합_1개_원본_20250301_142530.pdf"))));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(f.out("통합_1개_원본_20250301_142530 (2).pdf"))));
 }
 
 TEST(FileProcessWorker, OutcomeWithSomeFailures) {
