@@ -101,7 +101,7 @@ TEST(RenderPdfPages, BadFilesFailWithAReason) {
         std::ifstream in(good, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
-    write_bytes(file(dir, "random.pdf"), std::string("\x13\x99 not a pdf at all \xff\xfe", 24));
+    write_bytes(file(dir, "random.pdf"), "\x13\x99 not a pdf at all \xff\xfe");
     write_bytes(file(dir, "truncated.pdf"), bytes.substr(0, 40));
     tovi::test::write_test_pdf(file(dir, "locked.pdf"), {{595, 842}}, "secret");
     for (const char* name : {"random.pdf", "truncated.pdf", "locked.pdf", "missing.pdf"}) {
@@ -176,7 +176,7 @@ TEST(LoadPicture, AnimatedGifGivesItsFirstFrameAndCmykJpegLoads) {
 
 TEST(LoadPicture, RefusesBadBytesAndHugeHeaders) {
     TempDir dir;
-    write_bytes(file(dir, "noise.png"), std::string("\x89PNG\r\n\x1a\n garbage garbage", 24));
+    write_bytes(file(dir, "noise.png"), "\x89PNG\r\n\x1a\n garbage garbage");
     write_bytes(file(dir, "noise.jpg"), "definitely not a jpeg");
     // A PNG header that claims 100,000 x 100,000 pixels.
     std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x02\0\0\0", 29);
