@@ -97,6 +97,7 @@ web::Response exchange(const VisionSettings& settings, const std::string& url, s
     req.headers = std::move(headers);
     req.timeout_ms = settings.timeout_ms;
     req.connect_timeout_ms = settings.connect_timeout_ms;
+    if (!settings.ca_bundle.empty()) req.ca_bundle = settings.ca_bundle;
     web::Response res = web::perform(req);
     // The transport's own text may name the address; the kind never does.
     if (!res.ok) throw DetectionFailure("통신 실패: " + (res.kind.empty() ? std::string("알 수 없음") : res.kind));

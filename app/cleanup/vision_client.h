@@ -30,6 +30,7 @@ struct VisionSettings {
     std::string service_account_json;       // the "GLOOL" setting
     std::string annotate_url;               // the VISION_URL setting; empty: default_vision_url()
     std::size_t max_jpeg_bytes = 20971520;  // above this at quality 95 the page is sent at 85
+    std::string ca_bundle;                  // CA bundle to verify against; empty: the process bundle
     long connect_timeout_ms = 10000;
     long timeout_ms = 30000;
 };

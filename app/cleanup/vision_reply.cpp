@@ -2,24 +2,22 @@
 
 #include <algorithm>
 #include <limits>
-#include <nlohmann/json.hpp>
+
+#include "engine/core/json.h"
 
 namespace tovi::cleanup {
 
 namespace {
 
-using Json = nlohmann::json;
+using tovi::Json;
 
-constexpr int kMaxDepth = 64;
-
+// Outside text, read through the engine's depth-limited reader. Its error may
+// quote the input, which for the key is secret: only `what` is said.
 Json parse(const std::string& text, const char* what) {
-    // Nesting deeper than any real reply is refused before it costs stack or memory.
-    Json::parser_callback_t limit = [](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxDepth) throw VisionFormatError("너무 깊게 중첩된 JSON");
-        return true;
-    };
     try {
-        return Json::parse(text, limit);
+        return parse_json(text);
+    } catch (const JsonError&) {
+        throw VisionFormatError(std::string(what) + ": JSON 형식이 아닙니다");
     } catch (const Json::exception&) {
         throw VisionFormatError(std::string(what) + ": JSON 형식이 아닙니다");
     }

@@ -13,7 +13,6 @@
 
 #include "cleanup/pdf_fixtures.h"
 #include "cleanup/worker_support.h"
-#include "engine/services/web_client.h"
 #include "platform/log/process_log.h"
 #include "support/standins.h"
 #include "support/test_env.h"
@@ -34,7 +33,6 @@ protected:
         s_ = tovi::test::Standins::running();
         if (!s_) GTEST_SKIP() << "stand-ins are not running (no env file in TOVI_STANDIN_ENV)";
         s_->reset();
-        tovi::web::set_ca_bundle(s_->var("TOVI_STANDIN_CA"));
     }
 
     // The development key, with the token address and key file given.
@@ -45,7 +43,11 @@ protected:
                     {"token_uri", token_uri.empty() ? s_->var("TOVI_VISION_TOKEN_URL") : token_uri}}
             .dump();
     }
-    VisionSettings settings() const { return vision_settings(key_json(), s_->var("TOVI_VISION_URL")); }
+    VisionSettings settings() const { return with_ca(vision_settings(key_json(), s_->var("TOVI_VISION_URL"))); }
+    VisionSettings with_ca(VisionSettings v) const {
+        v.ca_bundle = s_->var("TOVI_STANDIN_CA");
+        return v;
+    }
     void reply(const Json& body) const { s_->control("POST", "/vision/reply", {{"reply", body}}); }
     Json annotate_requests() const {
         Json out = Json::array();
@@ -183,7 +185,8 @@ TEST_F(VisionTest, FailuresGiveNoBlocksAndAReason) {
         s_->reset();
         if (!c.mode.is_null()) s_->mode(c.mode);
         tovi::log::Capture log;
-        const Detection d = detect_handwriting_blocks_vision_api(page(200, 100), vision_settings(c.glool, c.url));
+        const Detection d =
+            detect_handwriting_blocks_vision_api(page(200, 100), with_ca(vision_settings(c.glool, c.url)));
         EXPECT_EQ(d.status, DetectionStatus::failed);
         EXPECT_TRUE(d.blocks.empty());
         EXPECT_EQ(d.reason, c.reason);

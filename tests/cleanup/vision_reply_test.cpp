@@ -75,7 +75,7 @@ TEST(ParseAnnotateReply, ErrorsAndMissingAnnotation) {
         EXPECT_EQ(r.has_annotation, c.annotation) << c.reply;
         EXPECT_TRUE(r.blocks.empty());
     }
-    const std::string deep = std::string(200, '[') + std::string(200, ']');
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
     for (const std::string& bad : {std::string("garbage"), std::string("[]"), deep,
                                    std::string(R"({"responses":[{"fullTextAnnotation":{"pages":[{"blocks":[)"
                                                R"({"boundingBox":{"vertices":[{"x":"1"}]}}]}]}}]})"),
