@@ -18,13 +18,13 @@ void write_test_pdf(const std::string& path, const std::vector<PdfPageSpec>& pag
     fz_var(doc);
     fz_try(ctx) {
         doc = pdf_create_document(ctx);
-        for (const auto& spec : pages) {
+        for (const auto& wanted : pages) {
             fz_buffer* contents = fz_new_buffer_from_copied_data(
-                ctx, reinterpret_cast<const unsigned char*>(spec.content.data()), spec.content.size());
+                ctx, reinterpret_cast<const unsigned char*>(wanted.content.data()), wanted.content.size());
             pdf_obj* res = pdf_new_dict(ctx, doc, 1);
             pdf_obj* page = pdf_add_page(
-                ctx, doc, fz_make_rect(0, 0, static_cast<float>(spec.width), static_cast<float>(spec.height)), 0, res,
-                contents);
+                ctx, doc, fz_make_rect(0, 0, static_cast<float>(wanted.width), static_cast<float>(wanted.height)), 0,
+                res, contents);
             pdf_insert_page(ctx, doc, -1, page);
             pdf_drop_obj(ctx, page);
             pdf_drop_obj(ctx, res);
