@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "engine/builder/hwpwork.h"
 #include "engine/equation/rule_set.h"
@@ -52,6 +53,22 @@ tovi::hwpwork& worker(unsigned pick) {
 }
 
 }  // namespace
+
+// The engine's coverage counters are so many that libFuzzer's entropic
+// scheduler spends most of the run on its own bookkeeping (about 4 inputs a
+// second instead of 70); it is off unless the command line asks for it.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<char*> args(*argv, *argv + *argc);
+    static char entropic_off[] = "-entropic=0";
+    for (char* a : args) {
+        if (std::string_view(a).starts_with("-entropic=")) return 0;
+    }
+    args.insert(args.begin() + 1, entropic_off);
+    args.push_back(nullptr);
+    *argc = static_cast<int>(args.size()) - 1;
+    *argv = args.data();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0 || size > 8 * 1024) return 0;
