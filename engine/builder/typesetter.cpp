@@ -150,7 +150,11 @@ private:
     // ---- the plain-run step ----
     void plain_run() {
         if (tv() == U"}") text_.set(Text());
-        if (starts_with(tv(), U"begin{tabular}")) text_.set(U"\\" + Text(tv()));
+        if (starts_with(tv(), U"begin{tabular}")) {
+            Text with_backslash(1, U'\\');
+            with_backslash.append(tv());
+            text_.set(std::move(with_backslash));
+        }
         const TextView t = tv();
         size_t i = 0;
         for (; i < t.size(); ++i) {

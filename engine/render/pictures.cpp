@@ -24,6 +24,10 @@ std::string in_dir(const std::string& dir, const std::string& name) {
 
 bool Pictures::이미지_do(const std::string& ur, const std::string& url, const std::string& temp_image_path,
                          const std::string& temp_cropped_image_path, const CropBox& area) const {
+    if (!clients_.images) {
+        log::error("이미지 다운로드 최종 실패");
+        return false;
+    }
     const ImageHost& host = *clients_.images;
     try {
         host.download(ur, temp_image_path);
