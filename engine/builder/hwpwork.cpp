@@ -101,8 +101,4 @@ void hwpwork::cleanup_temp_dir() {
     }
 }
 
-void hwpwork::run() {
-    // The job pipeline lands with the document builder.
-}
-
 }  // namespace tovi

@@ -13,6 +13,7 @@
 // typesetter and the content renderer are all members of this class; each
 // subsystem keeps its definitions in its own folder.
 
+#include <QEventLoop>
 #include <QObject>
 #include <QThread>
 
@@ -31,7 +32,8 @@
 
 namespace tovi::hwp {
 class HwpObject;
-}
+class HwpFactory;
+}  // namespace tovi::hwp
 
 namespace tovi {
 
@@ -263,7 +265,24 @@ public:
     // the caller; a failing alignment does.
     void 워딩(hwp::HwpObject& hwp, const Text& text, int fontz, const Text& 종류);
 
+    // The result-markup typesetter: one group's markup typed at the caret
+    // (kind "글" for body text, "표" with the table's column count in a cell).
+    // Failures reach the caller.
+    void main출력(hwp::HwpObject& hwp, const Text& text, const std::string& 단, int fontz, int se, int 수수, int 영수,
+                  const Text& 종류, int 표단 = 0);
+
     // ---- job pipeline ---------------------------------------------------------
+    // The job itself (engine/builder/job_pipeline.h) with this worker's
+    // conversion and typesetter, reporting through the four signals. Worker
+    // thread only; returns normally unless the closing step fails.
+    void hwpgo(const std::string& pdfid, const std::string& 단, int fontz, const std::string& 시작페이지,
+               const std::string& 끝페이지, int 미주, const std::string& 용지크기, const std::string& 용지방향,
+               const std::string& h단, const std::string& 파일명, int se, int 수수, int 영수, int 글통);
+    // The automation factory the job creates Hangul with; the build's
+    // default when null. Set before start().
+    hwp::HwpFactory* hwp_factory = nullptr;
+    // The column-count wait while it runs (worker thread).
+    QEventLoop* _event_loop_for_choice = nullptr;
 };
 
 }  // namespace tovi
