@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/services/core_state.h"
+#include "engine/services/engine_settings.h"
 #include "engine/services/sql_gateway.h"
 #include "platform/log/process_log.h"
 
@@ -70,7 +71,9 @@ hwpwork::hwpwork(QObject* main_window_, const HwpJobOptions& o) : QThread(nullpt
 
     경로 = std::string();
     try {
-        const auto rows = mysqll("SELECT `경로` FROM `태그토비토비노트작업목록` where `pdfid`=?", Json::array({pdfid}));
+        // Bounded as a whole: the GUI thread waits for it.
+        const auto rows = mysqll("SELECT `경로` FROM `태그토비토비노트작업목록` where `pdfid`=?", Json::array({pdfid}),
+                                 settings::REQUEST_TIMEOUT() * 1000L);
         if (rows && rows->is_array() && !rows->empty()) {
             const auto& v = (*rows)[0].value("경로", Json());
             if (v.is_null()) 경로.reset();

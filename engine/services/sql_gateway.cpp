@@ -14,7 +14,7 @@ std::nullopt_t no_result(const std::string& kind) {
 
 }  // namespace
 
-std::optional<Json> mysqll(const std::string& sql, const Json& params) {
+std::optional<Json> mysqll(const std::string& sql, const Json& params, long total_timeout_ms) {
     try {
         const settings::Constants c = settings::constants();
         if (c.API_URL.empty()) return no_result("게이트웨이 주소가 설정되지 않았습니다");
@@ -31,7 +31,7 @@ std::optional<Json> mysqll(const std::string& sql, const Json& params) {
         post.headers = {"Content-Type: application/json"};
         post.connect_timeout_ms = c.REQUEST_TIMEOUT * 1000L;
         post.stall_timeout_ms = c.REQUEST_TIMEOUT * 1000L;
-        post.timeout_ms = 0;
+        post.timeout_ms = total_timeout_ms > 0 ? total_timeout_ms : 0;
         const web::Response reply = web::perform(post);
 
         if (!reply.ok) return no_result("요청 실패 (" + reply.kind + ")");

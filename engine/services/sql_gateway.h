@@ -25,7 +25,11 @@ using Json = nlohmann::ordered_json;
 // (text as JSON strings, numbers as JSON numbers, null), or null when there
 // are none. Never throws. Blocks the calling thread; safe from several threads
 // at once (no state is kept between calls).
-std::optional<Json> mysqll(const std::string& sql, const Json& params = Json());
+//
+// `total_timeout_ms` above 0 also bounds the whole exchange, for a caller that
+// holds the GUI thread: a gateway that keeps sending a byte now and then
+// would otherwise hold it for ever.
+std::optional<Json> mysqll(const std::string& sql, const Json& params = Json(), long total_timeout_ms = 0);
 
 // Records a runaway rewriting loop of job `pdfid` under tag `a` ("1" or "2")
 // in the table `태그토비토비노트무한`. The outcome is ignored; never throws.

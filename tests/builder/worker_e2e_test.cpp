@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -328,6 +329,19 @@ TEST_F(WorkerEndToEnd, MissingResultFailsTheJobBeforeHangul) {
     const Events events = run(w);
     EXPECT_EQ(events, Events{"relu 실패 2학기 중간고사.pdf e2e-missing-0199 5"});
     EXPECT_TRUE(journal_->lines().empty());
+}
+
+TEST_F(WorkerEndToEnd, JobPathQueryIsBoundedByTheGatewayTimeOut) {
+    // Two bytes a second never stalls for five seconds and never ends in time.
+    s_->mode(
+        {{"service", "gateway"}, {"mode", "drip"}, {"seconds", 0.5}, {"body", R"([{"경로": "/문서/늦은 답.pdf"}])"}});
+    const Job job{"e2e-exam-0101", "2", "2학기 중간고사.pdf", "pdf", 2};
+    const auto began = std::chrono::steady_clock::now();
+    hwpwork w(nullptr, options_for(job, 1));
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_LT(took, std::chrono::seconds(7));
+    EXPECT_EQ(w.경로, std::optional<std::string>(""));
+    EXPECT_TRUE(w.user_chose_to_proceed);
 }
 
 }  // namespace
