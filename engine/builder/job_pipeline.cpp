@@ -192,10 +192,6 @@ void JobPipeline::open_template() {
 
 void JobPipeline::save_early() {
     const std::string stem = output_stem(s_.파일명);
-    auto save_in = [&](const fs::path& folder, long long n) {
-        const fs::path path = free_output_path(folder, stem, p_.today(), n, p_.counter);
-        return p_.save(*hwp_, path.string());
-    };
     try {
         fs::path folder;
         std::error_code ec;
@@ -221,27 +217,32 @@ void JobPipeline::save_early() {
     } catch (const fs::filesystem_error& e) {
         log::error(std::string("기본 경로 저장 실패: ") + e.what());
     }
-    try {
-        const fs::path folder = desktop_folder(p_.folders);
-        fs::create_directories(folder);
-        const auto saved = save_in(folder, p_.counter.current());
-        if (!saved) throw JobFailure("바탕화면 hwp 파일 저장 실패");
-        saved_ = *saved;
-        if (!s_.test) reporter_.notice("경고", kDesktopWarning + folder.string());
-        return;
-    } catch (const std::exception& e) {
-        log::error(std::string("바탕화면 저장도 실패: ") + e.what());
-    }
-    try {
-        const fs::path folder = temp_folder(p_.folders);
-        fs::create_directories(folder);
-        const auto saved = save_in(folder, p_.counter.current());
-        if (!saved) throw JobFailure("임시 폴더 hwp 파일 저장 실패");
-        saved_ = *saved;
-        if (!s_.test) reporter_.notice("경고", kTempWarning + folder.string() + kTempWarningEnd);
-        return;
-    } catch (const std::exception& e) {
-        log::error(std::string("임시 폴더 저장도 실패: ") + e.what());
+    // A fall-back level: the counter as it stands, any failure moves on.
+    struct Level {
+        fs::path folder;
+        const char* nothing_saved;
+        const char* failed;
+        std::string warning;
+    };
+    const fs::path desktop = desktop_folder(p_.folders);
+    const fs::path temp = temp_folder(p_.folders);
+    const Level levels[] = {
+        {desktop, "바탕화면 hwp 파일 저장 실패", "바탕화면 저장도 실패: ", kDesktopWarning + desktop.string()},
+        {temp, "임시 폴더 hwp 파일 저장 실패",
+         "임시 폴더 저장도 실패: ", kTempWarning + temp.string() + kTempWarningEnd},
+    };
+    for (const Level& level : levels) {
+        try {
+            fs::create_directories(level.folder);
+            const fs::path path = free_output_path(level.folder, stem, p_.today(), p_.counter.current(), p_.counter);
+            const auto saved = p_.save(*hwp_, path.string());
+            if (!saved) throw JobFailure(level.nothing_saved);
+            saved_ = *saved;
+            if (!s_.test) reporter_.notice("경고", level.warning);
+            return;
+        } catch (const std::exception& e) {
+            log::error(level.failed + std::string(e.what()));
+        }
     }
     saved_.clear();
     log::warning("파일 저장을 건너뛰고 메모리에서만 작업을 진행합니다");
