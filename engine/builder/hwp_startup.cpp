@@ -60,7 +60,7 @@ std::string registration_guide(const std::optional<std::string>& exe, const std:
 }
 
 std::unique_ptr<hwp::HwpObject> create_hwp_object(hwp::HwpFactory& factory, const Registration& registration,
-                                                  PipelineReporter& reporter,
+                                                  const Notice& notice,
                                                   const std::optional<std::string>& user_profile) {
     int attempts = 2;
     bool com_registered = false;
@@ -80,11 +80,11 @@ std::unique_ptr<hwp::HwpObject> create_hwp_object(hwp::HwpFactory& factory, cons
             const std::string text = e.what();
             if (!names_missing_registration(text) || com_registered) throw;
             log::warning("한글 COM 미등록 감지, 자동 등록 시도: " + text);
-            reporter.notice("안내", kRegistrationNotice);
+            notice("안내", kRegistrationNotice);
             const auto [ok, detail] = registration.try_register();
             if (!ok) {
                 log::error("한글 COM 자동 등록 실패: " + detail);
-                reporter.notice("오류", registration_guide(registration.find_exe(), registration.help_address));
+                notice("오류", registration_guide(registration.find_exe(), registration.help_address));
                 throw StartupError("한글 프로그램 COM 등록 실패: " + detail);
             }
             log::info("한글 COM 등록 성공, 재시도합니다. (" + detail + ")");

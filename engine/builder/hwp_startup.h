@@ -16,7 +16,6 @@
 #include <string>
 #include <utility>
 
-#include "engine/builder/pipeline_reporter.h"
 #include "platform/hwp/hwp_object.h"
 
 namespace tovi::builder {
@@ -49,8 +48,9 @@ std::string registration_guide(const std::optional<std::string>& exe, const std:
 // (`user_profile`: the variable's value, nothing when unset). Sends "안내"
 // before a registration and "오류" with the guide when it fails. Throws
 // StartupError or the creation's own HwpError when there is no object.
+// `notice`(kind, text) reaches the member (relu2).
+using Notice = std::function<void(const std::string& kind, const std::string& text)>;
 std::unique_ptr<hwp::HwpObject> create_hwp_object(hwp::HwpFactory& factory, const Registration& registration,
-                                                  PipelineReporter& reporter,
-                                                  const std::optional<std::string>& user_profile);
+                                                  const Notice& notice, const std::optional<std::string>& user_profile);
 
 }  // namespace tovi::builder

@@ -76,8 +76,25 @@ PipelineParts engine_parts(hwp::HwpFactory* factory) {
     return p;
 }
 
-JobPipeline::JobPipeline(JobSpec spec, PipelineParts parts, PipelineReporter& reporter)
-    : s_(std::move(spec)), p_(std::move(parts)), reporter_(reporter) {}
+JobArgs JobArgs::of(const JobFields& f) {
+    return {f.pdfid,    f.단,  f.fontz,  f.시작페이지, f.끝페이지, f.미주1, f.용지크기,
+            f.용지방향, f.h단, f.파일명, f.se,         f.수수,     f.영수,  f.글통};
+}
+
+JobPipeline::JobPipeline(const JobFields& fields, JobArgs args, PipelineParts parts, PipelineReporter& reporter)
+    : f_(fields), s_(std::move(args)), p_(std::move(parts)), reporter_(reporter) {}
+
+void JobPipeline::report(const std::string& 결과) {
+    reporter_.result(결과, s_.파일명, s_.pdfid, static_cast<int>(f_.행수));
+}
+
+void JobPipeline::notice(const std::string& kind, const std::string& text) {
+    reporter_.notice(kind, text, s_.pdfid, static_cast<int>(f_.행수));
+}
+
+void JobPipeline::finish() {
+    if (p_.end_thread) p_.end_thread();
+}
 
 JobPipeline::~JobPipeline() = default;
 
@@ -95,8 +112,8 @@ void JobPipeline::run() {
         } catch (const std::exception& e) {
             // Without an outcome the job's row would wait for ever.
             log::error(std::string("COM 클라이언트 초기화 실패: ") + e.what());
-            reporter_.notice("오류", kStartupFailureText);
-            reporter_.result("실패");
+            notice("오류", kStartupFailureText);
+            report("실패");
             ready = false;
         }
         if (ready && start_hangul()) {
@@ -107,9 +124,9 @@ void JobPipeline::run() {
                 typeset_groups();
                 typed = true;
             } catch (const std::exception& e) {
-                reporter_.result("실패");
+                report("실패");
                 log::error(std::string("hwpgo 실패 : ") + e.what());
-                reporter_.finish();
+                finish();
             }
             if (typed) finish_document();
         }
@@ -122,14 +139,14 @@ void JobPipeline::run() {
 
 bool JobPipeline::convert() {
     log::info("hwpgo() 시작 - 시작페이지=" + s_.시작페이지 + ", 끝페이지=" + s_.끝페이지);
-    const bool ends_job = s_.lite || !s_.test;
+    const bool ends_job = f_.g_is_lite_mode || !f_.test;
     try {
         시작_ = whole(s_.시작페이지) - 1;
         끝_ = whole(s_.끝페이지);
         log::info("변환 후 - 시작페이지=" + std::to_string(시작_) + ", 끝페이지=" + std::to_string(끝_) +
                   ", fontz=" + std::to_string(s_.fontz) + ", 미주=" + std::to_string(s_.미주));
-        const bool image = !s_.lite && s_.작업종류 == "이미지";
-        log::info(s_.lite ? "hwpgo: Lite 모드 - json변환 시작" : "hwpgo: 일반 모드 - json변환 시작");
+        const bool image = !f_.g_is_lite_mode && f_.작업종류 == "이미지";
+        log::info(f_.g_is_lite_mode ? "hwpgo: Lite 모드 - json변환 시작" : "hwpgo: 일반 모드 - json변환 시작");
         long long 예측단 = 1;
         if (image) {
             image_text_ =
@@ -140,19 +157,19 @@ bool JobPipeline::convert() {
             groups_ = std::move(conversion.first);
             예측단 = conversion.second;
         }
-        if (s_.lite) log::info("json변환 완료");
+        if (f_.g_is_lite_mode) log::info("json변환 완료");
         if (!image && 예측단 == 0) {
             const int 단 = whole(s_.단);
-            if (단 > 1 && !reporter_.column_question(단, 예측단) && ends_job) {
-                reporter_.result("단");
+            if (단 > 1 && !reporter_.ask_columns(s_.파일명, 단, static_cast<int>(예측단)) && ends_job) {
+                report("단");
                 return false;
             }
         }
-        if (!s_.lite) log::info("json변환 완료");
+        if (!f_.g_is_lite_mode) log::info("json변환 완료");
     } catch (const std::exception& e) {
         log::error(std::string("json 변환 오류: ") + e.what());
         if (ends_job) {
-            reporter_.result("실패");
+            report("실패");
             return false;
         }
     }
@@ -162,14 +179,16 @@ bool JobPipeline::convert() {
 bool JobPipeline::start_hangul() {
     try {
         template_path_ = p_.resource_path(template_name(s_.용지크기, s_.h단, s_.용지방향));
-        hwp_ = create_hwp_object(*p_.factory, p_.registration, reporter_, p_.user_profile);
+        hwp_ = create_hwp_object(
+            *p_.factory, p_.registration, [this](const std::string& k, const std::string& t) { notice(k, t); },
+            p_.user_profile);
         hwp_->RegisterModule("FilePathCheckDLL", "FilePathCheckerModule");
         open_template();
         return true;
     } catch (const std::exception& e) {
-        reporter_.notice("오류", kStartupFailureText);
+        notice("오류", kStartupFailureText);
         log::error(std::string("한글 프로그램 열기 실패: ") + e.what());
-        reporter_.result("실패");
+        report("실패");
         return false;
     }
 }
@@ -187,7 +206,7 @@ void JobPipeline::open_template() {
             // The window's mode is only a convenience.
         }
     }
-    if (!s_.백실) hwp_->XHwpWindows().Item(0).SetVisible(true);
+    if (!f_.백실) hwp_->XHwpWindows().Item(0).SetVisible(true);
 }
 
 void JobPipeline::save_early() {
@@ -195,8 +214,8 @@ void JobPipeline::save_early() {
     try {
         fs::path folder;
         std::error_code ec;
-        if (!s_.g_토비토비완료.empty() && fs::is_directory(s_.g_토비토비완료, ec)) {
-            folder = primary_folder(s_.g_토비토비완료, p_.folders);
+        if (!f_.g_토비토비완료.empty() && fs::is_directory(f_.g_토비토비완료, ec)) {
+            folder = primary_folder(f_.g_토비토비완료, p_.folders);
             log::info("토비토비완료 경로 사용: " + folder.string());
             fs::create_directories(folder);
             log::info("디렉토리 존재 확인: " + yes_no(fs::exists(folder)) + ", 쓰기 권한: " + yes_no(writable(folder)));
@@ -238,7 +257,7 @@ void JobPipeline::save_early() {
             const auto saved = p_.save(*hwp_, path.string());
             if (!saved) throw JobFailure(level.nothing_saved);
             saved_ = *saved;
-            if (!s_.test) reporter_.notice("경고", level.warning);
+            if (!f_.test) notice("경고", level.warning);
             return;
         } catch (const std::exception& e) {
             log::error(level.failed + std::string(e.what()));
@@ -246,7 +265,7 @@ void JobPipeline::save_early() {
     }
     saved_.clear();
     log::warning("파일 저장을 건너뛰고 메모리에서만 작업을 진행합니다");
-    if (!s_.test) reporter_.notice("경고", kNoFileWarning);
+    if (!f_.test) notice("경고", kNoFileWarning);
 }
 
 void JobPipeline::set_size(int points) {
@@ -263,16 +282,16 @@ void JobPipeline::format_base() {
     set_size(s_.fontz);
     a.Run("SelectAll");
     a.Run("StyleShortcut1");
-    if (s_.c8 == 1) a.Run("ParagraphShapeAlignLeft");
+    if (f_.c8 == 1) a.Run("ParagraphShapeAlignLeft");
     a.Run("SelectAll");
     a.Run("DeleteBack");
     a.Run("Cancel");
-    if (s_.c8 == 1) a.Run("ParagraphShapeAlignLeft");
+    if (f_.c8 == 1) a.Run("ParagraphShapeAlignLeft");
     hwp_->MovePos(hwp::moveTopOfFile, 0, 0);
 }
 
 void JobPipeline::typeset_groups() {
-    if (!s_.lite && s_.작업종류 == "이미지") {
+    if (!f_.g_is_lite_mode && f_.작업종류 == "이미지") {
         p_.typeset(*hwp_, image_text_, s_.단, s_.fontz, s_.se, s_.수수, s_.영수);
         return;
     }
@@ -281,7 +300,7 @@ void JobPipeline::typeset_groups() {
     for (std::size_t i = 0; i < n; ++i) {
         // Division first, in double precision, then truncation.
         const int percent = static_cast<int>(static_cast<double>(i) / static_cast<double>(n) * 100.0);
-        reporter_.progress(std::to_string(percent) + "%");
+        reporter_.progress(std::to_string(percent) + "%", static_cast<int>(f_.행수));
         const auto& list = (*groups_)[i].second;
         if (list.empty()) {
             log::error("hwpgo: 비어있는 리스트 발견. Key: Index: " + std::to_string(i) + ". 건너뜁니다.");
@@ -306,26 +325,26 @@ void JobPipeline::finish_document() {
         hwp_->MovePos(hwp::moveBottomOfFile, 0, 0);
         if (s_.미주 != 0) a.Run("BreakPage");
     } catch (const std::exception& e) {
-        reporter_.result("실패");
+        report("실패");
         log::error(std::string("hwpgo 실패 : ") + e.what());
-        reporter_.finish();
+        finish();
         return;
     }
     try {
         if (!blank(saved_) && !hwp_->Save(saved_)) throw JobFailure("문서를 저장하지 못했습니다: " + saved_);
         // Nothing saved anywhere is no success, though the document stays in Hangul.
-        reporter_.result(blank(saved_) ? "실패" : "성공");
+        report(blank(saved_) ? "실패" : "성공");
     } catch (const std::exception& e) {
         log::error(std::string("hwpgo2 실패 : ") + e.what());
-        reporter_.notice("오류", kStartupFailureText);
+        notice("오류", kStartupFailureText);
         // The owner releases the worker on a result only.
-        reporter_.result("실패");
+        report("실패");
     }
-    reporter_.finish();
+    finish();
 }
 
 void JobPipeline::close() {
-    const bool quit = hwp_ && (s_.백실 || (not_zero(s_.자동종료) && not_zero(s_.자동실행)));
+    const bool quit = hwp_ && (f_.백실 || (not_zero(f_.자동종료) && not_zero(f_.자동실행)));
     if (quit) hwp_->Quit();
     hwp_.reset();
     if (thread_initialised_) {

@@ -21,7 +21,7 @@
 //
 // Threads: run() runs on one thread (the worker's), which owns the automation
 // object from creation to the closing step. Nothing here looks at a stop
-// request; the reporter's column_question is the only wait.
+// request; the reporter's ask_columns is the only wait.
 
 #include <filesystem>
 #include <functional>
@@ -31,6 +31,7 @@
 #include <utility>
 
 #include "engine/builder/hwp_startup.h"
+#include "engine/builder/job_fields.h"
 #include "engine/builder/output_path.h"
 #include "engine/builder/pipeline_reporter.h"
 #include "engine/core/text.h"
@@ -39,10 +40,9 @@
 
 namespace tovi::builder {
 
-// The job's values as the worker hands them over (hwpgo's fourteen
-// arguments, then the worker fields the pipeline reads). Page numbers and the
-// column count keep the text form of the job row.
-struct JobSpec {
+// hwpgo's fourteen arguments, as run() takes them from the worker's fields.
+// Page numbers and the column count keep the text form of the job row.
+struct JobArgs {
     std::string pdfid;
     std::string 단;
     int fontz = 10;
@@ -58,14 +58,8 @@ struct JobSpec {
     int 영수 = 0;
     int 글통 = 0;
 
-    bool lite = false;  // the worker's lite-mode copy
-    std::optional<std::string> 작업종류;
-    std::optional<std::string> test;
-    bool 백실 = false;
-    std::optional<bool> 자동실행;
-    std::optional<bool> 자동종료;
-    int c8 = 0;
-    std::string g_토비토비완료;
+    // The arguments run() hands over: the fields of the same names (미주 from 미주1).
+    static JobArgs of(const JobFields& f);
 };
 
 // What the pipeline calls of its neighbours. Every member must be set;
@@ -91,6 +85,8 @@ struct PipelineParts {
     std::function<std::string()> today;
     OutputFolders folders;
     std::optional<std::string> user_profile;  // USERPROFILE, for the wrapper cache
+    // Asked after the final outcome: the thread may end its event loops.
+    std::function<void()> end_thread = [] {};
 };
 // The engine's services: the factory given (the build's default when null),
 // try_register_hwp_com, resource_path, safe_hwp_save, g_작업n, today's date,
@@ -102,7 +98,10 @@ extern const char* const kStartupFailureText;
 
 class JobPipeline {
 public:
-    JobPipeline(JobSpec spec, PipelineParts parts, PipelineReporter& reporter);
+    // `fields` (the worker's) must outlive the pipeline; of them it reads
+    // 행수, g_is_lite_mode, 작업종류, test, 백실, 자동실행, 자동종료, c8 and
+    // g_토비토비완료.
+    JobPipeline(const JobFields& fields, JobArgs args, PipelineParts parts, PipelineReporter& reporter);
     ~JobPipeline();
     JobPipeline(const JobPipeline&) = delete;
     JobPipeline& operator=(const JobPipeline&) = delete;
@@ -124,8 +123,12 @@ private:
     void finish_document();
     void close();
     void set_size(int points);
+    void report(const std::string& 결과);
+    void notice(const std::string& kind, const std::string& text);
+    void finish();
 
-    JobSpec s_;
+    const JobFields& f_;
+    JobArgs s_;
     PipelineParts p_;
     PipelineReporter& reporter_;
 

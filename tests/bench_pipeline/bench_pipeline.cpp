@@ -17,7 +17,7 @@
 #include "engine/builder/hwpwork.h"
 #include "engine/builder/job_pipeline.h"
 #include "engine/services/engine_settings.h"
-#include "platform/hwp/memory_factory.h"
+#include "platform/hwp/memory/memory_factory.h"
 #include "tests/bench_result/synthetic_result.h"
 
 using namespace tovi;
@@ -25,13 +25,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class QuietReporter : public builder::PipelineReporter {
+class QuietReporter : public PipelineReporter {
 public:
     std::string last;
-    void result(const std::string& r) override { last = r; }
-    void notice(const std::string&, const std::string&) override {}
-    void progress(const std::string&) override {}
-    bool column_question(int, long long) override { return true; }
+    void result(const std::string& r, const std::string&, const std::string&, int) override { last = r; }
+    void notice(const std::string&, const std::string&, const std::string&, int) override {}
+    void progress(const std::string&, int) override {}
+    bool ask_columns(const std::string&, int, int) override { return true; }
 };
 
 void BM_Pipeline100Pages(benchmark::State& state) {
@@ -41,12 +41,14 @@ void BM_Pipeline100Pages(benchmark::State& state) {
     HwpJobOptions o{.pdfid = "bench", .단 = "2", .fontz = 10, .미주 = 1, .용지크기 = "a4", .용지방향 = "세로"};
     o.수수 = 1;
     o.sp = 3;
-    hwpwork worker(nullptr, o);
+    hwpwork worker(nullptr, o, Clients::offline());
     const Json doc = bench::make_document(100);
     hwp::MemoryHwpFactory factory;
     const fs::path out = fs::temp_directory_path() / ("tovi_bench_pipeline_" + std::to_string(::getpid()));
 
-    builder::JobSpec spec;
+    JobFields fields = JobFields::from_options(o, false, "");
+    fields.백실 = true;
+    builder::JobArgs spec;
     spec.pdfid = "bench";
     spec.단 = "2";
     spec.시작페이지 = "1";
@@ -57,8 +59,7 @@ void BM_Pipeline100Pages(benchmark::State& state) {
     spec.h단 = "2";
     spec.파일명 = "합성 시험지.pdf";
     spec.수수 = 1;
-    spec.백실 = true;
-    spec.g_토비토비완료 = out.string();
+    fields.g_토비토비완료 = out.string();
     fs::create_directories(out);
 
     std::size_t bytes = 0;
@@ -72,7 +73,7 @@ void BM_Pipeline100Pages(benchmark::State& state) {
             worker.main출력(h, text, 단, f, s, 수, 영, U"글", 0);
         };
         QuietReporter reporter;
-        builder::JobPipeline pipeline(spec, std::move(parts), reporter);
+        builder::JobPipeline pipeline(fields, spec, std::move(parts), reporter);
         pipeline.run();
         if (reporter.last != "성공") state.SkipWithError(("job ended with " + reporter.last).c_str());
         state.PauseTiming();

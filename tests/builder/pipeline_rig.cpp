@@ -26,18 +26,19 @@ builder::Registration FakeRegistration::parts() {
 PipelineRig::PipelineRig() {
     fs::create_directories(home());
     fs::create_directories(temp());
-    spec.pdfid = "job-1";
-    spec.단 = "2";
-    spec.fontz = 10;
-    spec.시작페이지 = "1";
-    spec.끝페이지 = "2";
-    spec.용지크기 = "a4";
-    spec.용지방향 = "세로";
-    spec.h단 = "2";
-    spec.파일명 = "중간고사.pdf";
-    spec.백실 = false;
-    spec.자동실행 = false;
-    spec.자동종료 = false;
+    fields.행수 = 7;
+    args.pdfid = "job-1";
+    args.단 = "2";
+    args.fontz = 10;
+    args.시작페이지 = "1";
+    args.끝페이지 = "2";
+    args.용지크기 = "a4";
+    args.용지방향 = "세로";
+    args.h단 = "2";
+    args.파일명 = "중간고사.pdf";
+    fields.백실 = false;
+    fields.자동실행 = false;
+    fields.자동종료 = false;
     set_groups({"첫째 문제", "둘째 문제", "셋째 문제"});
 }
 
@@ -87,7 +88,7 @@ builder::PipelineParts PipelineRig::parts() {
 }
 
 std::string PipelineRig::run() {
-    builder::JobPipeline pipeline(spec, parts(), reporter);
+    builder::JobPipeline pipeline(fields, args, parts(), reporter);
     pipeline.run();
     return pipeline.saved_path();
 }

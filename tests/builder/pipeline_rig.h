@@ -16,29 +16,43 @@
 #include <vector>
 
 #include "engine/builder/job_pipeline.h"
-#include "platform/hwp/memory_factory.h"
-#include "platform/hwp/memory_hwp.h"
+#include "platform/hwp/memory/memory_factory.h"
+#include "platform/hwp/memory/memory_hwp.h"
 #include "support/test_env.h"
 
 namespace tovi::test {
 
-class RecordingReporter : public builder::PipelineReporter {
+// Records the reports; every one must carry the job's file name, id and row.
+class RecordingReporter : public PipelineReporter {
 public:
     std::vector<std::string> events;  // "result 성공", "notice 경고: ...", "progress 0%", "question 2 0"
     std::vector<std::string> progress_texts;
     bool answer = true;  // what the column question answers
+    std::string 파일명 = "중간고사.pdf", pdfid = "job-1";
+    int 행수 = 7;
 
-    void result(const std::string& r) override { events.push_back("result " + r); }
-    void notice(const std::string& kind, const std::string& text) override {
+    void result(const std::string& r, const std::string& f, const std::string& id, int row) override {
+        check(f, id, row);
+        events.push_back("result " + r);
+    }
+    void notice(const std::string& kind, const std::string& text, const std::string& id, int row) override {
+        check(파일명, id, row);
         events.push_back("notice " + kind + ": " + text);
     }
-    void progress(const std::string& pr) override {
+    void progress(const std::string& pr, int row) override {
+        check(파일명, pdfid, row);
         events.push_back("progress " + pr);
         progress_texts.push_back(pr);
     }
-    bool column_question(int 단, long long 예측단) override {
+    bool ask_columns(const std::string& f, int 단, int 예측단) override {
+        check(f, pdfid, 행수);
         events.push_back("question " + std::to_string(단) + " " + std::to_string(예측단));
         return answer;
+    }
+    void check(const std::string& f, const std::string& id, int row) const {
+        EXPECT_EQ(f, 파일명);
+        EXPECT_EQ(id, pdfid);
+        EXPECT_EQ(row, 행수);
     }
     // Events without the progress lines.
     std::vector<std::string> outcome() const;
@@ -64,7 +78,8 @@ public:
     RecordingReporter reporter;
     TempDir root;
     std::atomic<long long> counter{0};
-    builder::JobSpec spec;
+    JobFields fields;
+    builder::JobArgs args;
     result::GroupList groups;
     long long 예측단 = 1;
     bool conversion_fails = false;
@@ -79,6 +94,10 @@ public:
     // Groups of these texts, one per entry.
     void set_groups(const std::vector<std::string>& texts);
     builder::PipelineParts parts();
+    // The start-up's notices into the reporter.
+    builder::Notice notice() {
+        return [this](const std::string& k, const std::string& t) { reporter.notice(k, t, args.pdfid, fields.행수); };
+    }
     // Runs the job; the saved path it reports ("" when none).
     std::string run();
     // The document the job typed (the last object made).

@@ -32,7 +32,7 @@ void make_file(const fs::path& p) {
 TEST(Pipeline, SavesTheTypedGroupsToTheOutputFolder) {
     PipelineRig rig;
     fs::create_directories(rig.setting());
-    rig.spec.g_토비토비완료 = rig.setting().string();
+    rig.fields.g_토비토비완료 = rig.setting().string();
     const std::string saved = rig.run();
 
     const fs::path want = rig.setting() / "토비토비완료" / "중간고사_2026-12-15_1.hwp";
@@ -51,7 +51,7 @@ TEST(Pipeline, SavesTheTypedGroupsToTheOutputFolder) {
 TEST(Pipeline, WithoutAnOutputFolderSavesOnTheDesktopWithoutWarning) {
     for (const std::string setting : {"", "/없는/폴더"}) {
         PipelineRig rig;
-        rig.spec.g_토비토비완료 = setting;
+        rig.fields.g_토비토비완료 = setting;
         const std::string saved = rig.run();
         EXPECT_EQ(saved, (rig.home() / "Desktop" / "토비토비완료" / "중간고사_2026-12-15_1.hwp").string());
         EXPECT_EQ(rig.reporter.outcome(), Events{"result 성공"});
@@ -76,8 +76,8 @@ TEST_P(Fallbacks, SaveWhereTheRowSays) {
     const FallbackRow& row = GetParam();
     PipelineRig rig;
     fs::create_directories(rig.setting());
-    rig.spec.g_토비토비완료 = rig.setting().string();
-    rig.spec.test = row.test;
+    rig.fields.g_토비토비완료 = rig.setting().string();
+    rig.fields.test = row.test;
     if (row.primary_blocked) make_file(rig.setting() / "토비토비완료");
     if (row.desktop_blocked) make_file(rig.home() / "Desktop");
     if (row.temp_blocked) make_file(rig.temp() / "토비토비완료");
@@ -112,7 +112,9 @@ TEST_P(Fallbacks, SaveWhereTheRowSays) {
     }
     // The groups are typed whatever the level.
     EXPECT_EQ(rig.reporter.progress_texts.size(), 3u);
-    if (row.primary_blocked) EXPECT_EQ(logged.count("기본 경로 저장 실패: "), 1);
+    if (row.primary_blocked) {
+        EXPECT_EQ(logged.count("기본 경로 저장 실패: "), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,8 +150,9 @@ TEST(Pipeline, NeverReplacesAnEarlierDocument) {
 
     // The program restarts its counter at 0; the same PDF is converted again.
     PipelineRig again;
-    again.spec = rig.spec;
-    again.spec.g_토비토비완료.clear();
+    again.fields = rig.fields;
+    again.args = rig.args;
+    again.fields.g_토비토비완료.clear();
     fs::remove_all(again.home());
     fs::create_directory_symlink(rig.home(), again.home());
     again.set_groups({"새 문서"});
@@ -163,7 +166,8 @@ TEST(Pipeline, NeverReplacesAnEarlierDocument) {
 
 TEST(Pipeline, UnsafeJobFileNameStaysInsideTheOutputFolder) {
     PipelineRig rig;
-    rig.spec.파일명 = "../../바깥/기말.최종.pdf";
+    rig.args.파일명 = "../../바깥/기말.최종.pdf";
+    rig.reporter.파일명 = rig.args.파일명;
     const std::string saved = rig.run();
     EXPECT_EQ(fs::path(saved).parent_path(), rig.home() / "Desktop" / "토비토비완료");
     EXPECT_EQ(fs::path(saved).filename().string(), ".._.._바깥_기말.최종_2026-12-15_1.hwp");
@@ -179,7 +183,7 @@ TEST(Pipeline, TwoJobsAtOnceGetDistinctCountersAndFiles) {
     auto run_with_shared = [&](PipelineRig& rig, std::string& out) {
         auto parts = rig.parts();
         parts.counter = {[&] { return ++shared; }, [&] { return shared.load(); }};
-        builder::JobPipeline p(rig.spec, parts, rig.reporter);
+        builder::JobPipeline p(rig.fields, rig.args, parts, rig.reporter);
         p.run();
         out = p.saved_path();
     };
@@ -227,7 +231,7 @@ TEST(Pipeline, FailingOrEmptyGroupIsSkippedAndKeepsWhatWasTyped) {
 
 TEST(Pipeline, ImageJobTypesItsTextOnceWithoutProgressOrNotice) {
     PipelineRig rig;
-    rig.spec.작업종류 = "이미지";
+    rig.fields.작업종류 = "이미지";
     rig.예측단 = 0;
     const std::string saved = rig.run();
     EXPECT_EQ(rig.reporter.events, Events{"result 성공"});
@@ -238,8 +242,8 @@ TEST(Pipeline, ImageJobTypesItsTextOnceWithoutProgressOrNotice) {
 TEST(Pipeline, EndnoteModeEndsWithAPageBreakAndOneSizeFixesTheSizeAgain) {
     for (int mode : {0, 1}) {
         PipelineRig rig;
-        rig.spec.미주 = mode;
-        rig.spec.글통 = mode;
+        rig.args.미주 = mode;
+        rig.args.글통 = mode;
         const std::string saved = rig.run();
         EXPECT_EQ(rig.journal_count("HAction.Run(\"BreakPage\")"), mode);
         EXPECT_EQ(rig.journal_count("HAction.Execute(\"CharShape\""), 1 + mode);
@@ -257,8 +261,8 @@ TEST(Pipeline, ConversionFailureEndsTheJobBeforeHangul) {
                           // A test run in normal mode goes on, and the missing groups fail the document.
                           Case{false, "1", {"result 실패"}}}) {
         PipelineRig rig;
-        rig.spec.lite = c.lite;
-        rig.spec.test = c.test;
+        rig.fields.g_is_lite_mode = c.lite;
+        rig.fields.test = c.test;
         rig.conversion_fails = true;
         log::Capture logged;
         rig.run();
@@ -266,13 +270,15 @@ TEST(Pipeline, ConversionFailureEndsTheJobBeforeHangul) {
         EXPECT_EQ(logged.count("json 변환 오류: 결과 파일을 받지 못했습니다 (HTTP 404)"), 1);
         const bool goes_on = !c.lite && c.test;
         EXPECT_EQ(rig.journal_count("initialize_thread"), goes_on ? 1 : 0);
-        if (goes_on) EXPECT_EQ(logged.count("hwpgo 실패 : 변환된 그룹 목록이 없습니다"), 1);
+        if (goes_on) {
+            EXPECT_EQ(logged.count("hwpgo 실패 : 변환된 그룹 목록이 없습니다"), 1);
+        }
     }
 }
 
 TEST(Pipeline, PageNumbersMustBeWholeNumbers) {
     PipelineRig rig;
-    rig.spec.시작페이지 = "1.5";
+    rig.args.시작페이지 = "1.5";
     log::Capture logged;
     rig.run();
     EXPECT_EQ(rig.reporter.events, Events{"result 실패"});
@@ -289,9 +295,9 @@ TEST(Pipeline, ColumnNoticeOnlyForAOneColumnPredictionOfAManyColumnOrder) {
     for (const Case& c : {Case{" 2 ", 0, std::nullopt, true}, Case{"1", 0, std::nullopt, false},
                           Case{"3", 1, std::nullopt, false}, Case{"2", 0, "이미지", false}}) {
         PipelineRig rig;
-        rig.spec.단 = c.단;
+        rig.args.단 = c.단;
         rig.예측단 = c.예측단;
-        rig.spec.작업종류 = c.작업종류;
+        rig.fields.작업종류 = c.작업종류;
         rig.run();
         const Events want = c.asked ? Events{"question 2 0", "result 성공"} : Events{"result 성공"};
         EXPECT_EQ(rig.reporter.outcome(), want) << c.단 << " " << c.예측단;
@@ -306,8 +312,8 @@ TEST(Pipeline, RefusedColumnNoticeEndsTheJobBeforeHangul) {
     };
     for (const Case& c : {Case{false, std::nullopt, true}, Case{true, "1", true}, Case{false, "1", false}}) {
         PipelineRig rig;
-        rig.spec.lite = c.lite;
-        rig.spec.test = c.test;
+        rig.fields.g_is_lite_mode = c.lite;
+        rig.fields.test = c.test;
         rig.예측단 = 0;
         rig.reporter.answer = false;
         rig.run();
@@ -340,7 +346,7 @@ TEST(Pipeline, StartFailuresReportTheStartupTextAndClose) {
     for (const Case& c : cases) {
         PipelineRig rig;
         if (!c.fault.call.empty()) rig.faults->add(c.fault);
-        rig.spec.h단 = c.h단;
+        rig.args.h단 = c.h단;
         log::Capture logged;
         rig.run();
         EXPECT_EQ(rig.reporter.events,
@@ -424,9 +430,9 @@ TEST(Pipeline, ClosingStepFollowsTheMembersOptions) {
          {Case{true, false, false, true}, Case{false, true, true, true}, Case{false, false, true, false},
           Case{false, true, false, false}, Case{false, std::nullopt, std::nullopt, true}}) {
         PipelineRig rig;
-        rig.spec.백실 = c.백실;
-        rig.spec.자동실행 = c.자동실행;
-        rig.spec.자동종료 = c.자동종료;
+        rig.fields.백실 = c.백실;
+        rig.fields.자동실행 = c.자동실행;
+        rig.fields.자동종료 = c.자동종료;
         rig.run();
         EXPECT_EQ(rig.journal_count("Quit()"), c.quits ? 1 : 0);
         EXPECT_EQ(rig.journal_count("XHwpWindows.Item(0).Visible = true"), c.백실 ? 0 : 1);
@@ -436,7 +442,7 @@ TEST(Pipeline, ClosingStepFollowsTheMembersOptions) {
 
 TEST(Pipeline, FailingQuitLeavesThePipelineAfterTheOutcome) {
     PipelineRig rig;
-    rig.spec.백실 = true;
+    rig.fields.백실 = true;
     rig.faults->add({"Quit", "", 0, Fault::Effect::raise, "종료 실패"});
     EXPECT_THROW(rig.run(), hwp::HwpError);
     EXPECT_EQ(rig.reporter.outcome(), Events{"result 성공"});

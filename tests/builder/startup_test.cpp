@@ -61,7 +61,7 @@ TEST_P(Startup, GivesTheOutcomeOfItsRow) {
     std::unique_ptr<hwp::HwpObject> object;
     std::string failure;
     try {
-        object = builder::create_hwp_object(rig.factory, rig.registration.parts(), rig.reporter, std::nullopt);
+        object = builder::create_hwp_object(rig.factory, rig.registration.parts(), rig.notice(), std::nullopt);
     } catch (const std::exception& e) {
         failure = e.what();
     }
@@ -147,7 +147,7 @@ TEST(StartupCache, DamagedCacheFolderIsDeletedAndRebuilt) {
     std::filesystem::create_directories(cache / "sub");
     rig.faults->add({"create_typed", "", 1, Fault::Effect::wrapper_cache, "형식 캐시에 멤버가 없음"});
     rig.factory.initialize_thread();
-    auto object = builder::create_hwp_object(rig.factory, rig.registration.parts(), rig.reporter, profile.string());
+    auto object = builder::create_hwp_object(rig.factory, rig.registration.parts(), rig.notice(), profile.string());
     rig.factory.uninitialize_thread();
     EXPECT_TRUE(object);
     EXPECT_FALSE(std::filesystem::exists(cache));
@@ -160,7 +160,7 @@ TEST(StartupCache, MissingCacheFolderIsNeitherDeletedNorRebuilt) {
         rig.faults->add({"create_typed", "", 1, Fault::Effect::wrapper_cache, "형식 캐시에 멤버가 없음"});
         rig.factory.initialize_thread();
         auto object =
-            builder::create_hwp_object(rig.factory, rig.registration.parts(), rig.reporter,
+            builder::create_hwp_object(rig.factory, rig.registration.parts(), rig.notice(),
                                        profile ? std::optional<std::string>(rig.root.path().string()) : profile);
         rig.factory.uninitialize_thread();
         EXPECT_TRUE(object);
@@ -193,7 +193,7 @@ TEST(StartupGuide, FailedRegistrationSendsTheGuideWithTheFoundPath) {
     rig.faults->add({"create_typed", "", 1, Fault::Effect::raise, "Invalid class string"});
     log::Capture logged;
     rig.factory.initialize_thread();
-    EXPECT_THROW(builder::create_hwp_object(rig.factory, rig.registration.parts(), rig.reporter, std::nullopt),
+    EXPECT_THROW(builder::create_hwp_object(rig.factory, rig.registration.parts(), rig.notice(), std::nullopt),
                  builder::StartupError);
     rig.factory.uninitialize_thread();
     ASSERT_EQ(rig.reporter.events.size(), 2u);

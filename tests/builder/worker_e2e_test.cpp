@@ -15,10 +15,9 @@
 #include "engine/builder/hwpwork.h"
 #include "engine/services/core_state.h"
 #include "engine/services/engine_settings.h"
-#include "engine/services/sql_gateway.h"
-#include "engine/services/web_client.h"
-#include "platform/hwp/memory_factory.h"
-#include "platform/hwp/memory_hwp.h"
+#include "engine/services/files.h"
+#include "platform/hwp/memory/memory_factory.h"
+#include "platform/hwp/memory/memory_hwp.h"
 #include "support/standins.h"
 #include "support/test_env.h"
 #include "tests/hwp/hwp_test_util.h"
@@ -81,29 +80,27 @@ protected:
         if (!s_) GTEST_SKIP() << "stand-ins are not running (no env file in TOVI_STANDIN_ENV)";
         s_->reset();
         s_->reseed();
-        saved_settings_ = settings::constants();
-        settings::Constants c = saved_settings_;
+        settings::Constants c;
         c.FTPUR = s_->var("TOVI_WEB_HOST");
         c.API_URL = s_->var("TOVI_GATEWAY_URL");
         c.API_KEY = s_->var("TOVI_GATEWAY_KEY");
-        settings::set_for_tests(c);
-        web::set_ca_bundle(s_->var("TOVI_STANDIN_CA"));
+        clients_ = Clients::from_settings(c, s_->var("TOVI_STANDIN_CA"), data_folder());
         core::reset_for_tests();
         core::set_tovi_path(out_.path().string());
     }
     void TearDown() override {
         if (!s_) return;
-        settings::set_for_tests(saved_settings_);
         core::reset_for_tests();
         s_->reset();
     }
 
     // The job's row as the program's conversion page reads it.
     Job row(const std::string& pdfid) const {
-        const auto rows =
-            mysqll("SELECT `pdfid`,`단`,`파일명`,`작업종류`,`페이지` FROM `태그토비토비노트작업목록` where `pdfid`=?",
-                   Json::array({pdfid}));
-        if (!rows || rows->empty()) throw std::runtime_error("no job row " + pdfid);
+        const auto rows = clients_.gateway->query(
+            "SELECT `pdfid`,`단`,`파일명`,`작업종류`,`페이지` FROM `태그토비토비노트작업목록` where `pdfid`=?",
+            Json::array({pdfid}));
+        if (!rows || rows->empty())
+            throw std::runtime_error("no job row " + pdfid + (rows ? " (no rows)" : " (no answer)"));
         const Json& r = (*rows)[0];
         return {r["pdfid"].get<std::string>(), r["단"].get<std::string>(), r["파일명"].get<std::string>(),
                 r["작업종류"].get<std::string>(), r["페이지"].get<int>()};
@@ -161,7 +158,6 @@ protected:
             owner->held = &w;
             QObject::connect(&w, &hwpwork::request_column_choice, owner, &ColumnOwner::on_request);
         }
-        w.hwp_factory = &factory_;
         QEventLoop loop;
         QObject::connect(&w, &QThread::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
@@ -201,7 +197,7 @@ protected:
     }
 
     const tovi::test::Standins* s_ = nullptr;
-    settings::Constants saved_settings_;
+    Clients clients_ = Clients::offline();
     tovi::test::TempDir out_;
     std::shared_ptr<hwp::Journal> journal_ = std::make_shared<hwp::Journal>();
     hwp::MemoryHwpFactory factory_{hwp::Probe{journal_, nullptr}};
@@ -211,7 +207,7 @@ std::size_t position(const std::string& text, const std::string& needle) { retur
 
 TEST_F(WorkerEndToEnd, TwoColumnExamBecomesASavedDocument) {
     const Job job = row("e2e-exam-0101");
-    hwpwork w(nullptr, options_for(job, 4));
+    hwpwork w(nullptr, options_for(job, 4), clients_, factory_);
     EXPECT_EQ(w.경로, std::optional<std::string>("/home/demo/문서/2학기 중간고사.pdf"));
     const Events events = run(w);
 
@@ -252,7 +248,7 @@ TEST_F(WorkerEndToEnd, TwoColumnExamBecomesASavedDocument) {
 TEST_F(WorkerEndToEnd, LiteJobTypesPlainTextWithoutEquations) {
     core::set_lite_mode(true);
     const Job job = row("e2e-lite-0102");
-    hwpwork w(nullptr, options_for(job, 1));
+    hwpwork w(nullptr, options_for(job, 1), clients_, factory_);
     EXPECT_FALSE(w.작업종류.has_value());
     const Events events = run(w);
     ASSERT_FALSE(events.empty());
@@ -266,7 +262,7 @@ TEST_F(WorkerEndToEnd, LiteJobTypesPlainTextWithoutEquations) {
 
 TEST_F(WorkerEndToEnd, ImageJobTypesItsOneTextWithoutProgress) {
     const Job job = row("e2e-image-0103");
-    hwpwork w(nullptr, options_for(job, 2));
+    hwpwork w(nullptr, options_for(job, 2), clients_, factory_);
     const Events events = run(w);
     EXPECT_EQ(events, Events{"relu 성공 그림 풀이.pdf e2e-image-0103 2"});
     const hwp::mem::Document doc = reopen(saved_file());
@@ -282,7 +278,7 @@ TEST_F(WorkerEndToEnd, ColumnNoticeAnsweredByTheOwner) {
         core::set_tovi_path(out_.path().string());
         fs::remove_all(out_.path() / "토비토비완료");
         const Job job = row("e2e-onecol-0104");
-        hwpwork w(nullptr, options_for(job, 3));
+        hwpwork w(nullptr, options_for(job, 3), clients_, factory_);
         ColumnOwner owner;
         owner.proceed = proceed;
         w.main_window = &owner;
@@ -300,7 +296,7 @@ TEST_F(WorkerEndToEnd, ColumnNoticeAnsweredByTheOwner) {
 
 TEST_F(WorkerEndToEnd, StoppingTheWorkerEndsAnUnansweredWait) {
     const Job job = row("e2e-onecol-0104");
-    hwpwork w(nullptr, options_for(job, 3));
+    hwpwork w(nullptr, options_for(job, 3), clients_, factory_);
     ColumnOwner owner;
     owner.answers = false;
     w.main_window = &owner;
@@ -314,7 +310,7 @@ TEST_F(WorkerEndToEnd, StoppingTheWorkerEndsAnUnansweredWait) {
 TEST_F(WorkerEndToEnd, LiteWorkerStoppedBeforeItsJobRunsNone) {
     core::set_lite_mode(true);
     const Job job = row("e2e-lite-0102");
-    hwpwork w(nullptr, options_for(job, 1));
+    hwpwork w(nullptr, options_for(job, 1), clients_, factory_);
     w.stop();
     const Events events = run(w);
     EXPECT_TRUE(events.empty());
@@ -324,7 +320,7 @@ TEST_F(WorkerEndToEnd, LiteWorkerStoppedBeforeItsJobRunsNone) {
 TEST_F(WorkerEndToEnd, MissingResultFailsTheJobBeforeHangul) {
     Job job = row("e2e-exam-0101");
     job.pdfid = "e2e-missing-0199";
-    hwpwork w(nullptr, options_for(job, 5));
+    hwpwork w(nullptr, options_for(job, 5), clients_, factory_);
     EXPECT_EQ(w.경로, std::optional<std::string>(""));
     const Events events = run(w);
     EXPECT_EQ(events, Events{"relu 실패 2학기 중간고사.pdf e2e-missing-0199 5"});
@@ -337,7 +333,7 @@ TEST_F(WorkerEndToEnd, JobPathQueryIsBoundedByTheGatewayTimeOut) {
         {{"service", "gateway"}, {"mode", "drip"}, {"seconds", 0.5}, {"body", R"([{"경로": "/문서/늦은 답.pdf"}])"}});
     const Job job{"e2e-exam-0101", "2", "2학기 중간고사.pdf", "pdf", 2};
     const auto began = std::chrono::steady_clock::now();
-    hwpwork w(nullptr, options_for(job, 1));
+    hwpwork w(nullptr, options_for(job, 1), clients_, factory_);
     const auto took = std::chrono::steady_clock::now() - began;
     EXPECT_LT(took, std::chrono::seconds(7));
     EXPECT_EQ(w.경로, std::optional<std::string>(""));
