@@ -20,6 +20,7 @@
 #include "platform/hwp/memory/memory_hwp.h"
 #include "support/standins.h"
 #include "support/test_env.h"
+#include "tests/builder/qt_app.h"
 #include "tests/hwp/hwp_test_util.h"
 
 using namespace tovi;
@@ -27,20 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "worker_e2e_test";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QCoreApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QCoreApplication> app_;
-};
-const auto* const qt_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const qt_environment = ::testing::AddGlobalTestEnvironment(new tovi::test::QtEnvironment);
 
 }  // namespace
 
