@@ -414,7 +414,10 @@ TEST(Pipeline, FailedFinalSaveReportsAnErrorAndAnOutcome) {
     PipelineRig rig;
     rig.faults->add({"Save", "", 0, Fault::Effect::raise, "디스크 가득 참"});
     log::Capture logged;
-    rig.run();
+    const std::string saved = rig.run();
+    // What stays under the name is the whole early save, never a part of a file.
+    EXPECT_EQ(rig.reopened(saved), "");
+    EXPECT_EQ(fs::path(saved).parent_path(), rig.home() / "Desktop" / "토비토비완료");
     EXPECT_EQ(rig.reporter.outcome(),
               (Events{std::string("notice 오류: ") + builder::kStartupFailureText, "result 실패"}));
     EXPECT_EQ(logged.count("hwpgo2 실패 : 디스크 가득 참"), 1);
