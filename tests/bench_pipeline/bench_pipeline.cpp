@@ -48,17 +48,17 @@ void BM_Pipeline100Pages(benchmark::State& state) {
 
     JobFields fields = JobFields::from_options(o, false, "");
     fields.백실 = true;
-    builder::JobArgs spec;
-    spec.pdfid = "bench";
-    spec.단 = "2";
-    spec.시작페이지 = "1";
-    spec.끝페이지 = "100";
-    spec.미주 = 1;
-    spec.용지크기 = "a4";
-    spec.용지방향 = "세로";
-    spec.h단 = "2";
-    spec.파일명 = "합성 시험지.pdf";
-    spec.수수 = 1;
+    builder::JobArgs job_args;
+    job_args.pdfid = "bench";
+    job_args.단 = "2";
+    job_args.시작페이지 = "1";
+    job_args.끝페이지 = "100";
+    job_args.미주 = 1;
+    job_args.용지크기 = "a4";
+    job_args.용지방향 = "세로";
+    job_args.h단 = "2";
+    job_args.파일명 = "합성 시험지.pdf";
+    job_args.수수 = 1;
     fields.g_토비토비완료 = out.string();
     fs::create_directories(out);
 
@@ -73,7 +73,7 @@ void BM_Pipeline100Pages(benchmark::State& state) {
             worker.main출력(h, text, 단, f, s, 수, 영, U"글", 0);
         };
         QuietReporter reporter;
-        builder::JobPipeline pipeline(fields, spec, std::move(parts), reporter);
+        builder::JobPipeline pipeline(fields, job_args, std::move(parts), reporter);
         pipeline.run();
         if (reporter.last != "성공") state.SkipWithError(("job ended with " + reporter.last).c_str());
         state.PauseTiming();
