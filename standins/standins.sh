@@ -100,7 +100,7 @@ cmd_status() {
   fi
   if pid_alive "$SVC_PID" "$(svc_mark)"; then
     say "services running (pid $(<"$SVC_PID")): gateway $((base + 443)), web $((base + 444)),"\
-" badcert $((base + 445)), sftp $((base + 22)), control $((base + 80))"
+" badcert $((base + 445)), ocr $((base + 446)), sftp $((base + 22)), control $((base + 80))"
   else
     say "services stopped"
   fi
@@ -203,6 +203,8 @@ prepare_content() {
   mkdir -p "$RUN/web" "$RUN/sftp/results"
   cp -R "$HERE/web/." "$RUN/web/"
   mkdir -p "$RUN/web/json" "$RUN/web/latex" "$RUN/web/ftp"
+  rm -rf "$RUN/ocr"
+  mkdir -p "$RUN/ocr/results" "$RUN/ocr/uploads"
   if [[ -f $PROJECT/data/latex_replacements_26.json ]]; then
     cp "$PROJECT/data/latex_replacements_26.json" "$RUN/web/latex/"
   fi
@@ -232,6 +234,11 @@ write_env() {
       TOVI_SFTP_ROOT "$(env_value "$RUN/sftp")" \
       TOVI_SFTP_HOST_KEY "$fp" \
       TOVI_CONTROL_URL "http://127.0.0.1:$((BASE + 80))" \
+      TOVI_OCR_URL "https://127.0.0.1:$((BASE + 446))/v3/pdf/" \
+      TOVI_OCR_APP_ID "tovi-dev-app" \
+      TOVI_OCR_APP_KEY "dev-ocr-app-key" \
+      TOVI_OCR_RESULTS "$(env_value "$RUN/ocr/results")" \
+      TOVI_OCR_UPLOADS "$(env_value "$RUN/ocr/uploads")" \
       TOVI_DB_SOCKET "$(env_value "$(db_socket)")" \
       TOVI_DB_NAME "tovitovinote" \
       TOVI_DB_USER "$(env_value "$(id -un)")" \
@@ -240,8 +247,8 @@ write_env() {
 }
 
 cmd_start() {
-  [[ $BASE =~ ^[0-9]+$ ]] && ((BASE >= 1024 && BASE + 445 <= 65535)) ||
-    die "TOVI_STANDIN_PORT_BASE must be a number from 1024 to 65090 (got '$BASE')"
+  [[ $BASE =~ ^[0-9]+$ ]] && ((BASE >= 1024 && BASE + 446 <= 65535)) ||
+    die "TOVI_STANDIN_PORT_BASE must be a number from 1024 to 65089 (got '$BASE')"
   if all_running; then
     local running
     running=$(<"$RUN/base")

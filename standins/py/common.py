@@ -11,6 +11,8 @@ SERVICE_MODES = {
     "gateway": {"status", "stall", "garbage", "body"},
     "web": {"status", "stall", "garbage", "body"},
     "sftp": {"stall", "reject_auth", "garbage"},
+    # Uploads and result downloads; status polls follow their script (POST /ocr/script).
+    "ocr": {"status", "stall", "garbage", "body"},
 }
 
 DEFAULT_GARBAGE = "<html>oops</html>"
@@ -57,8 +59,8 @@ def parse_mode(setting):
             raise ModeError("\"times\" must be a whole number, 1 or more")
         out["times"] = times
     if "path" in setting:
-        if service != "web":
-            raise ModeError("\"path\" applies to the web service only")
+        if service not in ("web", "ocr"):
+            raise ModeError("\"path\" applies to the web and ocr services only")
         if not isinstance(setting["path"], str):
             raise ModeError("\"path\" must be text")
         out["path"] = setting["path"]
@@ -126,3 +128,4 @@ class Context:
         self.config = config
         self.modes = Modes()
         self.recorder = Recorder()
+        self.ocr_scripts = None
