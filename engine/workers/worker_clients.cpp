@@ -1,0 +1,37 @@
+#include "engine/workers/worker_clients.h"
+
+#include <chrono>
+#include <ctime>
+#include <random>
+#include <thread>
+
+#include "engine/services/engine_settings.h"
+#include "engine/services/files.h"
+
+namespace tovi {
+
+WorkerClients::WorkerClients()
+    : sql([](const std::string& s, const Json& p) { return mysqll(s, p); }),
+      web([](const web::Request& r) { return web::perform(r); }),
+      sftp_upload(sftp_upload_file),
+      vault([] { return settings::vault_config(); }) {}
+
+WorkerClock::WorkerClock()
+    : sleep([](double s) {
+          if (s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(s));
+      }),
+      random([] {
+          thread_local std::mt19937_64 gen{std::random_device{}()};
+          return std::uniform_real_distribution<double>(0.0, 1.0)(gen);
+      }),
+      today([] {
+          const std::time_t t = std::time(nullptr);
+          std::tm local{};
+          localtime_r(&t, &local);
+          char buf[16];
+          std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
+          return std::string(buf);
+      }),
+      now([] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }) {}
+
+}  // namespace tovi
