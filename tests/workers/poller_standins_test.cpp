@@ -262,7 +262,9 @@ TEST_F(Poller, ServiceErrorsMarkTheRow) {
         EXPECT_EQ(r.of("wor"), std::vector<json>{json::array({70, c.outcome, c.fi, er})});
         EXPECT_EQ(row(a)["작업종류"], "오류");
         EXPECT_EQ(row(a)["파일명"], "e.pdf" + c.suffix);
-        if (*c.log) EXPECT_TRUE(logs.contains(c.log)) << logs.text();
+        if (*c.log) {
+            EXPECT_TRUE(logs.contains(c.log)) << logs.text();
+        }
         EXPECT_EQ(status_polls(), 1u);
     }
 }
