@@ -64,6 +64,8 @@ void WorkerStandins::SetUp() {
 
 void WorkerStandins::TearDown() {
     if (!s_) return;
+    // Other tests count the rows of the demo data.
+    mysqll("DELETE FROM `태그토비토비노트작업목록` WHERE `id`=?", nlohmann::ordered_json::array({kMember}));
     s_->reset();
     settings::set_for_tests({});
     core::reset_for_tests();
