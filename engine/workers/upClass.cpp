@@ -30,7 +30,7 @@ const QString& entry(const QStringList& list, int i, const char* name) {
 
 // The reply's document id as text; throws when the reply has none.
 std::string pdf_id_of(const std::string& body) {
-    const Json reply = Json::parse(body);
+    const Json reply = parse_json(body);
     if (!reply.is_object() || !reply.contains("pdf_id")) throw std::runtime_error("응답에 pdf_id가 없습니다");
     const Json& id = reply["pdf_id"];
     if (id.is_string()) return id.get<std::string>();
@@ -41,7 +41,7 @@ std::string pdf_id_of(const std::string& body) {
 }  // namespace
 
 upClass::upClass(QStringList file_, QStringList page_, QStringList 파명_, QStringList 작업pa_, QStringList p단_,
-                 int rowi_, WorkerClients clients, WorkerClock clock)
+                 int rowi_, Clients clients, WorkerClock clock)
     : file(std::move(file_)),
       page(std::move(page_)),
       파명(std::move(파명_)),
@@ -80,14 +80,14 @@ QVariant upClass::upload(int i) {
     try {
         if (i < 0 || i >= file.size()) throw std::runtime_error(std::to_string(i) + "번 파일이 목록에 없습니다");
         const QString sent = _scale_pdf_to_a4_if_needed(file[i]);
-        web::Response res = clients_.ocr.upload(options, utf8(sent));
+        web::Response res = clients_.ocr->upload(options, utf8(sent));
         if (sent != file[i]) {
             std::error_code ec;
             std::filesystem::remove(utf8(sent), ec);
         }
         if (!res.ok) throw std::runtime_error(res.error);
         pdf_id = pdf_id_of(res.body);
-        if (!pdf_id.empty() && !ocr::valid_pdf_id(pdf_id))
+        if (!pdf_id.empty() && !valid_pdf_id(pdf_id))
             throw std::runtime_error("pdf_id에 허용되지 않는 문자가 있습니다");
     } catch (const std::exception& e) {
         log::error(std::string("Math API 업로드 오류: ") + e.what());
@@ -104,10 +104,10 @@ QVariant upClass::upload(int i) {
     const char* sql = g_is_lite_mode ? kInsertLite : kInsertNormal;
     // The service already holds the document: a lost row would leave it
     // invisible and never charged, so the insert is checked and tried again.
-    bool recorded = clients_.sql(sql, params).has_value();
+    bool recorded = clients_.gateway->query(sql, params).has_value();
     if (!recorded) {
         clock_.sleep(1);
-        recorded = clients_.sql(sql, params).has_value();
+        recorded = clients_.gateway->query(sql, params).has_value();
     }
     if (!recorded) {
         log::error("작업 등록 실패: pdfid=" + pdf_id + ", 파일: " + utf8(file[i]));

@@ -19,7 +19,8 @@
 #include <QThread>
 #include <QVariant>
 
-#include "engine/workers/worker_clients.h"
+#include "engine/services/clients.h"
+#include "engine/workers/worker_clock.h"
 
 namespace tovi {
 
@@ -31,7 +32,7 @@ public:
     // the member id and number, the version and the lite flag from the engine
     // state now.
     upClass(QStringList file, QStringList page, QStringList 파명, QStringList 작업pa, QStringList p단, int rowi,
-            WorkerClients clients = {}, WorkerClock clock = {});
+            Clients clients = Clients::process_default(), WorkerClock clock = {});
 
     // Sends file i and records it: "성공" (a text) when accepted, 300 after an
     // upload error, 400 when the service gave an empty document id, 500 when
@@ -62,7 +63,7 @@ private:
     long long g_고유번호;
     std::string g_버전;
     bool g_is_lite_mode;
-    WorkerClients clients_;
+    Clients clients_;
     WorkerClock clock_;
 };
 

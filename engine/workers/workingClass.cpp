@@ -87,7 +87,7 @@ struct workingClass::Poll {
 };
 
 workingClass::workingClass(const QString& id_, long long 고유번호_, double, int 포인트_, const QString& 할인종료_,
-                           WorkerClients clients, WorkerClock clock)
+                           Clients clients, WorkerClock clock)
     : id(id_.isEmpty() ? core::g_id() : id_.toStdString()),
       고유번호(고유번호_ == 0 ? core::g_고유번호() : 고유번호_),
       포인트(포인트_),
@@ -95,7 +95,9 @@ workingClass::workingClass(const QString& id_, long long 고유번호_, double, 
       g_루미셈(core::g_루미셈()),
       g_is_lite_mode(core::g_is_lite_mode()),
       clients_(std::move(clients)),
-      clock_(std::move(clock)) {}
+      clock_(std::move(clock)) {
+    vault_config = [] { return settings::vault_config(); };
+}
 
 void workingClass::stop() {
     power = false;
@@ -129,7 +131,7 @@ void workingClass::run() {
 }
 
 void workingClass::pass() {
-    const auto rows = clients_.sql(kJobQuery, Json::array({id, 고유번호}));
+    const auto rows = clients_.gateway->query(kJobQuery, Json::array({id, 고유번호}));
     if (!rows) throw std::runtime_error("작업 목록을 받지 못했습니다");
     if (rows->empty()) {
         stop();
@@ -145,11 +147,11 @@ void workingClass::pass() {
         job.작업종류 = text_of(row.at("작업종류"));
         const QString serial = QString::fromStdString(job.일련);
         if (job.작업종류 == "이미지해독") {
-            clients_.sql(kImageJob, Json::array({job.serial}));
+            clients_.gateway->query(kImageJob, Json::array({job.serial}));
             emit wor(포인트, 2, serial, QStringLiteral("이"));
             continue;
         }
-        if (!ocr::valid_pdf_id(job.pdfid)) {
+        if (!valid_pdf_id(job.pdfid)) {
             log::error("작업의 pdfid 형식이 올바르지 않아 건너뜁니다: 일련=" + job.일련);
             continue;
         }
@@ -176,9 +178,9 @@ workingClass::Poll workingClass::poll(const Job& job) {
             break;
         }
         try {
-            const web::Response res = clients_.ocr.status(job.pdfid);
+            const web::Response res = clients_.ocr->status(job.pdfid);
             if (!res.ok) throw std::runtime_error(res.error);
-            const Json reply = Json::parse(res.body);
+            const Json reply = parse_json(res.body);
             // A reply without a status word says nothing about the job: it
             // counts as a failed poll, never as a finished document.
             if (!reply.is_object() || !reply.contains("status") || !reply["status"].is_string()) {
@@ -202,7 +204,7 @@ workingClass::Poll workingClass::poll(const Job& job) {
                 break;
             }
             if (p.status == "split" && ++split_count > max_split_attempts) {
-                clients_.sql(kHold, Json::array({job.serial}));
+                clients_.gateway->query(kHold, Json::array({job.serial}));
                 log::warning("작업 ID " + job.일련 + " (" + job.파일명 +
                              ")가 'split' 상태에 머물러 '보류'로 변경합니다.");
                 emit worerr(QString::fromStdString("'" + job.파일명 +
@@ -225,7 +227,7 @@ void workingClass::service_error(const Job& job, const Json& reply) {
     const QString other =
         QString::fromStdString("<br>" + job.파일명 + " 업로드에 실패하였습니다. 파일을 다시 업로드를 부탁드립니다.");
     if (!reply.contains("error") || !reply.contains("input_file")) {
-        clients_.sql(kServiceError, Json::array({job.파일명 + "(업로드실패)", job.serial}));
+        clients_.gateway->query(kServiceError, Json::array({job.파일명 + "(업로드실패)", job.serial}));
         const std::string input = reply.contains("input_file") ? text_of(reply["input_file"]) : "";
         emit wor(포인트, 3, QString::fromStdString(input), other);
         log::error("Math API 오류2: 오류 응답에 error 또는 input_file이 없습니다");
@@ -235,10 +237,10 @@ void workingClass::service_error(const Job& job, const Json& reply) {
     const QString input = QString::fromStdString(text_of(reply["input_file"]));
     if (error.find("Bad page ranges") != std::string::npos) {
         emit wor(포인트, 1, input, QStringLiteral("잘못된 페이지 범위입니다.<br>새로 작업을 해주셔야 합니다. "));
-        clients_.sql(kServiceError, Json::array({job.파일명 + "(범위오류)", job.serial}));
+        clients_.gateway->query(kServiceError, Json::array({job.파일명 + "(범위오류)", job.serial}));
         return;
     }
-    clients_.sql(kServiceError, Json::array({job.파일명 + "(업로드실패)", job.serial}));
+    clients_.gateway->query(kServiceError, Json::array({job.파일명 + "(업로드실패)", job.serial}));
     log::error("Math API 오류1: " + other.toStdString());
     emit wor(포인트, 3, input, other);
 }
@@ -263,18 +265,9 @@ std::optional<long long> workingClass::store(const Job& job) {
 }
 
 long long workingClass::save_data(const Job& job) {
-    const ocr::Settings s = clients_.ocr.settings();
-    web::Request r;
-    r.url = web::host_url(settings::FTPUR(), "/save_json_data.php");
-    r.method = "POST";
-    r.headers = {"Content-Type: application/x-www-form-urlencoded"};
-    r.body = web::form_encode({{"pdfid", job.pdfid},
-                               {"mathapi_url", s.url},
-                               {"filename", job.pdfid + ".json"},
-                               {"app_id", s.app_id},
-                               {"app_key", s.app_key}});
-    r.timeout_ms = 60000;
-    const web::Response res = clients_.web(r);
+    const OcrSettings& s = clients_.ocr->settings();
+    const web::Response res =
+        clients_.web->save_json_data({job.pdfid, s.url, job.pdfid + ".json", s.app_id, s.app_key});
     if (!res.ok) throw std::runtime_error(res.error);
     const std::string code = std::to_string(res.status);
     if (res.status != 200) {
@@ -283,7 +276,7 @@ long long workingClass::save_data(const Job& job) {
     }
     Json reply;
     try {
-        reply = Json::parse(res.body);
+        reply = parse_json(res.body);
     } catch (const std::exception&) {
         log::error("서버 응답이 유효한 JSON이 아닙니다: " + clip(res.body));
         throw std::runtime_error("서버 응답 형식 오류가 발생했습니다.");
@@ -299,7 +292,7 @@ long long workingClass::save_data(const Job& job) {
 }
 
 long long workingClass::sftp_fallback(const Job& job) {
-    const web::Response res = clients_.ocr.result(job.pdfid);
+    const web::Response res = clients_.ocr->result(job.pdfid);
     if (!res.ok) throw std::runtime_error(res.error);
     if (res.status >= 400 && res.status <= 599)
         throw std::runtime_error("결과 요청 실패 (상태코드: " + std::to_string(res.status) + ")");
@@ -323,7 +316,7 @@ long long workingClass::sftp_fallback(const Job& job) {
     std::string host, user, pass, dir;
     int port = 22;
     try {
-        const auto config = clients_.vault();
+        const auto config = vault_config();
         auto get = [&](const char* name) {
             const auto it = config.find(name);
             return it == config.end() ? std::string() : it->second;
@@ -341,7 +334,7 @@ long long workingClass::sftp_fallback(const Job& job) {
         log::error(std::string("SFTP 설정 로딩 오류: ") + e.what());
         throw std::runtime_error("SFTP 설정을 불러올 수 없습니다.");
     }
-    clients_.sftp_upload(temp, job.pdfid + ".json", host, port, user, pass, dir);
+    clients_.sftp->upload(temp, job.pdfid + ".json", host, port, user, pass, dir);
     return static_cast<long long>(res.body.size());
 }
 
@@ -353,10 +346,10 @@ void workingClass::charge(const Job& job, const Json& last_reply, long long file
     const long long usepoint =
         point_tariff({작업페이지, file_size, g_is_lite_mode, g_루미셈, 할인종료, clock_.today()});
     const long long balance = 포인트 - usepoint;
-    const auto done = clients_.sql(kCharge, Json::array({usepoint, balance, 작업페이지, file_size, job.serial}));
+    const auto done = clients_.gateway->query(kCharge, Json::array({usepoint, balance, 작업페이지, file_size, job.serial}));
     // The gateway does not say how many rows changed: the row itself shows
     // whether this charge is the one recorded.
-    const auto rows = done ? clients_.sql(kChargeCheck, Json::array({job.serial})) : std::nullopt;
+    const auto rows = done ? clients_.gateway->query(kChargeCheck, Json::array({job.serial})) : std::nullopt;
     const bool recorded = rows && rows->size() == 1 && text_of((*rows)[0].value("작업종류", Json())) == "pdf" &&
                           (*rows)[0].value("포인트", Json()) == Json(usepoint) &&
                           (*rows)[0].value("남은포인트", Json()) == Json(balance);

@@ -22,8 +22,13 @@
 #include <QString>
 #include <QThread>
 #include <atomic>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
 
-#include "engine/workers/worker_clients.h"
+#include "engine/services/clients.h"
+#include "engine/workers/worker_clock.h"
 
 namespace tovi {
 
@@ -35,7 +40,7 @@ public:
     // charge lowers; `할인종료` the membership end date "%Y-%m-%d". Copies the
     // member class and the lite flag from the engine state now.
     workingClass(const QString& id, long long 고유번호, double 할인률, int 포인트, const QString& 할인종료,
-                 WorkerClients clients = {}, WorkerClock clock = {});
+                 Clients clients = Clients::process_default(), WorkerClock clock = {});
 
     void stop();
 
@@ -47,6 +52,8 @@ public:
     static constexpr double max_delay = 60;
     // Seconds between a run that ended in worerr and the next run's first request.
     double pause_after_failure = 30;
+    // The settings vault's table, read at the moment of the SFTP fall-back.
+    std::function<std::map<std::string, std::string>()> vault_config;
 
 signals:
     // Balance, outcome (1 bad page range, 2 ready, 3 other OCR error, 9 end
@@ -81,7 +88,7 @@ private:
     std::string g_루미셈;
     bool g_is_lite_mode;
     int charged_ = 0;
-    WorkerClients clients_;
+    Clients clients_;
     WorkerClock clock_;
 };
 

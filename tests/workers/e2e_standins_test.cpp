@@ -48,6 +48,7 @@ TEST_F(EndToEnd, UploadedPdfBecomesAChargedJobWhoseResultConverts) {
     put_result(pdf_id, result);
 
     workingClass poller(QString(), 0, 0.0, 5000, "2027-03-01", clients(), fake_.clock());
+    poller.vault_config = [this] { return vault(); };
     test::Signals got;
     QObject::connect(&poller, &workingClass::wor, [&](int po, int m, QString fi, QString er) {
         got.add("wor", {po, m, fi.toStdString(), er.toStdString()});

@@ -36,9 +36,10 @@ protected:
             return out;
         }
     };
-    Run run(int points = 1000, const std::string& end = "1977-05-16", std::optional<WorkerClients> c = {},
+    Run run(int points = 1000, const std::string& end = "1977-05-16", std::optional<Clients> c = {},
             std::function<void(workingClass&)> tune = {}) {
         workingClass w(QString(), 0, 0.0, points, QString::fromStdString(end), c ? *c : clients(), fake_.clock());
+        w.vault_config = [this] { return vault(); };
         if (tune) tune(w);
         test::Signals got;
         QObject::connect(&w, &workingClass::wor, [&](int po, int m, QString fi, QString er) {
@@ -345,14 +346,16 @@ TEST_F(Poller, ChargeIsReportedOnlyWhenTheRowShowsIt) {
     const long long a = add_job("doc-race", "r.pdf");
     script("doc-race", {completed(1)});
     put_result("doc-race", kResult);
-    WorkerClients c = clients();
-    auto real = c.sql;
+    Clients c = clients();
+    const auto real = c.gateway;
     // Another run charges the job while this one stores it.
-    c.sql = [&](const std::string& sql, const Json& p) -> std::optional<Json> {
-        if (sql.find("`작업종류`='pdf'") != std::string::npos)
-            real("UPDATE `태그토비토비노트작업목록` set `작업종류`='pdf', `포인트`=1 where `일련`=?", Json::array({a}));
-        return real(sql, p);
-    };
+    c.gateway = std::make_shared<test::HookedGateway>(
+        *real, [&](const std::string& sql, const Json&) -> std::optional<std::optional<Json>> {
+            if (sql.find("`작업종류`='pdf'") != std::string::npos)
+                real->query("UPDATE `태그토비토비노트작업목록` set `작업종류`='pdf', `포인트`=1 where `일련`=?",
+                            Json::array({a}));
+            return std::nullopt;
+        });
     log::Capture logs;
     const auto r = run(1000, "1977-05-16", c);
     EXPECT_TRUE(r.of("wor").empty());
@@ -363,10 +366,11 @@ TEST_F(Poller, ChargeIsReportedOnlyWhenTheRowShowsIt) {
     const long long b = add_job("doc-nogw", "g.pdf");
     script("doc-nogw", {completed(1)});
     put_result("doc-nogw", kResult);
-    c.sql = [&](const std::string& sql, const Json& p) -> std::optional<Json> {
-        if (sql.find("`작업종류`='pdf'") != std::string::npos) return std::nullopt;
-        return real(sql, p);
-    };
+    c.gateway = std::make_shared<test::HookedGateway>(
+        *real, [&](const std::string& sql, const Json&) -> std::optional<std::optional<Json>> {
+            if (sql.find("`작업종류`='pdf'") != std::string::npos) return std::optional<Json>();
+            return std::nullopt;
+        });
     EXPECT_TRUE(run(1000, "1977-05-16", c).of("wor").empty());
     EXPECT_EQ(row(b)["작업종류"], "해독중");
 }
@@ -414,6 +418,7 @@ TEST_F(Poller, StopDuringAWaitEndsThePolling) {
         if (seen) seen->stop();
     };
     workingClass w(QString(), 0, 0.0, 1000, "1977-05-16", clients(), wc);
+    w.vault_config = [this] { return vault(); };
     seen = &w;
     test::Signals got;
     QObject::connect(&w, &workingClass::wor, [&](int po, int m, QString fi, QString er) {

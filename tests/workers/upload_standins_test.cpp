@@ -30,9 +30,9 @@ protected:
         }
     }
     // Runs an upload worker over the batch (rowi = last index unless given).
-    std::vector<test::Signal> run(std::optional<int> rowi = std::nullopt, WorkerClients c = {}, bool use_c = false) {
+    std::vector<test::Signal> run(std::optional<int> rowi = std::nullopt, std::optional<Clients> c = {}) {
         upClass w(files_, pages_, names_, counts_, columns_, rowi.value_or(files_.size() - 1),
-                  use_c ? std::move(c) : clients(), fake_.clock());
+                  c ? *c : clients(), fake_.clock());
         test::Signals got;
         QObject::connect(&w, &upClass::upii, [&](QString t, int ok, int row) {
             got.add("upii", {t.toStdString(), ok, row});
@@ -192,21 +192,21 @@ TEST_F(Upload, ErrorStatusWithAnIdIsAccepted) {
 TEST_F(Upload, MissingFileStalledServiceAndNoAddressAreUploadErrors) {
     batch(2);
     files_[0] = QString::fromStdString((dir_.path() / "gone.pdf").string());
-    WorkerClients c = clients();
-    ocr::Settings s = c.ocr.settings();
+    Clients c = clients();
+    OcrSettings s = c.ocr->settings();
     s.upload_timeout_ms = 1500;
-    c.ocr = ocr::Client(s);
+    c.ocr = std::make_shared<OcrService>(s);
     ocr_mode({{"mode", "stall"}, {"seconds", 4}, {"times", 1}});
-    auto got = reports(run(std::nullopt, c, true));
+    auto got = reports(run(std::nullopt, c));
     // The stall hits the first request that goes out: file 1.
     EXPECT_EQ(got[0], json::array({"실패:API 업로드 오류", 0, 0}));
     EXPECT_EQ(got[1], json::array({"실패:API 업로드 오류", 0, 1}));
     EXPECT_EQ(got[2], json::array({"pdfid", 1, 2}));
 
     s.url = "";
-    c.ocr = ocr::Client(s);
+    c.ocr = std::make_shared<OcrService>(s);
     files_[0] = files_[1];
-    got = reports(run(std::nullopt, c, true));
+    got = reports(run(std::nullopt, c));
     EXPECT_EQ(got, (std::vector<json>{json::array({"실패:API 업로드 오류", 0, 0}),
                                       json::array({"실패:API 업로드 오류", 0, 1}), json::array({"pdfid", 1, 2})}));
     EXPECT_TRUE(rows().empty());
@@ -214,16 +214,16 @@ TEST_F(Upload, MissingFileStalledServiceAndNoAddressAreUploadErrors) {
 
 TEST_F(Upload, UnrecordedJobIsTriedAgainThenReportedFailed) {
     batch(2);
-    WorkerClients c = clients();
+    Clients c = clients();
     int inserts = 0;
-    auto real = c.sql;
     // The gateway refuses both inserts of the first file, then works.
-    c.sql = [&](const std::string& sql, const Json& p) -> std::optional<Json> {
-        if (sql.starts_with("INSERT") && ++inserts <= 2) return std::nullopt;
-        return real(sql, p);
-    };
+    c.gateway = std::make_shared<test::HookedGateway>(
+        *c.gateway, [&](const std::string& sql, const Json&) -> std::optional<std::optional<Json>> {
+            if (sql.starts_with("INSERT") && ++inserts <= 2) return std::optional<Json>();
+            return std::nullopt;
+        });
     log::Capture logs;
-    const auto got = reports(run(std::nullopt, c, true));
+    const auto got = reports(run(std::nullopt, c));
     EXPECT_EQ(got[0], json::array({"실패:작업 등록 오류", 0, 0}));
     EXPECT_EQ(got[1][1], 1);
     const std::string first_id = ocr_requests("upload")[0]["pdf_id"];
@@ -233,7 +233,7 @@ TEST_F(Upload, UnrecordedJobIsTriedAgainThenReportedFailed) {
 
     // A second try that works records the file.
     inserts = 1;
-    EXPECT_EQ(reports(run(0, c, true))[0][1], 1);
+    EXPECT_EQ(reports(run(0, c))[0][1], 1);
 }
 
 TEST_F(Upload, ShortListsEndTheBatchWithoutTheEndReport) {

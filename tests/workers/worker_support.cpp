@@ -5,6 +5,7 @@
 
 #include "engine/services/core_state.h"
 #include "engine/services/engine_settings.h"
+#include "engine/services/files.h"
 #include "engine/services/web_client.h"
 
 namespace tovi::test {
@@ -71,17 +72,18 @@ void WorkerStandins::TearDown() {
     core::reset_for_tests();
 }
 
-WorkerClients WorkerStandins::clients() const {
-    WorkerClients c;
-    const std::map<std::string, std::string> vault = {
+Clients WorkerStandins::clients() const {
+    return Clients::from_settings(settings::constants(), s_->var("TOVI_STANDIN_CA"), data_folder());
+}
+
+std::map<std::string, std::string> WorkerStandins::vault() const {
+    return {
         {"FTPUR", s_->var("TOVI_SFTP_HOST")},
         {"FTPPR", s_->var("TOVI_SFTP_PORT")},
         {"SFTPUSER", s_->var("TOVI_SFTP_USER")},
         {"SFTPPASS", s_->var("TOVI_SFTP_PASS")},
         {"SFTPPH2", "results"},
     };
-    c.vault = [vault] { return vault; };
-    return c;
 }
 
 long long WorkerStandins::add_job(const std::string& pdfid, const std::string& 파일명, const std::string& state) {

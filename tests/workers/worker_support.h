@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "engine/services/sql_gateway.h"
-#include "engine/workers/worker_clients.h"
+#include "engine/services/clients.h"
+#include "engine/workers/worker_clock.h"
 #include "support/standins.h"
 #include "support/test_env.h"
 
@@ -45,6 +46,21 @@ private:
     std::vector<Signal> list_;
 };
 
+// A gateway whose answers a test may change: `hook` sees every statement and
+// gives the answer, or nothing to let the real gateway answer.
+class HookedGateway : public SqlGateway {
+public:
+    using Hook = std::function<std::optional<std::optional<Json>>(const std::string& sql, const Json& params)>;
+    HookedGateway(const SqlGateway& real, Hook hook) : SqlGateway(real.settings()), hook_(std::move(hook)) {}
+    std::optional<Json> query(const std::string& sql, const Json& params) const override {
+        if (auto answer = hook_(sql, params)) return *answer;
+        return SqlGateway::query(sql, params);
+    }
+
+private:
+    Hook hook_;
+};
+
 class WorkerStandins : public ::testing::Test {
 protected:
     static constexpr const char* kMember = "worker-test";
@@ -53,8 +69,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Clients pointed at the stand-ins (the vault gives their SFTP store).
-    WorkerClients clients() const;
+    // Clients pointed at the stand-ins.
+    Clients clients() const;
+    // The vault table of the stand-ins' SFTP store, for the poller's fall-back.
+    std::map<std::string, std::string> vault() const;
     // Inserts a job row of the test member; gives its `일련`.
     long long add_job(const std::string& pdfid, const std::string& 파일명, const std::string& state = "해독중");
     // The job row with serial `일련` (null when there is none).

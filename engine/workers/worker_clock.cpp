@@ -1,20 +1,11 @@
-#include "engine/workers/worker_clients.h"
+#include "engine/workers/worker_clock.h"
 
 #include <chrono>
 #include <ctime>
 #include <random>
 #include <thread>
 
-#include "engine/services/engine_settings.h"
-#include "engine/services/files.h"
-
 namespace tovi {
-
-WorkerClients::WorkerClients()
-    : sql([](const std::string& s, const Json& p) { return mysqll(s, p); }),
-      web([](const web::Request& r) { return web::perform(r); }),
-      sftp_upload(sftp_upload_file),
-      vault([] { return settings::vault_config(); }) {}
 
 WorkerClock::WorkerClock()
     : sleep([](double s) {
@@ -32,6 +23,8 @@ WorkerClock::WorkerClock()
           std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
           return std::string(buf);
       }),
-      now([] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }) {}
+      now([] {
+          return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+      }) {}
 
 }  // namespace tovi
