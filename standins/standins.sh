@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Local stand-ins of the product's outside services: MariaDB behind an SQL gateway, the web host,
-# a host with an untrusted certificate, the SFTP store and a control API for tests.
+# a host with an untrusted certificate, the SFTP store, the math OCR service and a control API for tests.
 #
 #   standins.sh start    start everything (idempotent), wait until each service answers,
 #                        write run/env.sh with the addresses
@@ -205,6 +205,8 @@ prepare_content() {
   mkdir -p "$RUN/web/json" "$RUN/web/latex" "$RUN/web/ftp"
   rm -rf "$RUN/ocr"
   mkdir -p "$RUN/ocr/results" "$RUN/ocr/uploads"
+  # The demo member's job in "해독중" has its result ready at the OCR service.
+  cp -R "$HERE/ocr/results/." "$RUN/ocr/results/"
   if [[ -f $PROJECT/data/latex_replacements_26.json ]]; then
     cp "$PROJECT/data/latex_replacements_26.json" "$RUN/web/latex/"
   fi
