@@ -23,8 +23,6 @@ WorkerClock::WorkerClock()
           std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
           return std::string(buf);
       }),
-      now([] {
-          return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-      }) {}
+      now([] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }) {}
 
 }  // namespace tovi

@@ -346,7 +346,8 @@ void workingClass::charge(const Job& job, const Json& last_reply, long long file
     const long long usepoint =
         point_tariff({작업페이지, file_size, g_is_lite_mode, g_루미셈, 할인종료, clock_.today()});
     const long long balance = 포인트 - usepoint;
-    const auto done = clients_.gateway->query(kCharge, Json::array({usepoint, balance, 작업페이지, file_size, job.serial}));
+    const auto done =
+        clients_.gateway->query(kCharge, Json::array({usepoint, balance, 작업페이지, file_size, job.serial}));
     // The gateway does not say how many rows changed: the row itself shows
     // whether this charge is the one recorded.
     const auto rows = done ? clients_.gateway->query(kChargeCheck, Json::array({job.serial})) : std::nullopt;

@@ -31,8 +31,8 @@ protected:
     }
     // Runs an upload worker over the batch (rowi = last index unless given).
     std::vector<test::Signal> run(std::optional<int> rowi = std::nullopt, std::optional<Clients> c = {}) {
-        upClass w(files_, pages_, names_, counts_, columns_, rowi.value_or(files_.size() - 1),
-                  c ? *c : clients(), fake_.clock());
+        upClass w(files_, pages_, names_, counts_, columns_, rowi.value_or(files_.size() - 1), c ? *c : clients(),
+                  fake_.clock());
         test::Signals got;
         QObject::connect(&w, &upClass::upii, [&](QString t, int ok, int row) {
             got.add("upii", {t.toStdString(), ok, row});

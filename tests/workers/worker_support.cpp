@@ -54,11 +54,13 @@ void WorkerStandins::SetUp() {
     c.APPKEY = s_->var("TOVI_OCR_APP_KEY");
     c.FTPUR = s_->var("TOVI_WEB_HOST");
     c.SFTP_HOST_KEY = s_->var("TOVI_SFTP_HOST_KEY");
+    constants_ = c;
+    // The conversion worker of the end-to-end test reads the process settings.
     settings::set_for_tests(c);
     core::reset_for_tests();
     core::set_user_info(kNumber, kMember);
     core::set_version("26-12-26-1");
-    mysqll("DELETE FROM `태그토비토비노트작업목록` WHERE `id`=?", nlohmann::ordered_json::array({kMember}));
+    sql("DELETE FROM `태그토비토비노트작업목록` WHERE `id`=?", nlohmann::ordered_json::array({kMember}));
     std::filesystem::create_directories(dir_.path() / "tmp");
     tmp_.emplace("TMPDIR", (dir_.path() / "tmp").string());
 }
@@ -66,14 +68,18 @@ void WorkerStandins::SetUp() {
 void WorkerStandins::TearDown() {
     if (!s_) return;
     // Other tests count the rows of the demo data.
-    mysqll("DELETE FROM `태그토비토비노트작업목록` WHERE `id`=?", nlohmann::ordered_json::array({kMember}));
+    sql("DELETE FROM `태그토비토비노트작업목록` WHERE `id`=?", nlohmann::ordered_json::array({kMember}));
     s_->reset();
     settings::set_for_tests({});
     core::reset_for_tests();
 }
 
 Clients WorkerStandins::clients() const {
-    return Clients::from_settings(settings::constants(), s_->var("TOVI_STANDIN_CA"), data_folder());
+    return Clients::from_settings(constants_, s_->var("TOVI_STANDIN_CA"), data_folder());
+}
+
+std::optional<Json> WorkerStandins::sql(const std::string& statement, const Json& params) const {
+    return clients().gateway->query(statement, params);
 }
 
 std::map<std::string, std::string> WorkerStandins::vault() const {
@@ -88,26 +94,25 @@ std::map<std::string, std::string> WorkerStandins::vault() const {
 
 long long WorkerStandins::add_job(const std::string& pdfid, const std::string& 파일명, const std::string& state) {
     using J = nlohmann::ordered_json;
-    mysqll(
-        "INSERT INTO `태그토비토비노트작업목록` "
+    sql("INSERT INTO `태그토비토비노트작업목록` "
         "(`id`,`회원고유번호`,`pdfid`,`단`,`파일명`,`작업일`,`작업종류`,`페이지`,"
         "`경로`,`버전`) values (?,?,?,'1',?,'2026-12-26',?,2,'/tmp/x.pdf','t')",
         J::array({kMember, kNumber, pdfid, 파일명, state}));
-    const auto r = mysqll("SELECT MAX(`일련`) AS n FROM `태그토비토비노트작업목록` WHERE `id`=?", J::array({kMember}));
+    const auto r = sql("SELECT MAX(`일련`) AS n FROM `태그토비토비노트작업목록` WHERE `id`=?", J::array({kMember}));
     if (!r || r->empty()) throw std::runtime_error("cannot add a job row");
     return (*r)[0]["n"].get<long long>();
 }
 
 nlohmann::json WorkerStandins::row(long long 일련) const {
     const auto r =
-        mysqll("SELECT * FROM `태그토비토비노트작업목록` WHERE `일련`=?", nlohmann::ordered_json::array({일련}));
+        sql("SELECT * FROM `태그토비토비노트작업목록` WHERE `일련`=?", nlohmann::ordered_json::array({일련}));
     if (!r || r->empty()) return nullptr;
     return nlohmann::json::parse((*r)[0].dump());
 }
 
 std::vector<nlohmann::json> WorkerStandins::rows() const {
-    const auto r = mysqll("SELECT * FROM `태그토비토비노트작업목록` WHERE `id`=? ORDER BY `일련`",
-                          nlohmann::ordered_json::array({kMember}));
+    const auto r = sql("SELECT * FROM `태그토비토비노트작업목록` WHERE `id`=? ORDER BY `일련`",
+                       nlohmann::ordered_json::array({kMember}));
     std::vector<nlohmann::json> out;
     if (r)
         for (const auto& x : *r) out.push_back(nlohmann::json::parse(x.dump()));

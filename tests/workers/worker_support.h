@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/sql_gateway.h"
 #include "engine/services/clients.h"
+#include "engine/services/engine_settings.h"
+#include "engine/services/sql_gateway.h"
 #include "engine/workers/worker_clock.h"
 #include "support/standins.h"
 #include "support/test_env.h"
@@ -71,6 +72,8 @@ protected:
 
     // Clients pointed at the stand-ins.
     Clients clients() const;
+    // A statement on the stand-in gateway.
+    std::optional<Json> sql(const std::string& statement, const Json& params) const;
     // The vault table of the stand-ins' SFTP store, for the poller's fall-back.
     std::map<std::string, std::string> vault() const;
     // Inserts a job row of the test member; gives its `일련`.
@@ -87,6 +90,7 @@ protected:
     std::vector<nlohmann::json> ocr_requests(const std::string& kind) const;
 
     const Standins* s_ = nullptr;
+    settings::Constants constants_;
     FakeClock fake_;
     std::optional<ScopedEnv> tmp_;
     TempDir dir_;
