@@ -198,10 +198,14 @@ class OcrHandler(StandinHandler):
             options = None
         if not isinstance(options, dict):
             return 400, {"error": "options_json must be a JSON object"}
+        data = next(data for name, _, data in parts if name == "file")
+        # As the service does: what is not a PDF gets an error, not a document id.
+        if not data.startswith(b"%PDF-"):
+            return 400, {"error": "the file is not a PDF"}
         pdf_id = time.strftime("%Y_%m_%d_") + uuid.uuid4().hex[:20]
         uploads = self.ctx.config["ocr_uploads"]
         os.makedirs(uploads, exist_ok=True)
         with open(os.path.join(uploads, pdf_id + ".pdf"), "wb") as f:
-            f.write(next(data for name, _, data in parts if name == "file"))
+            f.write(data)
         self.ctx.ocr_scripts.note_upload(pdf_id, record.get("filename") or "")
         return 200, {"pdf_id": pdf_id}

@@ -66,7 +66,8 @@ class OcrUpload(StandinTest):
                  ("no keys", GOOD, {}, 401),
                  ("parts out of order", list(reversed(GOOD)), None, 400),
                  ("options not an object", [("options_json", None, b"[1]"), GOOD[1]], None, 400),
-                 ("no file", GOOD[:1], None, 400)]
+                 ("no file", GOOD[:1], None, 400),
+                 ("not a PDF", [GOOD[0], ("file", "a.pdf", b"<html>")], None, 400)]
         for name, parts, headers, want in cases:
             with self.subTest(name):
                 status, reply = upload(parts, headers)

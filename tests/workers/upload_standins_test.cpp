@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/services/core_state.h"
 #include "engine/workers/upClass.h"
@@ -179,6 +180,17 @@ TEST_F(Upload, FailedFilesAreReportedAndTheBatchGoesOn) {
     }
     // Only the second file of each case made a row.
     EXPECT_EQ(rows().size(), 5u);
+}
+
+TEST_F(Upload, UnreadablePdfIsSentAsItIsAndItsRefusalReported) {
+    batch(1);
+    std::ofstream(files_[0].toStdString(), std::ios::binary) << "<html>not a PDF</html>";
+    log::Capture logs;
+    const auto got = reports(run());
+    EXPECT_EQ(got[0], json::array({"실패:API 업로드 오류", 0, 0}));
+    EXPECT_TRUE(logs.contains("PDF A4 축소 처리 실패(" + files_[0].toStdString() + "): ")) << logs.text();
+    EXPECT_EQ(ocr_requests("upload").at(0)["filename"], "a0.pdf");
+    EXPECT_TRUE(rows().empty());
 }
 
 TEST_F(Upload, ErrorStatusWithAnIdIsAccepted) {
