@@ -94,7 +94,8 @@ TEST_F(A4Normaliser, OnePageOversizeRedrawsEveryPageOntoA4) {
     // 842 x 595 displayed through rotation 90 of an A4 page is oversize by itself.
     const std::vector<PageSpec> pages = {{595, 842},     {842, 595},      {842, 1191},
                                          {420, 595},     {1000, 1000},    {595, 842, 90},
-                                         {842, 595, 90}, {595, 842, 180}, {780, 1000, 0, 100, 50}};
+                                         {842, 595, 90}, {595, 842, 180}, {780, 1000, 0, 100, 50},
+                                         {14400, 14400}};
     const std::string src = make(pages);
     const auto before = std::filesystem::last_write_time(src);
     const std::string out = run(src);
