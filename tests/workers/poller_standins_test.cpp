@@ -76,6 +76,20 @@ TEST_F(Poller, ImageJobsBecomeReadyWithoutPolling) {
     EXPECT_EQ(status_polls(), 0u);
 }
 
+TEST_F(Poller, JobWithAnIdOutsideTheServiceCharactersIsNotPolled) {
+    const long long bad = add_job("../x?y", "odd.pdf");
+    const long long good = add_job("doc-fine", "ok.pdf");
+    put_result("doc-fine", kResult);
+    log::Capture logs;
+    const auto r = run();
+    EXPECT_EQ(status_polls(), 1u);
+    EXPECT_EQ(ocr_requests("status")[0]["pdf_id"], "doc-fine");
+    EXPECT_TRUE(logs.contains("일련=" + std::to_string(bad))) << logs.text();
+    EXPECT_EQ(row(bad)["작업종류"], "해독중");
+    EXPECT_EQ(row(good)["작업종류"], "pdf");
+    EXPECT_EQ(r.of("wor").size(), 2u);
+}
+
 TEST_F(Poller, CompletedJobIsStoredChargedAndReported) {
     const long long a = add_job("doc-ok-1", "시험.pdf");
     script("doc-ok-1", {working("loading", 10), working("split", 45.7), working("processing", "80"), completed(3)});
