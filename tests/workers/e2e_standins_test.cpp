@@ -32,6 +32,7 @@ TEST_F(EndToEnd, UploadedPdfBecomesAChargedJobWhoseResultConverts) {
     ASSERT_EQ(reports.size(), 2u);
     ASSERT_EQ(reports[0][1], 1) << reports[0];
     const std::string pdf_id = reports[0][0];
+    EXPECT_EQ(ocr_requests("upload").at(0)["filename"], "모의고사.pdf");
     ASSERT_EQ(rows().size(), 1u);
     const long long serial = rows()[0]["일련"];
     EXPECT_EQ(rows()[0]["작업종류"], "해독중");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -194,6 +195,23 @@ TEST_F(Poller, UnreadableRepliesAreFailedPollsNotResults) {
     EXPECT_TRUE(logs.contains("대기 오류 ")) << logs.text();
     EXPECT_EQ(row(a)["작업종류"], "pdf");
     EXPECT_EQ(r.of("wor").size(), 2u);
+}
+
+TEST_F(Poller, StalledStatusRequestIsAFailedPollWithinItsTimeOut) {
+    const long long a = add_job("doc-stall", "st.pdf");
+    script("doc-stall", {{{"stall", 4}}, completed(1)});
+    put_result("doc-stall", kResult);
+    Clients c = clients();
+    OcrSettings s = c.ocr->settings();
+    s.status_timeout_ms = 1000;
+    c.ocr = std::make_shared<OcrService>(s);
+    log::Capture logs;
+    const auto start = std::chrono::steady_clock::now();
+    run(1000, "1977-05-16", c);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_TRUE(logs.contains("대기 오류 ")) << logs.text();
+    EXPECT_EQ(status_polls(), 2u);
+    EXPECT_EQ(row(a)["작업종류"], "pdf");
 }
 
 TEST_F(Poller, PollBudgetIsFortyRequests) {
