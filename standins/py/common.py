@@ -13,6 +13,7 @@ SERVICE_MODES = {
     "sftp": {"stall", "reject_auth", "garbage"},
     # Uploads and result downloads; status polls follow their script (POST /ocr/script).
     "ocr": {"status", "stall", "garbage", "body"},
+    "vision": {"status", "stall", "garbage", "body"},
 }
 
 DEFAULT_GARBAGE = "<html>oops</html>"
@@ -59,8 +60,8 @@ def parse_mode(setting):
             raise ModeError("\"times\" must be a whole number, 1 or more")
         out["times"] = times
     if "path" in setting:
-        if service not in ("web", "ocr"):
-            raise ModeError("\"path\" applies to the web and ocr services only")
+        if service not in ("web", "ocr", "vision"):
+            raise ModeError("\"path\" applies to the web, ocr and vision services only")
         if not isinstance(setting["path"], str):
             raise ModeError("\"path\" must be text")
         out["path"] = setting["path"]

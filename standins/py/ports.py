@@ -8,7 +8,7 @@ OCR_APP_ID = "tovi-dev-app"
 OCR_APP_KEY = "dev-ocr-app-key"
 
 OFFSETS = {"sftp": 22, "control": 80, "mariadb": 306, "gateway": 443, "web": 444, "badcert": 445,
-           "ocr": 446}
+           "ocr": 446, "vision": 447}
 
 
 def for_base(base):

@@ -1,4 +1,5 @@
-"""Runs every Python stand-in in one process: SQL gateway, web host, bad-cert host, SFTP, control API.
+"""Runs every Python stand-in in one process: SQL gateway, web host, bad-cert host, SFTP, vision,
+control API.
 
 Started by standins.sh; SIGTERM ends it. One process keeps modes and recordings in one place.
 """
@@ -18,6 +19,7 @@ from gateway import GatewayHandler  # noqa: E402
 from http_base import StandinServer, server_tls_context  # noqa: E402
 from ocr import OcrHandler, Scripts  # noqa: E402
 from sftp import SftpServer  # noqa: E402
+from vision import VisionHandler, VisionState  # noqa: E402
 from web import WebHandler  # noqa: E402
 
 import ports  # noqa: E402
@@ -55,6 +57,7 @@ def main():
         "ocr_app_key": ports.OCR_APP_KEY,
         "ocr_results": os.path.join(args.run, "ocr", "results"),
         "ocr_uploads": os.path.join(args.run, "ocr", "uploads"),
+        "vision": VisionState(os.path.join(args.root, "keys", "vision_service_account.pem")),
     })
     ctx.ocr_scripts = Scripts()
     trusted = server_tls_context(os.path.join(tls_dir, "server.pem"),
@@ -65,6 +68,7 @@ def main():
         StandinServer(("127.0.0.1", p["gateway"]), GatewayHandler, ctx, trusted, "gateway"),
         StandinServer(("127.0.0.1", p["web"]), WebHandler, ctx, trusted, "web"),
         StandinServer(("127.0.0.1", p["badcert"]), WebHandler, ctx, untrusted, "badcert"),
+        StandinServer(("127.0.0.1", p["vision"]), VisionHandler, ctx, trusted, "vision"),
         StandinServer(("127.0.0.1", p["control"]), ControlHandler, ctx, None, "control"),
         StandinServer(("127.0.0.1", p["ocr"]), OcrHandler, ctx, trusted, "ocr"),
         SftpServer(ctx, p["sftp"]),

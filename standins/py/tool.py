@@ -72,6 +72,9 @@ def _probe_one(name, env, run_dir):
         # Without the application headers the service must refuse.
         status, _ = _https(env["TOVI_OCR_URL"] + "standin-probe", ca)
         return status == 401
+    if name == "vision":
+        status, _ = _https(env["TOVI_VISION_TOKEN_URL"].rsplit("/", 1)[0] + "/standin-probe", ca, {})
+        return status == 404
     if name == "sftp":
         with socket.create_connection((env["TOVI_SFTP_HOST"], int(env["TOVI_SFTP_PORT"])),
                                       timeout=3) as s:
@@ -81,7 +84,7 @@ def _probe_one(name, env, run_dir):
 
 def probe(env_path, run_dir, timeout, pid):
     env = read_env(env_path)
-    waiting = ["control", "gateway", "web", "badcert", "sftp", "ocr"]
+    waiting = ["control", "gateway", "web", "badcert", "vision", "sftp", "ocr"]
     deadline = time.monotonic() + timeout
     errors = {}
     while waiting and time.monotonic() < deadline:
