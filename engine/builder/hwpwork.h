@@ -181,7 +181,7 @@ public:
 
     // ---- typesetter (engine/builder/typesetter.h) -----------------------------
     void main출력(hwp::HwpObject& hwp, const Text& text, const std::string& 단, int fontz, int se, int 수수, int 영수,
-                  const Text& 종류, int co) {
+                  const Text& 종류, int co = 0) {
         typesetter_.main출력(hwp, text, 단, fontz, se, 수수, 영수, 종류, co);
     }
 
@@ -212,6 +212,14 @@ public:
     // Text runs and pictures that failed and were skipped in this job so far;
     // a job that ends with some should tell the member so (a warning).
     int skipped_pieces() const { return wording_.failures() + equation_.wording().failures() + pictures_.skipped(); }
+
+    // ---- job pipeline (engine/builder/job_pipeline.h) --------------------------
+    // The job with this worker's conversion and typesetter, reporting through
+    // the four signals. Worker thread only; returns normally unless the
+    // closing step fails.
+    void hwpgo(const std::string& pdfid, const std::string& 단, int fontz, const std::string& 시작페이지,
+               const std::string& 끝페이지, int 미주, const std::string& 용지크기, const std::string& 용지방향,
+               const std::string& h단, const std::string& 파일명, int se, int 수수, int 영수, int 글통);
 };
 
 }  // namespace tovi

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "engine/services/image_host.h"
+#include "engine/services/ocr_service.h"
 #include "engine/services/sftp_store.h"
 #include "engine/services/sql_gateway.h"
 #include "engine/services/web_host.h"
@@ -33,6 +34,7 @@ struct Clients {
     // The image host of the OCR service's page pictures; its address prefix
     // comes with the picture links (web->settings().picture_prefix).
     std::shared_ptr<const ImageHost> images;
+    std::shared_ptr<const OcrService> ocr;
     // Where the shipped data files lie (the rule set's fall-back copy).
     std::filesystem::path data_folder;
 
