@@ -20,6 +20,20 @@ inline constexpr std::size_t kMaxRecords = 2'000'000;
 inline constexpr int kMaxTableSlots = 100'000;
 inline constexpr std::size_t kMaxIdCount = 65'535;
 
+// Tags and control ids the format has; anything else means a damaged file.
+bool known_body_tag(std::uint16_t tag) {
+    return (tag >= PARA_HEADER && tag <= kTagBegin + 83) || tag == kTagBegin + 99;
+}
+
+bool known_control(std::uint32_t id) {
+    static const std::set<std::uint32_t> ids = {
+        kSection,        kColumns,        kEquation,       kTable,          kShape,          kEndnote,
+        kAutoNumber,     ctrl_id("fn  "), ctrl_id("head"), ctrl_id("foot"), ctrl_id("nwno"), ctrl_id("pgnp"),
+        ctrl_id("pghd"), ctrl_id("pgct"), ctrl_id("tcmt"), ctrl_id("tdut"), ctrl_id("bokm"), ctrl_id("idxm"),
+        ctrl_id("tcps"), ctrl_id("form"), ctrl_id("cdsr")};
+    return ids.count(id) || (id >> 24) == '%';  // '%' begins the ids of fields
+}
+
 // Records as a tree: a record's children are the records after it one
 // level deeper.
 struct Node {
@@ -35,6 +49,7 @@ public:
         nodes_.reserve(recs.size());
         std::vector<int> stack;  // open node per level
         for (const Record& r : recs) {
+            if (!known_body_tag(r.tag)) bad(what + "에 알 수 없는 레코드(태그 " + std::to_string(r.tag) + ")가 있음");
             if (r.level > stack.size())
                 bad(what + "의 레코드 단계가 건너뜀 (태그 " + std::to_string(r.tag) + ", 단계 " +
                     std::to_string(r.level) + ")");
@@ -315,7 +330,10 @@ private:
         bool first = section;
         for (int n : nodes) {
             const Node& node = t.at(n);
-            if (node.rec.tag != PARA_HEADER) continue;
+            if (node.rec.tag != PARA_HEADER) {
+                if (depth == 0 && section) drop("본문의 레코드(태그 " + std::to_string(node.rec.tag) + ")");
+                continue;
+            }
             Paragraph p = paragraph(t, node, list, static_cast<int>(paras.size()), depth, first);
             paras.push_back(std::move(p));
             first = false;
@@ -363,7 +381,7 @@ private:
                     drop("글자 범위 표시(형광펜, 교정 부호)");
                     break;
                 default:
-                    drop("알 수 없는 문단 레코드(태그 " + std::to_string(ch.rec.tag) + ")");
+                    drop("문단의 레코드(태그 " + std::to_string(ch.rec.tag) + ")");
             }
         }
         if (text.size() % 2) bad("문단 글이 홀수 바이트");
@@ -523,6 +541,7 @@ private:
             }
             return out_.doc.new_control(list, NoteNumber{});
         }
+        if (!known_control(id)) bad("알 수 없는 개체 '" + ctrl_name(id) + "'");
         drop("'" + ctrl_name(id) + "' 개체");
         return -1;
     }

@@ -329,7 +329,6 @@ private:
     }
 
     void write_control(RecordWriter& out, const Control& c, int level, int note_number) {
-        if (level / 2 > kMaxNesting) throw HwpError("표나 주석이 너무 깊이 겹쳐 있음");
         if (const auto* eq = std::get_if<Equation>(&c.data)) {
             const long size = eq->base_unit > 0 ? eq->base_unit : 1000;
             const long width = std::max<long>(size, static_cast<long>(to_utf16(eq->script).size()) * size / 3);
