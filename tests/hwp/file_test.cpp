@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "hwp/hwp5_validator.h"
 #include "hwp/hwp_test_util.h"
 #include "platform/hwp/document_file.h"
 #include "platform/hwp/hwp5_writer.h"
@@ -63,6 +64,7 @@ TEST(HwpFile, SavedDocumentOpensUnchanged) {
     const std::string a = (dir / "a.hwp").string(), b = (dir / "b.hwp").string();
     ASSERT_TRUE(first.SaveAs(a, "HWP", ""));
     EXPECT_EQ(first.Path(), a);
+    EXPECT_EQ(validation_report(read_file(a)), "");
 
     MemoryHwp second;
     ASSERT_TRUE(second.Open(a, "HWP", "versionwarning:false"));
