@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/hwp/document.h"
-#include "platform/hwp/memory_hwp.h"
+#include "platform/hwp/memory/memory_hwp.h"
 
 namespace tovi::hwp::test {
 

@@ -14,7 +14,7 @@
 #include "platform/hwp/hwp5_reader.h"
 #include "platform/hwp/hwp5_records.h"
 #include "platform/hwp/hwp5_writer.h"
-#include "platform/hwp/memory_hwp.h"
+#include "platform/hwp/memory/memory_hwp.h"
 #include "platform/hwp/templates.h"
 
 using namespace tovi::hwp;
