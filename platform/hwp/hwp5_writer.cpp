@@ -2,9 +2,11 @@
 #include "platform/hwp/hwp5_writer.h"
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "platform/hwp/hwp5_records.h"
@@ -90,6 +92,38 @@ ParaKey key_of_default(const ParaDef& d) {
 }
 
 std::uint32_t instance_id(std::uint32_t n) { return 0x5BB84000u + n * 0x101u; }
+
+// A rough box for an equation: the word processor draws the script itself,
+// but readers that do not take the stored size. Words of the script
+// language take no room; a fraction stacks its halves.
+struct Box {
+    long width, height;
+};
+Box equation_box(const std::string& script, long size) {
+    static const std::set<std::string> silent = {
+        "over",  "sqrt",  "root",  "left",   "right",   "atop",    "rm",      "it",  "bold", "from", "to",  "pile",
+        "lpile", "rpile", "cases", "matrix", "pmatrix", "bmatrix", "dmatrix", "bar", "vec",  "hat",  "dot", "under"};
+    long glyphs = 0;
+    bool fraction = false;
+    const std::u16string u = to_utf16(script);
+    for (std::size_t i = 0; i < u.size();) {
+        if (u[i] < 0x80 && std::isalpha(static_cast<unsigned char>(u[i]))) {
+            std::size_t j = i;
+            while (j < u.size() && u[j] < 0x80 && std::isalpha(static_cast<unsigned char>(u[j]))) ++j;
+            const std::string word(u.begin() + static_cast<long>(i), u.begin() + static_cast<long>(j));
+            if (word == "over") fraction = true;
+            if (!silent.count(word)) glyphs += word.size() > 3 ? 1 : static_cast<long>(word.size());
+            i = j;
+            continue;
+        }
+        if (u[i] != '{' && u[i] != '}' && u[i] != '^' && u[i] != '_' && u[i] != ' ' && u[i] != '`' && u[i] != '~')
+            glyphs += u[i] >= 0x1100 ? 2 : 1;
+        ++i;
+    }
+    long width = std::max(1L, glyphs) * size * 11 / 20;
+    if (fraction) width = width * 3 / 5;
+    return Box{std::max(width, size / 2), fraction ? size * 12 / 5 : size * 6 / 5};
+}
 
 class Writer {
 public:
@@ -331,9 +365,9 @@ private:
     void write_control(RecordWriter& out, const Control& c, int level, int note_number) {
         if (const auto* eq = std::get_if<Equation>(&c.data)) {
             const long size = eq->base_unit > 0 ? eq->base_unit : 1000;
-            const long width = std::max<long>(size, static_cast<long>(to_utf16(eq->script).size()) * size / 3);
+            const Box box = equation_box(eq->script, size);
             ByteWriter w;
-            common(w, kEquation, kCommonEquation | (eq->treat_as_char ? kTreatAsChar : 0), width, size * 115 / 100,
+            common(w, kEquation, kCommonEquation | (eq->treat_as_char ? kTreatAsChar : 0), box.width, box.height,
                    {56, 56, 0, 0}, "수식입니다.");
             out.add(CTRL_HEADER, level, w);
             ByteWriter e;
