@@ -351,13 +351,16 @@ private:
         const std::uint8_t style = h.u8();
         const std::uint8_t brk = h.u8();
         if (shape >= para_shapes_.size()) bad("없는 문단 모양 번호: " + std::to_string(shape));
-        if (style >= style_map_.size() || style_map_[style] < 0) bad("없는 스타일 번호: " + std::to_string(style));
+        const bool note_text = style == kEndnoteStyle && style < style_map_.size() && style_map_[style] < 0 &&
+                               list != 0 && out_.doc.list(list).owner >= 0 && out_.doc.list(list).owner_cell < 0;
+        if (!note_text && (style >= style_map_.size() || style_map_[style] < 0))
+            bad("없는 스타일 번호: " + std::to_string(style));
         Paragraph p;
         const ParaShapeInfo& ps = para_shapes_[shape];
         p.align = ps.align;
         p.outline = ps.outline;
         p.indent = ps.indent;
-        p.style = style_map_[style];
+        p.style = note_text ? 0 : style_map_[style];
         p.brk = (brk & kBreakPage) ? Break::page : (brk & kBreakColumn) ? Break::column : Break::none;
 
         std::string_view text;

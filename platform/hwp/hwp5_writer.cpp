@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "platform/hwp/hwp5_records.h"
 
@@ -168,6 +169,12 @@ private:
         style_records_ = next;
     }
 
+    bool note_style_taken() const {
+        for (int id : style_ids_)
+            if (id == kEndnoteStyle) return true;
+        return false;
+    }
+
     int para_shape(const ParaKey& k) {
         auto [it, fresh] = para_keys_.emplace(k, kDefaultParaShapes + static_cast<int>(own_paras_.size()));
         if (fresh) own_paras_.push_back(k);
@@ -266,7 +273,11 @@ private:
         h.u32(units | (last ? kLastParagraph : 0));
         h.u32(mask);
         h.u16(static_cast<unsigned>(shape));
-        h.u8(static_cast<unsigned>(style_ids_[static_cast<std::size_t>(p.style)]));
+        int style = style_ids_[static_cast<std::size_t>(p.style)];
+        // A note's text takes the word processor's note style, unless the
+        // document has a style of that name of its own.
+        if (in_note_ && p.style == 0 && !note_style_taken()) style = kEndnoteStyle;
+        h.u8(static_cast<unsigned>(style));
         h.u8(brk);
         h.u16(static_cast<unsigned>(runs.size()));
         h.u16(0);  // range tags
@@ -400,7 +411,9 @@ private:
             lh.u32(0);
             lh.zeros(8);
             out.add(LIST_HEADER, level + 1, lh);
+            const bool outer = std::exchange(in_note_, true);
             write_list(out, l, level + 1, false, number);
+            in_note_ = outer;
         } else {
             ByteWriter w;
             w.u32(kAutoNumber);
@@ -463,7 +476,9 @@ private:
             lh.u32(static_cast<std::uint32_t>(cw));
             lh.zeros(9);
             out.add(LIST_HEADER, level + 1, lh);
+            const bool outer = std::exchange(in_note_, false);
             write_list(out, l, level + 1, false, note_number);
+            in_note_ = outer;
         }
     }
 
@@ -826,6 +841,7 @@ private:
     std::vector<std::pair<std::string, std::string>> bin_streams_;
     std::vector<std::pair<int, int>> tables_;
     int bins_ = 0, endnotes_ = 0;
+    bool in_note_ = false;
     std::uint32_t objects_ = 0;
 };
 
