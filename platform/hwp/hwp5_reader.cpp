@@ -178,9 +178,13 @@ private:
                     bins_.push_back(std::move(b));
                     break;
                 }
-                case FACE_NAME:
+                case FACE_NAME: {
                     ++faces;
+                    r.u8();
+                    const std::string name = r.text();
+                    if (name != "함초롬돋움" && name != "함초롬바탕") drop("글꼴 '" + name + "'");
                     break;
+                }
                 case BORDER_FILL: {
                     r.u16();
                     std::array<int, 4> sides{};
@@ -193,17 +197,33 @@ private:
                     break;
                 }
                 case CHAR_SHAPE: {
-                    r.skip(14 + 28);
+                    r.skip(14);
+                    std::string lossy;
+                    for (int k = 0; k < 28; ++k) {
+                        const std::uint8_t v = r.u8();
+                        const bool fine = (k < 7 || (k >= 14 && k < 21)) ? v == 100 : k >= 21 ? v == 0 : true;
+                        if (!fine) lossy = "글자의 장평, 상대 크기나 위치";
+                    }
                     CharShape cs;
                     cs.height = r.i32();
                     if (cs.height <= 0) bad("글자 크기가 0 이하: " + std::to_string(cs.height));
-                    cs.bold = r.u32() & kBold;
+                    const std::uint32_t props = r.u32();
+                    cs.bold = props & kBold;
+                    if (props & ~kBold) lossy = "글자 속성(기울임, 밑줄, 위/아래 첨자 등)";
+                    r.skip(2);
+                    if (r.u32() != 0) lossy = "글자 색";
                     char_shapes_.push_back(cs);
+                    char_lossy_.push_back(lossy);
                     break;
                 }
                 case PARA_SHAPE: {
                     const std::uint32_t props = r.u32();
                     const std::int32_t left = r.i32();
+                    const std::int32_t right = r.i32(), first = r.i32(), before = r.i32(), after = r.i32();
+                    const std::int32_t spacing = r.i32();
+                    constexpr std::uint32_t ours = kAlignMask | kHeadingMask | kLevelMask | 0x2980u;
+                    para_lossy_.push_back(right || first || before || after || spacing != 160 || left < 0 ||
+                                          left % kShiftStep || (props & ~ours));
                     ParaShapeInfo p;
                     p.align = align_of_code((props & kAlignMask) >> 2);
                     if ((props & kHeadingMask) == kHeadingOutline)
@@ -310,6 +330,7 @@ private:
 
     std::uint16_t model_shape(std::uint32_t id) {
         if (id >= char_shapes_.size()) bad("없는 글자 모양 번호: " + std::to_string(id));
+        if (!char_lossy_[id].empty()) drop(char_lossy_[id]);
         if (pool_from_file_ && id >= static_cast<std::uint32_t>(kDefaultCharShapes))
             return static_cast<std::uint16_t>(id - kDefaultCharShapes);
         return out_.doc.shape_index(char_shapes_[id]);
@@ -351,6 +372,7 @@ private:
         const std::uint8_t style = h.u8();
         const std::uint8_t brk = h.u8();
         if (shape >= para_shapes_.size()) bad("없는 문단 모양 번호: " + std::to_string(shape));
+        if (para_lossy_[shape]) drop("문단 모양(여백, 들여쓰기, 줄 간격)");
         const bool note_text = style == kEndnoteStyle && style < style_map_.size() && style_map_[style] < 0 &&
                                list != 0 && out_.doc.list(list).owner >= 0 && out_.doc.list(list).owner_cell < 0;
         if (!note_text && (style >= style_map_.size() || style_map_[style] < 0))
@@ -723,6 +745,7 @@ private:
         const std::uint16_t bin = r.u16();
         if (bin < 1 || bin > bins_.size()) bad("그림의 바이너리 자료 번호가 없는 번호: " + std::to_string(bin));
         const BinEntry& b = bins_[bin - 1u];
+        if (!(co.props & kTreatAsChar)) drop("본문 위에 놓인 그림의 자리");
         Picture p;
         p.width_mm = std::round(co.width * 25.4 / 7200.0 * 100.0) / 100.0;
         p.height_mm = std::round(co.height * 25.4 / 7200.0 * 100.0) / 100.0;
@@ -760,6 +783,8 @@ private:
     std::vector<Borders> fills_;
     std::vector<CharShape> char_shapes_;
     std::vector<ParaShapeInfo> para_shapes_;
+    std::vector<std::string> char_lossy_;  // per shape: what the model would lose, if anything
+    std::vector<bool> para_lossy_;
     std::vector<HwpStyle> styles_;
     std::map<std::uint16_t, std::size_t> tally_;
     std::vector<int> style_map_;  // HWP style id -> model style, -1 none

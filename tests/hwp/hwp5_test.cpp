@@ -262,3 +262,31 @@ TEST(Hwp5, ValidatorCatchesWhatTheWordProcessorRejects) {
         EXPECT_NE(report.find(f.says), std::string::npos) << f.what << ":\n" << report;
     }
 }
+
+TEST(Hwp5, ItalicTextOpensForReadingOnly) {
+    // The model keeps size and bold only: an italic run would come back upright.
+    const fs::path dir = fresh_dir("hwp5_italic");
+    MemoryHwp made;
+    type(made, "기울임");
+    hwp5::Streams s = streams_of(made, dir);
+    const std::string info = hwp5::inflate_raw(s.at("DocInfo"), hwp5::kMaxStream, "DocInfo");
+    hwp5::RecordWriter out;
+    int shapes = 0;
+    for (const auto& r : hwp5::split_records(info, "DocInfo")) {
+        std::string data(r.data);
+        if (r.tag == hwp5::CHAR_SHAPE && ++shapes == hwp5::kDefaultCharShapes + 1) data[46] |= 1;  // the model's shape
+        out.add(r.tag, r.level, data);
+    }
+    s["DocInfo"] = hwp5::deflate_raw(out.data());
+    const fs::path file = dir / "italic.hwp";
+    write_bytes(file, hwp5::write_compound(s));
+    MemoryHwp hwp;
+    ASSERT_TRUE(hwp.Open(file.string()));
+    EXPECT_EQ(dump(hwp.document()), "기울임");
+    try {
+        hwp.Save();
+        ADD_FAILURE() << "saved italic text as upright";
+    } catch (const HwpError& e) {
+        EXPECT_NE(std::string(e.what()).find("글자 속성"), std::string::npos) << e.what();
+    }
+}
