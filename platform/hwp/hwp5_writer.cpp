@@ -95,8 +95,8 @@ ParaKey key_of_default(const ParaDef& d) {
 std::uint32_t instance_id(std::uint32_t n) { return 0x5BB84000u + n * 0x101u; }
 
 // A rough box for an equation: the word processor draws the script itself,
-// but readers that do not take the stored size. Words of the script
-// language take no room; a fraction stacks its halves.
+// but other readers take the stored size. Words of the script language
+// take no room (a root takes its sign's); a fraction stacks its halves.
 struct Box {
     long width, height;
 };
@@ -121,8 +121,8 @@ Box equation_box(const std::string& script, long size) {
             glyphs += u[i] >= 0x1100 ? 2 : 1;
         ++i;
     }
-    long width = std::max(1L, glyphs) * size * 11 / 20;
-    if (fraction) width = width * 3 / 5;
+    long width = std::max(1L, glyphs) * size * 7 / 10;
+    if (fraction) width = width * 4 / 5;
     return Box{std::max(width, size / 2), fraction ? size * 12 / 5 : size * 6 / 5};
 }
 
