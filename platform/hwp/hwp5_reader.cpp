@@ -650,7 +650,7 @@ private:
         Table tb;
         tb.rows = r.u16();
         tb.cols = r.u16();
-        if (tb.rows < 1 || tb.cols < 1 || tb.rows * tb.cols > kMaxTableSlots)
+        if (tb.rows < 1 || tb.cols < 1 || static_cast<long>(tb.rows) * tb.cols > kMaxTableSlots)
             bad("표 크기가 맞지 않음: " + std::to_string(tb.rows) + "x" + std::to_string(tb.cols));
         const int n = tb.rows * tb.cols;
         tb.anchor.assign(static_cast<std::size_t>(n), -1);

@@ -88,6 +88,7 @@ TEST(Hwp5, DamagedFilesFailWithAClearError) {
     MemoryHwp good;
     type(good, "글");
     equation(good, "a");
+    create_table(good, 1, 1);
     const hwp5::Streams s = streams_of(good, dir);
     const std::string whole = hwp5::write_compound(s);
     const std::string body = body_of(s);
@@ -134,6 +135,10 @@ TEST(Hwp5, DamagedFilesFailWithAClearError) {
          "알 수 없는 개체 'zzzz'"},
         {"text and control header disagree", with(edited(s, "BodyText/Section0", eqed, u32le(hwp5::kTable))),
          "개체 머리"},
+        {"a table of 65535 x 65535 cells",
+         with(edited(s, "BodyText/Section0", u32le(0x04000006) + std::string("\x01\0\x01\0", 4),
+                     u32le(0x04000006) + std::string("\xff\xff\xff\xff", 4))),
+         "표 크기가 맞지 않음"},
     };
     for (const Bad& c : cases) {
         const fs::path p = dir / "bad.hwp";

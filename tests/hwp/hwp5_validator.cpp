@@ -356,7 +356,8 @@ private:
             return fail(where + ": " + e.what());
         }
         expect_size(t->rec, 22 + 2u * static_cast<unsigned>(rows), "TABLE");
-        std::vector<int> cover(static_cast<std::size_t>(rows * cols), 0);
+        if (static_cast<long>(rows) * cols > 100000) return fail(where + ": 표가 너무 큼");
+        std::vector<int> cover(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), 0);
         std::vector<int> counted(static_cast<std::size_t>(rows), 0);
         for (int k : n.kids) {
             const Node& c = nodes_[static_cast<std::size_t>(k)];
