@@ -258,7 +258,7 @@ TEST_F(WorkerEndToEnd, ExamWithAFigureAndATableIsTypedCompletely) {
     }
     // The figure is the host's cut of the page picture, at its share of the page width.
     const auto& pic = hwp::test::nth<hwp::mem::Picture>(doc);
-    EXPECT_DOUBLE_EQ(pic.width_mm, 150 * 2100.0 / 1200 / 10);
+    EXPECT_NEAR(pic.width_mm, 150 * 2100.0 / 1200 / 10, 0.01);  // the file keeps HWP units
     EXPECT_FALSE(pic.bytes.empty());
     bool asked = false;
     for (const auto& r : s_->requests("web")) {

@@ -44,7 +44,7 @@ TEST_F(TypesetFixture, TwoColumnExamIsTypedCompletely) {
     EXPECT_EQ(host->asked, std::vector<std::string>{"https://img.example/cropped/2025_03_02_5f1c-1.jpg?height=300&"
                                                     "width=400&top_left_y=150&top_left_x=900"});
     const auto& pic = hwp::test::nth<hwp::mem::Picture>(doc);
-    EXPECT_DOUBLE_EQ(pic.width_mm, 400 * 2100.0 / 1654 / 10);
+    EXPECT_NEAR(pic.width_mm, 400 * 2100.0 / 1654 / 10, 0.01);  // the file keeps HWP units
     const auto& table = table_of(doc);
     EXPECT_EQ(grid_of(doc, table), "이름 {TL} |  점수  {TLR} / 가 {TBL} | [eq:90]{TBLR}");
     EXPECT_EQ(table.col_widths, (std::vector<long>(2, hwp.MiliToHwpUnit(40))));

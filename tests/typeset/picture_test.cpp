@@ -145,8 +145,8 @@ TEST_F(Pictures, CropAddressIsInsertedAtItsShareOfThePage) {
     const auto& doc = saved();
     EXPECT_EQ(hwp::test::dump(doc), "[pic:" + hwp::test::nth<hwp::mem::Picture>(doc).file_name + "] ¶ 뒤");
     const auto& pic = hwp::test::nth<hwp::mem::Picture>(doc);
-    EXPECT_DOUBLE_EQ(pic.width_mm, 150 * 2100.0 / 400 / 10);
-    EXPECT_DOUBLE_EQ(pic.height_mm, 100 * 2100.0 / 400 / 10);
+    EXPECT_NEAR(pic.width_mm, 150 * 2100.0 / 400 / 10, 0.01);   // the file keeps HWP units
+    EXPECT_NEAR(pic.height_mm, 100 * 2100.0 / 400 / 10, 0.01);  // the file keeps HWP units
     EXPECT_TRUE(pic.file_name.ends_with("job-1.jpg"));
     // Encoded anew (JPEG), not the received PNG bytes.
     EXPECT_EQ(pic.bytes.substr(0, 2), "\xFF\xD8");
@@ -208,8 +208,8 @@ TEST_F(Pictures, LinkWithoutWidthKeepsTheTextAfterIt) {
     type("앞![](http://img.example/job-1.jpg?width=40&height=30)뒤");
     const auto& doc = saved();
     const auto& pic = hwp::test::nth<hwp::mem::Picture>(doc);
-    EXPECT_DOUBLE_EQ(pic.width_mm, 4.0);
-    EXPECT_DOUBLE_EQ(pic.height_mm, 3.0);
+    EXPECT_NEAR(pic.width_mm, 4.0, 0.01);   // the file keeps HWP units
+    EXPECT_NEAR(pic.height_mm, 3.0, 0.01);  // the file keeps HWP units
     EXPECT_TRUE(hwp::test::dump(doc).ends_with("] ¶ 뒤"));
 }
 
