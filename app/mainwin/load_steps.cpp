@@ -68,6 +68,8 @@ QByteArray read_form(const QString& path) {
 
 const QByteArray& form_description() { return g_form; }
 
+void set_form_description(QByteArray form) { g_form = std::move(form); }
+
 void run_load_steps(const QStringList& arguments) {
     SessionState& s = session();
     s.버전 = kVersion;

@@ -20,8 +20,9 @@ QString argument_one(const QStringList& arguments);
 // Steps 2 to 10, with `arguments` the command line without the program name.
 void run_load_steps(const QStringList& arguments);
 
-// The form read in the last step (empty before it).
+// The form read in the last step (empty before it); tests set one directly.
 const QByteArray& form_description();
+void set_form_description(QByteArray form);
 // Reads and checks the form at `path` (throws when missing or not a form).
 QByteArray read_form(const QString& path);
 

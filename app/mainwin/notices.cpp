@@ -39,7 +39,7 @@ double number_of(const Json& row, const char* column) {
 
 void WindowClass::info(const Json& rows) {
     SessionState& s = session();
-    if (s.루미셈 == QLatin1String(kPartnerClass)) return;
+    if (s.루미셈 == QString::fromUtf8(kPartnerClass)) return;
     auto* banner = w<QPushButton>("info_2");
     const struct {
         std::size_t position;
@@ -124,9 +124,9 @@ void WindowClass::알림() {
         if (!link.isEmpty()) buttons.push_back({QStringLiteral("자세한 내용보기"), ButtonRole::action});
         const QString answer =
             seams().boxes->ask(this, BoxIcon::information, QStringLiteral("알림"), text_of(row, "알림"), buttons);
-        if (answer != QLatin1String("확인") && answer != QLatin1String("자세한 내용보기")) return;
+        if (answer != QStringLiteral("확인") && answer != QStringLiteral("자세한 내용보기")) return;
         mysqll_any(sql::kConfirmNotification, Json::array({row.contains("idd") ? row["idd"] : Json()}));
-        if (answer == QLatin1String("자세한 내용보기")) open_url(link);
+        if (answer == QStringLiteral("자세한 내용보기")) open_url(link);
     } catch (const std::exception& e) {
         log::error(std::string("알림 처리 중 오류 발생: ") + e.what());
     }

@@ -168,7 +168,7 @@ void WindowClass::handle_initialization_error(const QString& e) {
                                               {{QStringLiteral("다시 시도"), ButtonRole::accept},
                                                {QStringLiteral("오류 신고"), ButtonRole::action},
                                                {QStringLiteral("취소"), ButtonRole::reject}});
-    if (answer == QLatin1String("다시 시도")) {
+    if (answer == QStringLiteral("다시 시도")) {
         // Everything the failed attempt made goes before the form is built again.
         const QObjectList made = children();
         for (QObject* child : made)
@@ -184,7 +184,7 @@ void WindowClass::handle_initialization_error(const QString& e) {
         }
         return;
     }
-    if (answer == QLatin1String("오류 신고")) {
+    if (answer == QStringLiteral("오류 신고")) {
         send_email(session().SUPPORT_EMAIL, QStringLiteral("오류"), QStringLiteral("메인 화면 실행 중 오류. ") + e, {});
         seams().boxes->ask(this, BoxIcon::information, QStringLiteral("오류"),
                            QStringLiteral("오류 정보가 전송되었습니다. 빠른 확인을 하도록 하겠습니다."));
