@@ -1,10 +1,13 @@
 #include "app/mainwin/main_unit.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QPixmap>
 #include <QSplashScreen>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -20,6 +23,24 @@ namespace tovi::app {
 namespace {
 
 QPointer<WindowClass> g_window;
+
+void start_failed(const std::string& e) {
+    log::error("Main Error: " + e);
+    if (!platform::errorbox::show("시작 오류", "프로그램 시작 중 오류가 발생했습니다:\n" + e))
+        log::error("Fatal Error: " + e);
+}
+
+// While Qt is being prepared, its fatal errors (no display, no platform
+// plug-in) end the start with the start-failure box instead of an abort.
+void fatal_while_preparing(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        return;
+    }
+    start_failed(message.toStdString());
+    std::fflush(nullptr);
+    ::_exit(1);
+}
 
 QSplashScreen* make_splash(const QStringList& arguments) {
     if (arguments.contains(QStringLiteral("--no-splash"))) {
@@ -99,7 +120,9 @@ int main_unit_main() {
         argv.push_back(nullptr);
         argc = static_cast<int>(storage.size());
 
+        const QtMessageHandler previous = qInstallMessageHandler(fatal_while_preparing);
         QApplication app(argc, argv.data());
+        qInstallMessageHandler(previous);
         QApplication::setQuitOnLastWindowClosed(true);
         QSplashScreen* splash = make_splash(command_line().mid(1));
         suppress_qt_warnings();
@@ -109,9 +132,7 @@ int main_unit_main() {
         delete splash;
         return code;
     } catch (const std::exception& e) {
-        log::error(std::string("Main Error: ") + e.what());
-        if (!platform::errorbox::show("시작 오류", std::string("프로그램 시작 중 오류가 발생했습니다:\n") + e.what()))
-            log::error(std::string("Fatal Error: ") + e.what());
+        start_failed(e.what());
         return 1;
     }
 }

@@ -49,7 +49,11 @@ WindowClass::WindowClass(QSplashScreen* splash, QWidget* parent) : QMainWindow(p
     }
 }
 
-WindowClass::~WindowClass() = default;
+WindowClass::~WindowClass() {
+    // A query thread destroyed while it runs would abort the process; each is
+    // bounded by the gateway's time-out.
+    for (SqlWorker* worker : findChildren<SqlWorker*>()) worker->wait();
+}
 
 void WindowClass::build_from_form() {
     QUiLoader loader;

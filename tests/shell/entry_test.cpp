@@ -85,6 +85,8 @@ TEST_F(Entry, StartFailuresShowTheirBoxAndExitOne) {
          "", "ToviToviNote Error: An unexpected error occurred.\n\nDetail: form file is not a Qt Designer form"},
         {"missing form", [](const fs::path& p) { fs::remove(p / "ui_img" / "토비토비노트.ui"); }, "", "",
          "ToviToviNote Error: An unexpected error occurred.\n\nDetail: form file cannot be read"},
+        {"no display for Qt", [](const fs::path&) {}, "", "QT_QPA_PLATFORM=xcb",
+         "시작 오류: 프로그램 시작 중 오류가 발생했습니다:\n"},
         {"teacher lookup without a gateway", [](const fs::path&) {}, "김토비", "",
          "ToviToviNote Error: An unexpected error occurred.\n\nDetail: teacher lookup failed"},
     };

@@ -22,6 +22,7 @@
 #include "app/mainwin/temp_cleanup.h"
 #include "fakes.h"
 #include "platform/log/process_log.h"
+#include "standin_window.h"
 #include "support/test_env.h"
 
 using tovi::app::session;
@@ -131,7 +132,18 @@ TEST_F(Window, LazyStartRunsOnceAcrossShows) {
     // No remembered token on this PC: the login page.
     EXPECT_EQ(window.w<QStackedWidget>("stackedWidget")->currentIndex(), 7);
     EXPECT_EQ(window.sql_worker("auto_login"), nullptr);
-    tovi::test::spin(200);
+}
+
+TEST_F(Window, ClosingRightAfterTheStartWaitsForTheQueries) {
+    const auto* s = tovi::test::use_standins();
+    if (!s) GTEST_SKIP() << "stand-ins are not running";
+    s->mode({{"service", "gateway"}, {"mode", "stall"}, {"seconds", 1}});
+    {
+        WindowClass window;
+        window.lazy_initialize();
+        EXPECT_NE(window.sql_worker("notice"), nullptr);
+    }  // destroyed while its query thread still waits for the gateway: no abort
+    tovi::test::leave_standins(s);
 }
 
 TEST_F(Window, OldTemporaryFoldersGoAtTheDayBoundary) {
