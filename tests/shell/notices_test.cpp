@@ -51,28 +51,35 @@ protected:
 TEST_F(Notices, EachPositionThatExistsIsApplied) {
     const struct {
         int rows;
+        bool lite_member;
         const char* signup;
         const char* login;
         const char* main;
         double rate;
         bool logged;
-    } cases[] = {{10, "공지 0", "공지 1", "공지 2", 15, false},
-                 {9, "공지 0", "공지 1", "공지 2", 15, false},
-                 {3, "공지 0", "공지 1", "공지 2", 0, true},
-                 {2, "공지 0", "공지 1", "", 0, true},
-                 {0, "", "", "", 0, false}};
+    } cases[] = {
+        {10, false, "공지 0", "공지 1", "공지 2", 15, false}, {9, false, "공지 0", "공지 1", "공지 2", 15, false},
+        {9, true, "공지 0", "공지 1", "공지 2", 15, true},  // the lite banner row is missing
+        {10, true, "공지 0", "공지 1", "공지 2", 15, false},  {3, false, "공지 0", "공지 1", "공지 2", 0, true},
+        {2, false, "공지 0", "공지 1", "", 0, true},          {0, false, "", "", "", 0, false}};
     for (const auto& c : cases) {
-        session().할인률 = 0;
+        session().reset_member();
+        if (c.lite_member) {
+            session().id = "demo";
+            session().고유번호 = 1001;
+            session().is_lite_mode = true;
+        }
         for (const char* name : {"textBrowser", "textBrowser_3", "textBrowser_4"})
             window_.w<QTextBrowser>(name)->clear();
         tovi::log::Capture log;
         window_.info(notice_rows(c.rows));
-        EXPECT_EQ(text("textBrowser_4"), QString::fromUtf8(c.signup)) << c.rows << " rows";
-        EXPECT_EQ(text("textBrowser"), QString::fromUtf8(c.login)) << c.rows << " rows";
-        EXPECT_EQ(text("textBrowser_3"), QString::fromUtf8(c.main)) << c.rows << " rows";
-        EXPECT_EQ(session().할인률, c.rate) << c.rows << " rows";
-        EXPECT_EQ(log.contains("공지 데이터 로딩 실패 : "), c.logged) << log.text();
-        EXPECT_TRUE(banner()->isHidden());
+        const std::string what = std::to_string(c.rows) + " rows" + (c.lite_member ? ", lite member" : "");
+        EXPECT_EQ(text("textBrowser_4"), QString::fromUtf8(c.signup)) << what;
+        EXPECT_EQ(text("textBrowser"), QString::fromUtf8(c.login)) << what;
+        EXPECT_EQ(text("textBrowser_3"), QString::fromUtf8(c.main)) << what;
+        EXPECT_EQ(session().할인률, c.rate) << what;
+        EXPECT_EQ(log.contains("공지 데이터 로딩 실패 : "), c.logged) << what << "\n" << log.text();
+        EXPECT_TRUE(banner()->isHidden()) << what;
     }
 }
 
