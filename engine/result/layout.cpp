@@ -2,13 +2,14 @@
 #include <cmath>
 #include <tuple>
 
-#include "engine/builder/hwpwork.h"
+#include "engine/equation/equation_converter.h"
 #include "engine/result/markup.h"
 #include "engine/result/math_parity.h"
 #include "engine/result/ocr_json.h"
+#include "engine/result/result_converter.h"
 #include "engine/result/result_fetch.h"
 
-namespace tovi {
+namespace tovi::result {
 namespace {
 
 using namespace markup;
@@ -26,15 +27,21 @@ int ordered_columns(const std::string& 단) {
 // Column of a line from its left edge in whole percent of the page width.
 int predict_column(long long x, int 단) {
     switch (단) {
-    case 2: return x > 45 ? 2 : 1;
-    case 3: return x > 60 ? 3 : (x > 30 && x < 61 ? 2 : 1);
-    case 4: return x > 71 ? 4 : (x > 47 && x < 72 ? 3 : (x > 23 && x < 48 ? 2 : 1));
-    default: return 1;
+        case 2:
+            return x > 45 ? 2 : 1;
+        case 3:
+            return x > 60 ? 3 : (x > 30 && x < 61 ? 2 : 1);
+        case 4:
+            return x > 71 ? 4 : (x > 47 && x < 72 ? 3 : (x > 23 && x < 48 ? 2 : 1));
+        default:
+            return 1;
     }
 }
 
 result::Where page_at(size_t p) { return {.page = static_cast<long long>(p)}; }
-result::Where line_at(size_t p, size_t i) { return {.page = static_cast<long long>(p), .line = static_cast<long long>(i)}; }
+result::Where line_at(size_t p, size_t i) {
+    return {.page = static_cast<long long>(p), .line = static_cast<long long>(i)};
+}
 
 bool handwritten(const Json& v) {
     if (v.is_boolean()) return v.get<bool>();
@@ -51,8 +58,7 @@ Region read_region(const Json& line, double pagew, const result::Where& where) {
     rw.part = "region";
     Region g{result::number_member(r, "top_left_x", rw).get<double>(),
              result::number_member(r, "top_left_y", rw).get<double>(),
-             result::number_member(r, "width", rw).get<double>(),
-             result::number_member(r, "height", rw).get<double>()};
+             result::number_member(r, "width", rw).get<double>(), result::number_member(r, "height", rw).get<double>()};
     // The gaps between groups become runs of blank paragraphs; a region far
     // off the page would make them endless.
     const double limit = kPageRangeFactor * pagew;
@@ -87,14 +93,17 @@ Text space_dollars(const Text& t) {
 
 }  // namespace
 
-result::Conversion hwpwork::json변환(const std::string& 소스, int 시작페이지, int 끝페이지, int 미주,
-                                    const std::string& 단, const std::string&, int fontz, int, int, int) {
+ResultConverter::ResultConverter(const JobFields& fields, Clients clients, eq::EquationConverter& prepass)
+    : f_(fields), clients_(std::move(clients)), prepass_(prepass) {}
+
+Conversion ResultConverter::json변환(const std::string& 소스, int 시작페이지, int 끝페이지, int 미주,
+                                     const std::string& 단, const std::string&, int fontz, int, int, int) {
     ordered_columns(단);
-    return json변환_문서(result::fetch_result_document(소스), 시작페이지, 끝페이지, 미주, 단, fontz);
+    return json변환_문서(fetch_result_document(*clients_.web, 소스), 시작페이지, 끝페이지, 미주, 단, fontz);
 }
 
-result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페이지, int 끝페이지, int 미주,
-                                        const std::string& 단, int fontz) {
+Conversion ResultConverter::json변환_문서(const Json& 문서, int 시작페이지, int 끝페이지, int 미주,
+                                          const std::string& 단, int fontz) {
     const int columns = ordered_columns(단);
     if (!문서.is_object()) throw ConversionError("결과 파일이 JSON 객체가 아닙니다");
     if (!문서.contains("pages") && 문서.contains("text") && 문서["text"].is_string()) {
@@ -131,7 +140,7 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
     std::optional<std::string> 주크기;
     double 폰트비율 = 0;
     long long dominant = -1;
-    if (글통 != 1) {
+    if (f_.글통 != 1) {
         std::vector<std::pair<std::string, long long>> counts;  // in the order first met
         for (size_t p = first; p < last; ++p) {
             const Json& lines = *page_lines[p - first];
@@ -140,8 +149,10 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
                 const std::string key = result::number_text(fs);
                 const auto n = static_cast<long long>(texts[p - first][i].size());
                 auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == key; });
-                if (it == counts.end()) counts.emplace_back(key, n);
-                else it->second += n;
+                if (it == counts.end())
+                    counts.emplace_back(key, n);
+                else
+                    it->second += n;
             }
         }
         if (counts.empty()) {
@@ -159,7 +170,7 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
         주크기 = best->first;
         폰트비율 = static_cast<double>(fontz) / static_cast<double>(dominant);
     }
-    if (!문간격) throw ConversionError("문제 간격(문간격) 값이 없습니다");
+    if (!f_.문간격) throw ConversionError("문제 간격(문간격) 값이 없습니다");
 
     long long 예측단 = 0;
     long long 문제간격 = 0;
@@ -180,10 +191,9 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
         const double pagew = pagew_json.get<double>();
         if (!(pagew > 0)) throw ConversionError(where.text() + "의 page_width가 0 이하입니다: " + pagew_json.dump());
 
-        const double s = pagew / static_cast<double>(page_width);
-        문제간격 = dominant > 0
-                       ? result::truncate_checked(static_cast<double>(dominant) * *문간격 * s, "문제 간격")
-                       : result::truncate_checked(static_cast<double>(*문간격) * 45 * s, "문제 간격");
+        const double s = pagew / static_cast<double>(f_.page_width);
+        문제간격 = dominant > 0 ? result::truncate_checked(static_cast<double>(dominant) * *f_.문간격 * s, "문제 간격")
+                                : result::truncate_checked(static_cast<double>(*f_.문간격) * 45 * s, "문제 간격");
         long long counter = 0;
         double previous_bottom = 0;
         int previous_column = 1;
@@ -193,16 +203,16 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
             const Json& line = lines[i];
             const result::Where lw = line_at(p, i);
             const Json& column_json = result::number_member(line, "column", lw);
-            if (__builtin_add_overflow(예측단, result::truncate_checked(column_json.get<double>(), "column"), &예측단)) {
+            if (__builtin_add_overflow(예측단, result::truncate_checked(column_json.get<double>(), "column"),
+                                       &예측단)) {
                 throw ConversionError(lw.text() + "의 column 값이 너무 큽니다");
             }
-            if (handwritten(result::member(line, "is_handwritten", lw)) && 손글) continue;
+            if (handwritten(result::member(line, "is_handwritten", lw)) && f_.손글) continue;
 
             const Json& font_size = result::number_member(line, "font_size", lw);
             const Region r = read_region(line, pagew, lw);
-            const Text markup_text =
-                rewrite_ocr_line(texts[p - first][i], font_size, result::member(line, "region", lw), pagew_json,
-                                 주크기, 폰트비율);
+            const Text markup_text = rewrite_ocr_line(texts[p - first][i], font_size,
+                                                      result::member(line, "region", lw), pagew_json, 주크기, 폰트비율);
             const long long x = result::truncate_checked(r.x / pagew * 100, "top_left_x");
             const double centre = r.y + r.h / 2;
             const double bottom = r.y + r.h;
@@ -227,7 +237,8 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
                 text_group& g = opened[*current].group;
                 g.th = bottom - g.ty;
                 const double distance = std::fabs(centre - previous_centre);
-                const double threshold = oen.value_or(false) ? font_size.get<double>() : 2.5 * font_size.get<double>();
+                const double threshold =
+                    f_.oen.value_or(false) ? font_size.get<double>() : 2.5 * font_size.get<double>();
                 const bool same_row = distance < kSameRow;
                 const bool far = distance > threshold;
                 if (same_row) g.text += kRowJoin;
@@ -257,7 +268,7 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
     return {std::move(groups), 예측단};
 }
 
-void hwpwork::finish_text_groups(result::GroupList& groups, long long 문제간격) {
+void ResultConverter::finish_text_groups(GroupList& groups, long long 문제간격) {
     long long previous_page = 0;
     int previous_column = 1;
     double previous_bottom = 0;
@@ -266,7 +277,7 @@ void hwpwork::finish_text_groups(result::GroupList& groups, long long 문제간�
             bool page_break = false;
             if (g.page != previous_page) {
                 const Text number = u32(std::to_string(g.page));
-                if (작페) {
+                if (f_.작페) {
                     const Text label = U"- " + number + U"페이지- " + Text(kParagraph);
                     if (i == 0) {
                         g.text = label + g.text;
@@ -285,7 +296,7 @@ void hwpwork::finish_text_groups(result::GroupList& groups, long long 문제간�
             while (starts_with(g.text, kLineBreak)) g.text.erase(0, kLineBreak.size());
 
             Text prefix;
-            const double unit = g.pagew / static_cast<double>(page_width) * 65;
+            const double unit = g.pagew / static_cast<double>(f_.page_width) * 65;
             if (g.ty - previous_bottom > 문제간격 || g.tab != previous_column) {
                 if (g.tab == previous_column && i >= 1) {
                     const long long n = result::truncate_checked((g.ty - previous_bottom) / unit, "빈 줄 수");
@@ -302,4 +313,4 @@ void hwpwork::finish_text_groups(result::GroupList& groups, long long 문제간�
     }
 }
 
-}  // namespace tovi
+}  // namespace tovi::result

@@ -3,8 +3,6 @@
 #include <mutex>
 
 #include "engine/result/ocr_json.h"
-#include "engine/services/engine_settings.h"
-#include "engine/services/web_client.h"
 
 namespace tovi::result {
 namespace {
@@ -24,19 +22,14 @@ void set_fetch_limits(const FetchLimits& limits) {
     g_limits = limits;
 }
 
-Json fetch_result_document(const std::string& job_id) {
-    const FetchLimits limits = fetch_limits();
-    web::Request request;
-    request.url = web::host_url(settings::FTPUR(), "/json/" + web::path_segment(job_id) + ".json");
-    request.timeout_ms = limits.total_ms;
-    request.connect_timeout_ms = limits.connect_ms;
-    const web::Response reply = web::perform(request);
+Json fetch_result_document(const WebHost& web, const std::string& job_id) {
+    const std::string url = web.result_file_url(job_id);
+    const web::Response reply = web.result_file(job_id);
     if (!reply.ok) {
-        throw ConversionError("결과 파일을 받지 못했습니다: " + request.url + ": " + reply.error);
+        throw ConversionError("결과 파일을 받지 못했습니다: " + url + ": " + reply.error);
     }
     if (!reply.success()) {
-        throw ConversionError("결과 파일을 받지 못했습니다 (HTTP " + std::to_string(reply.status) +
-                              "): " + request.url);
+        throw ConversionError("결과 파일을 받지 못했습니다 (HTTP " + std::to_string(reply.status) + "): " + url);
     }
     return parse_result_json(reply.body);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/result/result_types.h"
+#include "engine/services/web_host.h"
 
 namespace tovi::result {
 
@@ -17,10 +18,10 @@ struct FetchLimits {
 FetchLimits fetch_limits();
 void set_fetch_limits(const FetchLimits& limits);
 
-// GET https://<FTPUR>/json/<job id>.json, verified against the CA bundle.
-// Throws ConversionError when no reply came (the transport's text), when
-// the status is 400 or more ("결과 파일을 받지 못했습니다 (HTTP 404): ..."),
-// or when the body is not JSON.
-Json fetch_result_document(const std::string& job_id);
+// GET https://<host>/json/<job id>.json, verified against the host's CA
+// bundle. Throws ConversionError when no reply came (the transport's text),
+// when the status is 400 or more ("결과 파일을 받지 못했습니다 (HTTP 404): ..."),
+// or when the body is not JSON (or nested too deeply).
+Json fetch_result_document(const WebHost& web, const std::string& job_id);
 
 }  // namespace tovi::result

@@ -122,7 +122,7 @@ Response perform(const Request& req) {
         return res;
     }
     const std::string first_host = host_of(url);
-    const std::string bundle = ca_bundle();
+    const std::string bundle = req.ca_bundle ? *req.ca_bundle : ca_bundle();
     for (int hop = 0; hop <= 5; ++hop) {
         CURL* c = curl_easy_init();
         if (!c) {

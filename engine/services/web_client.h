@@ -6,6 +6,7 @@
 // same host, at most five times. Safe to call from several threads at once;
 // each call blocks its thread for the whole exchange.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct Request {
     long timeout_ms = 5000;            // whole exchange; 0 means no limit
     long connect_timeout_ms = 5000;    // connection and TLS handshake
     long stall_timeout_ms = 0;         // gives up when no data moved for this long; 0 means off
+    // The CA bundle to verify against; none means the process bundle below,
+    // "" libcurl's built-in default store.
+    std::optional<std::string> ca_bundle;
 };
 
 Response perform(const Request& request);

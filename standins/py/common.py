@@ -11,6 +11,7 @@ SERVICE_MODES = {
     "gateway": {"status", "stall", "garbage", "body"},
     "web": {"status", "stall", "garbage", "body"},
     "sftp": {"stall", "reject_auth", "garbage"},
+    "vision": {"status", "stall", "garbage", "body"},
 }
 
 DEFAULT_GARBAGE = "<html>oops</html>"
@@ -57,8 +58,8 @@ def parse_mode(setting):
             raise ModeError("\"times\" must be a whole number, 1 or more")
         out["times"] = times
     if "path" in setting:
-        if service != "web":
-            raise ModeError("\"path\" applies to the web service only")
+        if service not in ("web", "vision"):
+            raise ModeError("\"path\" applies to the web and vision services only")
         if not isinstance(setting["path"], str):
             raise ModeError("\"path\" must be text")
         out["path"] = setting["path"]
