@@ -2,10 +2,10 @@
 // A message box that needs no GUI toolkit, for failures while the program's
 // own windows cannot be used yet (start failures, a broken Qt set-up).
 //
-// show() blocks until the box is dismissed. With a display (DISPLAY set) it
-// runs `xmessage` with one OK button; without one, or when xmessage cannot be
-// started, it writes "{title}: {text}" to standard error. Tests put a handler
-// of their own in place of both.
+// show() writes "{title}: {text}" to standard error and, with a display
+// (DISPLAY set), also runs `xmessage` with one OK button and blocks until it
+// is dismissed (the X core fonts it uses may lack Hangul, so standard error
+// keeps a readable copy). Tests put a handler of their own in place of both.
 
 #include <functional>
 #include <string>
