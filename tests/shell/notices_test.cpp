@@ -152,6 +152,36 @@ TEST_F(Notices, StalledBannerGivesUpWithinTenSeconds) {
     tovi::test::leave_standins(s);
 }
 
+TEST_F(Notices, EventBannerFollowsTheMode) {
+    const auto* s = tovi::test::use_standins();
+    if (!s) GTEST_SKIP() << "stand-ins are not running";
+    const struct {
+        bool lite;
+        bool gateway_up;
+        bool shown;
+        const char* logged;
+    } cases[] = {{false, true, true, nullptr},
+                 {true, true, true, nullptr},
+                 {false, false, false, "이벤트 이미지 업데이트 오류: "}};
+    std::vector<std::string> pictures;
+    for (const auto& c : cases) {
+        s->reset();
+        if (!c.gateway_up) s->mode({{"service", "gateway"}, {"mode", "status"}, {"status", 503}});
+        session().is_lite_mode = c.lite;
+        banner()->hide();
+        tovi::log::Capture log;
+        window_.update_event_image();
+        EXPECT_EQ(!banner()->isHidden(), c.shown) << "lite " << c.lite << "\n" << log.text();
+        if (c.logged) {
+            EXPECT_TRUE(log.contains(c.logged)) << log.text();
+        }
+        for (const auto& r : s->requests("web")) pictures.push_back(r["path"]);
+    }
+    EXPECT_EQ(pictures, (std::vector<std::string>{"/img/banner.png", "/img/banner_lite.png"}))
+        << "each mode fetches its own picture";
+    tovi::test::leave_standins(s);
+}
+
 TEST_F(Notices, LiteModeTextsColoursAndTabs) {
     const struct {
         const char* widget;
