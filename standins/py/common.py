@@ -8,13 +8,16 @@ import threading
 
 # Modes each service understands besides "normal".
 SERVICE_MODES = {
-    "gateway": {"status", "stall", "garbage", "body"},
-    "web": {"status", "stall", "garbage", "body"},
+    "gateway": {"status", "stall", "garbage", "body", "drip", "huge"},
+    "web": {"status", "stall", "garbage", "body", "drip", "huge"},
     "sftp": {"stall", "reject_auth", "garbage"},
 }
 
 DEFAULT_GARBAGE = "<html>oops</html>"
 DEFAULT_STALL_SECONDS = 8
+DEFAULT_DRIP_SECONDS = 1
+# What drip sends when no body is given: a JSON array long enough to outlast any client limit.
+DEFAULT_DRIP_BODY = "[" + " " * 254 + "]"
 
 
 class ModeError(ValueError):
@@ -45,6 +48,16 @@ def parse_mode(setting):
         if not isinstance(seconds, (int, float)) or isinstance(seconds, bool) or seconds < 0:
             raise ModeError("\"seconds\" must be a number of seconds, 0 or more")
         out["seconds"] = float(seconds)
+    if mode == "drip":
+        seconds = setting.get("seconds", DEFAULT_DRIP_SECONDS)
+        if not isinstance(seconds, (int, float)) or isinstance(seconds, bool) or seconds <= 0:
+            raise ModeError("\"seconds\" must be a number of seconds between bytes, more than 0")
+        out["seconds"] = float(seconds)
+    if mode == "huge":
+        size = setting.get("bytes")
+        if not isinstance(size, int) or isinstance(size, bool) or size < 2:
+            raise ModeError("huge mode needs a whole number of \"bytes\", 2 or more")
+        out["bytes"] = size
     if "body" in setting:
         if not isinstance(setting["body"], str):
             raise ModeError("\"body\" must be text")
