@@ -30,13 +30,13 @@ Json fetch_result_document(const std::string& job_id) {
     request.url = web::host_url(settings::FTPUR(), "/json/" + web::path_segment(job_id) + ".json");
     request.timeout_ms = limits.total_ms;
     request.connect_timeout_ms = limits.connect_ms;
+    request.max_body_bytes = limits.max_bytes;
     const web::Response reply = web::perform(request);
-    if (!reply.ok) {
-        throw ConversionError("결과 파일을 받지 못했습니다: " + request.url + ": " + reply.error);
-    }
+    // The texts name the job, never the host: that is a setting.
+    const std::string file = job_id + ".json";
+    if (!reply.ok) throw ConversionError("결과 파일을 받지 못했습니다: " + reply.kind + " (" + file + ")");
     if (!reply.success()) {
-        throw ConversionError("결과 파일을 받지 못했습니다 (HTTP " + std::to_string(reply.status) +
-                              "): " + request.url);
+        throw ConversionError("결과 파일을 받지 못했습니다 (HTTP " + std::to_string(reply.status) + "): " + file);
     }
     return parse_result_json(reply.body);
 }

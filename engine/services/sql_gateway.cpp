@@ -31,7 +31,8 @@ std::optional<Json> mysqll(const std::string& sql, const Json& params) {
         post.headers = {"Content-Type: application/json"};
         post.connect_timeout_ms = c.REQUEST_TIMEOUT * 1000L;
         post.stall_timeout_ms = c.REQUEST_TIMEOUT * 1000L;
-        post.timeout_ms = 0;
+        post.timeout_ms = c.REQUEST_TIMEOUT * 1000L + web::kGatewayExtraMs;
+        post.max_body_bytes = web::kGatewayReplyCap;
         const web::Response reply = web::perform(post);
 
         if (!reply.ok) return no_result("요청 실패 (" + reply.kind + ")");

@@ -10,8 +10,10 @@ namespace tovi {
 using Json = nlohmann::ordered_json;
 
 // Posts the request {"sql": sql, "params": params, "key": API_KEY} as JSON to
-// the gateway address API_URL over verified HTTPS (connect and each wait for
-// reply data bounded by REQUEST_TIMEOUT seconds) and returns the reply's array
+// the gateway address API_URL over verified HTTPS (connecting, and any
+// REQUEST_TIMEOUT seconds in which less than a byte a second arrives, bounded
+// by REQUEST_TIMEOUT seconds; the whole exchange by REQUEST_TIMEOUT +
+// kGatewayExtraMs; the reply by kGatewayReplyCap) and returns the reply's array
 // of row objects keyed by column name (empty when nothing matched).
 //
 // No result (nullopt), distinct from an empty array, when the gateway answers
