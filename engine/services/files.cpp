@@ -38,6 +38,7 @@ void remove_file_if_exists(const std::string& file_path) {
 void sftp_upload_file(const std::string& local_path, const std::string& remote_path, const std::string& sftp_host,
                       int sftp_port, const std::string& sftp_user, const std::string& sftp_pass,
                       const std::string& sftp_dir) {
+    sftp::check_remote_name(remote_path);  // before anything is connected
     sftp::Target target;
     target.host = sftp_host;
     target.port = sftp_port;
