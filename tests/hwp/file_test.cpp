@@ -1,11 +1,15 @@
 // Our document file: saving and opening, the time stamp of SaveAs, refusals,
 // and the shipped template documents.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "hwp/hwp_test_util.h"
 #include "platform/hwp/document_file.h"
@@ -129,6 +133,38 @@ TEST(HwpFile, SaveAsWritesRealFilesAndReportsWhatItCannot) {
     EXPECT_EQ(dump(back.document()), "xy");
     MemoryHwp fresh;
     EXPECT_THROW(fresh.Save(), HwpError);
+}
+
+// Saves killed halfway leave their temporary files; the next save of the
+// document clears them, but not one of a process that still runs.
+TEST(HwpFile, KilledSavesLeaveNothingBehindAfterTheNextSave) {
+    const fs::path dir = fresh_dir("killed");
+    const std::string path = (dir / "doc.hwp").string();
+    MemoryHwp hwp;
+    type(hwp, std::string(300000, 'x'));
+    ASSERT_TRUE(hwp.SaveAs(path));
+    auto leftovers = [&] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename().string() != "doc.hwp";
+        return n;
+    };
+    for (int i = 0; i < 20; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) hwp.SaveAs(path);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 7 * i));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    const int killed = leftovers();
+    // A save in progress in a live process (the test runner's) is left alone.
+    const fs::path live = dir / ("doc.hwp.tovi-saving-" + std::to_string(::getppid()));
+    std::ofstream(live) << "in progress";
+    ASSERT_TRUE(hwp.SaveAs(path));
+    EXPECT_EQ(leftovers(), 1) << killed << " left by killed saves";
+    EXPECT_TRUE(fs::exists(live));
 }
 
 TEST(HwpFile, OpenRefusesWhatIsNotOurDocument) {
