@@ -16,6 +16,9 @@ using result::ConversionError;
 
 constexpr double kSameRow = 20;          // centres closer than this sit on one visual row
 constexpr double kPageRangeFactor = 10;  // regions beyond this many page widths are not on the page
+// Every line that joins a group reworks the group's whole text, so the cost
+// grows with the square of its lines; real groups hold a few dozen.
+constexpr int kMaxGroupLines = 2000;
 
 int ordered_columns(const std::string& 단) {
     const auto n = result::whole_number(단);
@@ -26,15 +29,21 @@ int ordered_columns(const std::string& 단) {
 // Column of a line from its left edge in whole percent of the page width.
 int predict_column(long long x, int 단) {
     switch (단) {
-    case 2: return x > 45 ? 2 : 1;
-    case 3: return x > 60 ? 3 : (x > 30 && x < 61 ? 2 : 1);
-    case 4: return x > 71 ? 4 : (x > 47 && x < 72 ? 3 : (x > 23 && x < 48 ? 2 : 1));
-    default: return 1;
+        case 2:
+            return x > 45 ? 2 : 1;
+        case 3:
+            return x > 60 ? 3 : (x > 30 && x < 61 ? 2 : 1);
+        case 4:
+            return x > 71 ? 4 : (x > 47 && x < 72 ? 3 : (x > 23 && x < 48 ? 2 : 1));
+        default:
+            return 1;
     }
 }
 
 result::Where page_at(size_t p) { return {.page = static_cast<long long>(p)}; }
-result::Where line_at(size_t p, size_t i) { return {.page = static_cast<long long>(p), .line = static_cast<long long>(i)}; }
+result::Where line_at(size_t p, size_t i) {
+    return {.page = static_cast<long long>(p), .line = static_cast<long long>(i)};
+}
 
 bool handwritten(const Json& v) {
     if (v.is_boolean()) return v.get<bool>();
@@ -51,8 +60,7 @@ Region read_region(const Json& line, double pagew, const result::Where& where) {
     rw.part = "region";
     Region g{result::number_member(r, "top_left_x", rw).get<double>(),
              result::number_member(r, "top_left_y", rw).get<double>(),
-             result::number_member(r, "width", rw).get<double>(),
-             result::number_member(r, "height", rw).get<double>()};
+             result::number_member(r, "width", rw).get<double>(), result::number_member(r, "height", rw).get<double>()};
     // The gaps between groups become runs of blank paragraphs; a region far
     // off the page would make them endless.
     const double limit = kPageRangeFactor * pagew;
@@ -88,13 +96,13 @@ Text space_dollars(const Text& t) {
 }  // namespace
 
 result::Conversion hwpwork::json변환(const std::string& 소스, int 시작페이지, int 끝페이지, int 미주,
-                                    const std::string& 단, const std::string&, int fontz, int, int, int) {
+                                     const std::string& 단, const std::string&, int fontz, int, int, int) {
     ordered_columns(단);
     return json변환_문서(result::fetch_result_document(소스), 시작페이지, 끝페이지, 미주, 단, fontz);
 }
 
 result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페이지, int 끝페이지, int 미주,
-                                        const std::string& 단, int fontz) {
+                                          const std::string& 단, int fontz) {
     const int columns = ordered_columns(단);
     if (!문서.is_object()) throw ConversionError("결과 파일이 JSON 객체가 아닙니다");
     if (!문서.contains("pages") && 문서.contains("text") && 문서["text"].is_string()) {
@@ -140,8 +148,10 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
                 const std::string key = result::number_text(fs);
                 const auto n = static_cast<long long>(texts[p - first][i].size());
                 auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == key; });
-                if (it == counts.end()) counts.emplace_back(key, n);
-                else it->second += n;
+                if (it == counts.end())
+                    counts.emplace_back(key, n);
+                else
+                    it->second += n;
             }
         }
         if (counts.empty()) {
@@ -181,28 +191,28 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
         if (!(pagew > 0)) throw ConversionError(where.text() + "의 page_width가 0 이하입니다: " + pagew_json.dump());
 
         const double s = pagew / static_cast<double>(page_width);
-        문제간격 = dominant > 0
-                       ? result::truncate_checked(static_cast<double>(dominant) * *문간격 * s, "문제 간격")
-                       : result::truncate_checked(static_cast<double>(*문간격) * 45 * s, "문제 간격");
+        문제간격 = dominant > 0 ? result::truncate_checked(static_cast<double>(dominant) * *문간격 * s, "문제 간격")
+                                : result::truncate_checked(static_cast<double>(*문간격) * 45 * s, "문제 간격");
         long long counter = 0;
         double previous_bottom = 0;
         int previous_column = 1;
         std::optional<size_t> current;
+        int group_lines = 0;
 
         for (size_t i = 0; i < lines.size(); ++i) {
             const Json& line = lines[i];
             const result::Where lw = line_at(p, i);
             const Json& column_json = result::number_member(line, "column", lw);
-            if (__builtin_add_overflow(예측단, result::truncate_checked(column_json.get<double>(), "column"), &예측단)) {
+            if (__builtin_add_overflow(예측단, result::truncate_checked(column_json.get<double>(), "column"),
+                                       &예측단)) {
                 throw ConversionError(lw.text() + "의 column 값이 너무 큽니다");
             }
             if (handwritten(result::member(line, "is_handwritten", lw)) && 손글) continue;
 
             const Json& font_size = result::number_member(line, "font_size", lw);
             const Region r = read_region(line, pagew, lw);
-            const Text markup_text =
-                rewrite_ocr_line(texts[p - first][i], font_size, result::member(line, "region", lw), pagew_json,
-                                 주크기, 폰트비율);
+            const Text markup_text = rewrite_ocr_line(texts[p - first][i], font_size,
+                                                      result::member(line, "region", lw), pagew_json, 주크기, 폰트비율);
             const long long x = result::truncate_checked(r.x / pagew * 100, "top_left_x");
             const double centre = r.y + r.h / 2;
             const double bottom = r.y + r.h;
@@ -210,6 +220,7 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
 
             const bool opens = !current || r.y - previous_bottom > 문제간격 || column != previous_column;
             if (opens) {
+                group_lines = 1;
                 ++counter;
                 text_group g;
                 g.text = (미주 > 0 ? Text(kEndnote) : Text()) + markup_text;
@@ -224,6 +235,10 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
                 opened.push_back({{static_cast<long long>(page_number), p, column, counter}, key, std::move(g)});
                 current = opened.size() - 1;
             } else {
+                if (++group_lines > kMaxGroupLines) {
+                    throw ConversionError(lw.text() + ": 한 묶음의 줄이 너무 많습니다 (" +
+                                          std::to_string(kMaxGroupLines) + "줄 초과)");
+                }
                 text_group& g = opened[*current].group;
                 g.th = bottom - g.ty;
                 const double distance = std::fabs(centre - previous_centre);
