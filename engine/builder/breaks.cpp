@@ -1,8 +1,9 @@
 // Break tokens and endnotes at the caret.
-#include "engine/builder/hwpwork.h"
+#include "engine/builder/breaks.h"
+
 #include "platform/hwp/hwp_object.h"
 
-namespace tovi {
+namespace tovi::builder {
 namespace {
 
 void paragraph_break(hwp::HwpObject& hwp, bool outline) {
@@ -16,14 +17,14 @@ void paragraph_break(hwp::HwpObject& hwp, bool outline) {
 
 }  // namespace
 
-void hwpwork::엔터(hwp::HwpObject& hwp, const Text& ne, int se) {
+void Breaks::엔터(hwp::HwpObject& hwp, const Text& ne, int se) const {
     if (ne == U"\\n" || ne == U"\n") {
-        paragraph_break(hwp, 개요);
+        paragraph_break(hwp, f_.개요);
     } else if (ne == U"\\p") {
         if (se > 0) {
             hwp.Run("BreakLine");
         } else {
-            paragraph_break(hwp, 개요);
+            paragraph_break(hwp, f_.개요);
         }
     } else if (ne == U"\\q") {
         hwp.Run("BreakColumn");
@@ -32,9 +33,9 @@ void hwpwork::엔터(hwp::HwpObject& hwp, const Text& ne, int se) {
     }
 }
 
-void hwpwork::미주(hwp::HwpObject& hwp, const Text&) {
+void Breaks::미주(hwp::HwpObject& hwp, const Text&) const {
     hwp.HAction().Run("InsertEndnote");
     hwp.HAction().Run("CloseEx");
 }
 
-}  // namespace tovi
+}  // namespace tovi::builder

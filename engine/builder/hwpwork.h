@@ -3,44 +3,53 @@
 // thread.
 //
 // Threads: the object is built on the GUI thread (the constructor blocks for
-// the job-path query); run() and every conversion and typing method run on
-// the worker's own thread, which also owns the automation object. Only
-// user_chose_to_proceed and _should_stop are written from outside while it
-// runs. The worker owns its temporary picture folder and removes it when it
-// is destroyed; it refers to the main window without owning it.
+// the job-path query through the gateway client); run() and every
+// conversion and typing method run on the worker's own thread, which also
+// owns the automation object. Only user_chose_to_proceed and _should_stop
+// are written from outside while it runs. The worker owns its temporary
+// picture folder and removes it when it is destroyed; it refers to the main
+// window without owning it, and the automation factory it is given must
+// outlive it.
 //
-// The methods of the equation converter, the result conversion, the
-// typesetter and the content renderer are all members of this class; each
-// subsystem keeps its definitions in its own folder.
+// The worker is a thin shell: the job's values are its JobFields base, the
+// work is done by the units it owns (the equation converter, the result
+// conversion, breaks and text runs; the typesetter, the renderer and the job
+// pipeline as they land), each in its subsystem folder and each testable on
+// its own. The designed methods below forward to them. The worker keeps the
+// Qt parts: its signals, through which it reports as the pipeline's
+// PipelineReporter, and the column wait.
 
 #include <QObject>
 #include <QThread>
-
 #include <atomic>
-#include <map>
-#include <memory>
+#include <cstddef>
 #include <optional>
 #include <string>
-#include <vector>
+#include <utility>
 
+#include "engine/builder/breaks.h"
+#include "engine/builder/job_fields.h"
 #include "engine/builder/job_options.h"
-#include "engine/result/result_types.h"
+#include "engine/builder/pipeline_reporter.h"
+#include "engine/core/json.h"
 #include "engine/core/text.h"
-#include "engine/equation/rule_set.h"
-#include "engine/equation/split.h"
-
-namespace tovi::hwp {
-class HwpObject;
-}
+#include "engine/equation/equation_converter.h"
+#include "engine/render/wording.h"
+#include "engine/result/result_converter.h"
+#include "engine/result/result_types.h"
+#include "engine/services/clients.h"
+#include "platform/hwp/hwp_object.h"
 
 namespace tovi {
 
-class hwpwork : public QThread {
+class hwpwork : public QThread, public JobFields, public PipelineReporter {
     Q_OBJECT
 public:
     // `main_window` may be null (tests, tools); only its signal
-    // column_choice_interaction_done is used.
-    hwpwork(QObject* main_window, const HwpJobOptions& options);
+    // column_choice_interaction_done is used. `clients` are the outside
+    // services the job talks to, `factory` brings up its automation object.
+    hwpwork(QObject* main_window, const HwpJobOptions& options, Clients clients = Clients::process_default(),
+            hwp::HwpFactory& factory = hwp::default_factory());
     ~hwpwork() override;
 
     void stop();
@@ -55,215 +64,111 @@ signals:
 protected:
     void run() override;
 
-public:
-    // ---- construction values and fields -------------------------------------
-    QObject* main_window = nullptr;
-    long long 행수 = 0;
-    std::string pdfid;
-    std::string 단;
-    int fontz = 10;
-    std::string 시작페이지;
-    std::string 끝페이지;
-    int 미주1 = 0;
-    std::string 용지크기;
-    std::string 용지방향;
-    std::string h단;
-    std::string 파일명;
-    int se = 0;
-    int 수수 = 0;
-    int 영수 = 0;
-    int 글통 = 0;
-    int c8 = 0;
-    int 기본글크 = 10;
-    int 수1 = 0;
-    int 수2 = 0;
-    int 수3 = 0;
-    bool 한제 = false;
-    bool 개요 = false;
-    bool 작페 = false;
-    bool 손글 = false;
-    bool 미뒤 = false;
-    bool 백실 = false;
-    bool 이제 = false;
-    bool 이해 = false;
-    int 이해d = 200;
-    std::string 수식글꼴;
-    std::optional<bool> 그중;
-    std::optional<bool> 자동실행;
-    std::optional<bool> 자동종료;
-    std::optional<std::string> 작업종류;
-    std::optional<bool> oen;
-    std::optional<int> 문간격;
-    std::optional<std::string> rm;
-    std::optional<std::string> test;
-    std::optional<std::string> 행렬정렬;
-    std::optional<SpacingTable> 띄;
+private:
+    // Declared before the public references below, which bind to them.
+    Clients clients_;
+    hwp::HwpFactory* factory_;
+    eq::EquationConverter equation_;
+    result::ResultConverter result_;
+    render::Wording wording_;
+    builder::Breaks breaks_;
 
-    int page_width = 2100;
-    bool g_is_lite_mode = false;  // the engine's lite flag when this worker was built
-    std::string g_토비토비완료;
-    std::string temp_dir;
-    std::optional<std::string> 경로;  // local path of the job's source PDF
+public:
+    QObject* main_window = nullptr;
     std::atomic<bool> user_chose_to_proceed{true};
     std::atomic<bool> _should_stop{false};
 
-    // ---- equation converter: structures (radicals, fractions, cases, arrays) --
+    // ---- the units and what they were given ---------------------------------
+    JobFields& fields() { return *this; }
+    const Clients& clients() const { return clients_; }
+    hwp::HwpFactory& factory() const { return *factory_; }
+    eq::EquationConverter& equation() { return equation_; }
+    result::ResultConverter& results() { return result_; }
+    render::Wording& wording() { return wording_; }
+    builder::Breaks& breaks() { return breaks_; }
 
-    // Converts one LaTeX equation of the result markup (normally still in its
-    // "$" signs) into equation script and inserts it at the caret. With 수수
-    // 0 a digit-only equation is typed as body text instead; an equation
-    // longer than kLongestEquation code points is typed as it came. Errors of
-    // the conversion or the insertion reach the caller.
-    void 수식타이핑(hwp::HwpObject& hwp, Text a, int fontz, int se, const Text& 종류, int c정렬 = 0);
-    // The structure phases (stacked subscripts to plain arrays), in order;
-    // reads 행렬정렬. Needs no document.
-    Text 수식구조(Text a);
-    static constexpr size_t kLongestEquation = 65536;
+    // ---- reports (PipelineReporter), as signals ------------------------------
+    void result(const std::string& 결과, const std::string& 파일명, const std::string& pdfid, int 행수) override;
+    void notice(const std::string& 결과, const std::string& 오류정보, const std::string& pdfid, int 행수) override;
+    void progress(const std::string& pr, int 행수) override;
+    // Emits request_column_choice and waits in a local event loop for the
+    // main window's column_choice_interaction_done (no time-out; quit() of
+    // the thread also ends it). Without a main window nothing can answer and
+    // it does not wait. Gives user_chose_to_proceed.
+    bool ask_columns(const std::string& 파일명, int 단, int 예측단) override;
 
+    // ---- equation converter (engine/equation/equation_converter.h) -----------
+    static constexpr std::size_t kLongestEquation = eq::EquationConverter::kLongestEquation;
+    void 수식타이핑(hwp::HwpObject& hwp, Text a, int fontz, int se, const Text& 종류, int c정렬 = 0) {
+        equation_.수식타이핑(hwp, std::move(a), fontz, se, 종류, c정렬);
+    }
+    Text 수식구조(Text a) { return equation_.수식구조(std::move(a)); }
+    Json load_latex_replacements_from_web_and_bundle() {
+        return equation_.load_latex_replacements_from_web_and_bundle();
+    }
+    Json load_np_replacements() { return equation_.load_np_replacements(); }
+    Text apply_np_replacements(const Text& a, const Json& replacements, bool is_lite) {
+        return equation_.apply_np_replacements(a, replacements, is_lite);
+    }
+    Text 수식np처리(const Text& a) { return equation_.수식np처리(a); }
+    Json load_mathematical_mode_replacements() { return equation_.load_mathematical_mode_replacements(); }
+    Text apply_mathematical_mode_replacements(const Text& a) {
+        return equation_.apply_mathematical_mode_replacements(a);
+    }
+    Json load_lite_replacements() { return equation_.load_lite_replacements(); }
+    Text apply_lite_replacements(const Text& 텍스트, const Json& replacements) {
+        return equation_.apply_lite_replacements(텍스트, replacements);
+    }
+    void 수식마무리(hwp::HwpObject& hwp, Text a, int fontz, int se, const Text& 종류, int c정렬) {
+        equation_.수식마무리(hwp, std::move(a), fontz, se, 종류, c정렬);
+    }
+    void 수식입력(hwp::HwpObject& hwp, int fontz, const Text& a, const Text& 종류, int c정렬) {
+        equation_.수식입력(hwp, fontz, a, 종류, c정렬);
+    }
+    Text 띄어쓰기(const Text& a) { return equation_.띄어쓰기(a); }
+    Text 수식처리_lite(const Text& 텍스트) { return equation_.수식처리_lite(텍스트); }
 
-    // (keep this line: it separates the two equation sections)
+    // The rule-set caches, the equation converter's own.
+    std::optional<Json>& _cached_latex_data = equation_._cached_latex_data;
+    std::optional<Json>& _np_replacements = equation_._np_replacements;
+    std::optional<Json>& _mathematical_mode_replacements = equation_._mathematical_mode_replacements;
+    std::optional<Json>& _lite_replacements = equation_._lite_replacements;
+    std::optional<Json>& _latex_replacements = equation_._latex_replacements;
 
-    // ---- equation converter: rule set, text phases, insertion, lite mode ------
-    // Rule set. Each worker loads the document at most once successfully and
-    // keeps it and its views for the rest of its job, so a job sees one
-    // version of the rules. Order of sources: the web host, then the shipped
-    // copy in the data folder, then nothing (not cached, so the next first
-    // use tries again). A document of the wrong shape counts as a failed
-    // source. Worker thread only.
-    rules::Json load_latex_replacements_from_web_and_bundle();
-    // {"lite_mode": lite table, "normal_mode": the normal-mode object}.
-    rules::Json load_np_replacements();
-    // Applies the lite table (is_lite) or "normal_mode"."normal_mode" of an np
-    // map by plain replacement; a table that is not an object changes nothing.
-    // Throws std::runtime_error for a "normal_mode" entry that is not an
-    // object (normal mode) or a rule value that is not text.
-    Text apply_np_replacements(const Text& a, const rules::Json& replacements, bool is_lite);
-    // The pre-pass over OCR text, by the lite flag this worker was built with.
-    Text 수식np처리(const Text& a);
-    rules::Json load_mathematical_mode_replacements();
-    // The mathematical-mode rules on one equation. While the table is empty
-    // it is looked for in a rule-set file in the current working folder; when
-    // that fails the equation comes back unchanged.
-    Text apply_mathematical_mode_replacements(const Text& a);
-    rules::Json load_lite_replacements();
-    Text apply_lite_replacements(const Text& 텍스트, const rules::Json& replacements);
-
-    std::optional<rules::Json> _cached_latex_data;
-    std::optional<rules::Json> _np_replacements;
-    std::optional<rules::Json> _mathematical_mode_replacements;
-    std::optional<rules::Json> _lite_replacements;
-    std::optional<rules::Json> _latex_replacements;  // whole document for the font table
-
-    // Phases 12 to 20 on the text the structure phases leave, then the end:
-    // optional splitting (수1 rows, 수2 "=", 수3 commas), spacing and
-    // insertion of each equation. Phase 13 types Hangul text of a text
-    // command as body text between two equations when 한제 asks for it.
-    void 수식마무리(hwp::HwpObject& hwp, Text a, int fontz, int se, const Text& 종류, int c정렬);
-    // Cleans, spaces and inserts one equation object at the caret (the size
-    // comes before the text); nothing for an equation that ends up empty.
-    void 수식입력(hwp::HwpObject& hwp, int fontz, const Text& a, const Text& 종류, int c정렬);
-    // The member's spacing table 띄 on one equation script; a failing step
-    // is logged and the text of the last completed step returned.
-    Text 띄어쓰기(const Text& a);
-    // Lite mode: a run of markup flattened into plain text.
-    Text 수식처리_lite(const Text& 텍스트);
-
-private:
-    // Phase 13; true when the text was split and typed around Hangul text.
-    bool text_commands(hwp::HwpObject& hwp, Text& text, int fontz, int se, const Text& 종류);
-    Text font_commands(Text text);
-    void insert_part(hwp::HwpObject& hwp, const Text& part, int fontz, int se, const Text& 종류, int c정렬);
-    // The pieces after Hangul text are converted one after another from the
-    // outermost split instead of nesting a call per piece.
-    bool in_text_split_ = false;
-    std::optional<Text> pending_tail_;
-    int text_split_count_ = 0;
-
-    // Prepared forms of the views above, built once from them.
-    std::optional<rules::PlainTable> np_table_;
-    std::optional<rules::MathTable> math_table_;
-    std::optional<rules::PlainTable> lite_table_;
-    std::optional<rules::PlainTable> font_table_;
-    std::optional<eq::SpacingValues> spacing_values_;  // from 띄, at the first equation
-
-public:
-
-
-    // (keep this line: it separates the equation and result sections)
-
-    // ---- result conversion ----------------------------------------------------
-    // Run on the worker's thread. Every failure throws (result::ConversionError
-    // for download and data failures, with a Korean text naming what and
-    // where; errors of the pre-pass pass through); nothing is caught here and
-    // nothing survives a call but the pre-pass's rule cache. The download
-    // (engine/result/result_fetch.h) is bounded in time and fails on an error
-    // status.
-
-    // The OCR result of job `소스` as text groups ordered by page, column and
-    // opening, with 예측단. Pages at positions 시작페이지 <= p < 끝페이지;
-    // `단` is the ordered column count as text. 용지크기, se, 수수 and 영수
-    // are accepted and not used. Reads 글통, 문간격, 손글, oen, 작페,
-    // page_width and pdfid.
-    //  - No group replaces another: pages sharing a page number, or a page
-    //    opening 1000 groups or more, give repeated keys, not lost groups.
-    //  - Lines of one paragraph (neither on one row nor far apart) are joined
-    //    with a blank, so the words at the line ends stay apart.
-    //  - Break markers are rewritten only outside equations, where they are
-    //    markers; "\neq" or "\pi" inside one stays.
-    //  - A region more than ten page widths off the page fails the call (the
-    //    gap before a group becomes blank paragraphs).
-    result::Conversion json변환(const std::string& 소스, int 시작페이지, int 끝페이지, int 미주,
-                              const std::string& 단, const std::string& 용지크기, int fontz, int se,
-                              int 수수, int 영수);
-    // json변환 after the download: `문서` is the parsed result file. An
-    // image-mode result (a "text" member and no "pages", as lite-mode image
-    // jobs bring) becomes one group holding json이미지변환's text, with
-    // 예측단 1.
-    result::Conversion json변환_문서(const Json& 문서, int 시작페이지, int 끝페이지, int 미주,
-                                  const std::string& 단, int fontz);
-    // Page labels, page and column breaks, blank paragraphs for vertical
-    // gaps and a blank before every "$ " (not an escaped "\$ "), in place on
-    // the ordered list.
-    void finish_text_groups(result::GroupList& groups, long long 문제간격);
-    // One OCR line's text as markup. `font_size`, `region` and `pagew` are
-    // the line's and page's JSON values; `주크기` is the dominant size's text
-    // form (none when 글통 is 1), `폰트비율` fontz over the dominant size.
-    // The page width in a picture link is written as a whole number, the
-    // form the picture inserter reads.
+    // ---- result conversion (engine/result/result_converter.h) ----------------
+    result::Conversion json변환(const std::string& 소스, int 시작페이지, int 끝페이지, int 미주, const std::string& 단,
+                                const std::string& 용지크기, int fontz, int se, int 수수, int 영수) {
+        return result_.json변환(소스, 시작페이지, 끝페이지, 미주, 단, 용지크기, fontz, se, 수수, 영수);
+    }
+    result::Conversion json변환_문서(const Json& 문서, int 시작페이지, int 끝페이지, int 미주, const std::string& 단,
+                                     int fontz) {
+        return result_.json변환_문서(문서, 시작페이지, 끝페이지, 미주, 단, fontz);
+    }
+    void finish_text_groups(result::GroupList& groups, long long 문제간격) {
+        result_.finish_text_groups(groups, 문제간격);
+    }
     Text rewrite_ocr_line(const Text& text, const Json& font_size, const Json& region, const Json& pagew,
-                          const std::optional<std::string>& 주크기, double 폰트비율);
-    // Lays a group's answer choices "(1)".."(5)" out as choice lines once all
-    // five stand in order outside equations; the form follows oen. A runaway
-    // line-break removal stops after 100 passes and is reported (inflo, "1").
-    Text format_answer_choices(const Text& group_text);
-    // The whole markup text of an image-mode job and 1. Only 소스 and 단
-    // (which must be a whole number) are used.
+                          const std::optional<std::string>& 주크기, double 폰트비율) {
+        return result_.rewrite_ocr_line(text, font_size, region, pagew, 주크기, 폰트비율);
+    }
+    Text format_answer_choices(const Text& group_text) { return result_.format_answer_choices(group_text); }
     std::pair<Text, int> json이미지변환(const std::string& 소스, int 시작페이지, int 끝페이지, int 미주,
-                                    const std::string& 단, const std::string& 용지크기, int fontz, int se,
-                                    int 수수, int 영수);
-    // json이미지변환 after the download.
-    std::pair<Text, int> json이미지변환_문서(const Json& 문서, const std::string& 단);
+                                        const std::string& 단, const std::string& 용지크기, int fontz, int se, int 수수,
+                                        int 영수) {
+        return result_.json이미지변환(소스, 시작페이지, 끝페이지, 미주, 단, 용지크기, fontz, se, 수수, 영수);
+    }
+    std::pair<Text, int> json이미지변환_문서(const Json& 문서, const std::string& 단) {
+        return result_.json이미지변환_문서(문서, 단);
+    }
 
-    // (keep this line)
+    // ---- breaks and endnotes (engine/builder/breaks.h) ------------------------
+    void 엔터(hwp::HwpObject& hwp, const Text& ne, int se) { breaks_.엔터(hwp, ne, se); }
+    void 미주(hwp::HwpObject& hwp, const Text& text) { breaks_.미주(hwp, text); }
 
-    // ---- typesetter, breaks and endnotes --------------------------------------
-    // A break token at the caret: "\n" or a line feed a paragraph break (with
-    // the outline style again when 개요), "\p" a line break when se > 0 and
-    // otherwise a paragraph break, "\q" a column break, "\t" a right shift;
-    // anything else does nothing. Failures reach the caller.
-    void 엔터(hwp::HwpObject& hwp, const Text& ne, int se);
-    // An empty endnote anchored at the caret; the caret returns to the body.
-    void 미주(hwp::HwpObject& hwp, const Text& text);
-
-    // ---- content renderer -----------------------------------------------------
-    // Types text at the caret after setting the paragraph's alignment (left
-    // when c8 is 1, else justified); in body text without 글통 the typed run
-    // gets fontz points and the rest of its line 10 points. Failures of the
-    // typing are logged ("워딩중 오류: ", "워딩중 오류2: ") and do not reach
-    // the caller; a failing alignment does.
-    void 워딩(hwp::HwpObject& hwp, const Text& text, int fontz, const Text& 종류);
-
-    // ---- job pipeline ---------------------------------------------------------
+    // ---- text runs (engine/render/wording.h) ----------------------------------
+    void 워딩(hwp::HwpObject& hwp, const Text& text, int fontz, const Text& 종류) {
+        wording_.워딩(hwp, text, fontz, 종류);
+    }
 };
 
 }  // namespace tovi

@@ -1,11 +1,11 @@
 // Phases 12 to 20 of the equation pipeline, the end phase and insertion.
-#include "engine/builder/hwpwork.h"
+#include "engine/equation/equation_converter.h"
 #include "engine/equation/split.h"
 #include "engine/equation/text_phases.h"
 #include "platform/hwp/hwp_object.h"
 #include "platform/log/process_log.h"
 
-namespace tovi {
+namespace tovi::eq {
 namespace {
 
 // Restores the split state however the scope is left.
@@ -32,11 +32,11 @@ private:
 
 }  // namespace
 
-bool hwpwork::text_commands(hwp::HwpObject& hwp, Text& text, int fontz, int se, const Text& 종류) {
+bool EquationConverter::text_commands(hwp::HwpObject& hwp, Text& text, int fontz, int se, const Text& 종류) {
     int passes = 0;
     for (auto cmd = eq::find_text_command(text); cmd && passes < eq::kMaxPasses;
          cmd = eq::find_text_command(text, std::max<Pos>(0, cmd->at - 4)), ++passes) {
-        if (한제 && passes < eq::kMaxTextSplits && text_split_count_ < eq::kMaxTextSplits &&
+        if (f_.한제 && passes < eq::kMaxTextSplits && text_split_count_ < eq::kMaxTextSplits &&
             eq::hangul_split_allowed(text)) {
             text = eq::parentheses_into_text(text);
             cmd = eq::find_text_command(text);
@@ -55,7 +55,7 @@ bool hwpwork::text_commands(hwp::HwpObject& hwp, Text& text, int fontz, int se, 
                     SplitScope nested(in_text_split_, false);
                     수식타이핑(hwp, before, fontz, se, 종류);
                 }
-                워딩(hwp, t, fontz, 종류);
+                wording_.워딩(hwp, t, fontz, 종류);
                 if (in_text_split_) {
                     pending_tail_ = std::move(after);
                 } else {
@@ -76,8 +76,8 @@ bool hwpwork::text_commands(hwp::HwpObject& hwp, Text& text, int fontz, int se, 
     return false;
 }
 
-Text hwpwork::font_commands(Text text) {
-    if (rm && *rm == "[수식글꼴제외]") return eq::drop_font_commands(std::move(text));
+Text EquationConverter::font_commands(Text text) {
+    if (f_.rm && *f_.rm == "[수식글꼴제외]") return eq::drop_font_commands(std::move(text));
     text = eq::font_keywords_before_table(std::move(text));
     if (!_latex_replacements) {
         _latex_replacements = load_latex_replacements_from_web_and_bundle();
@@ -91,7 +91,7 @@ Text hwpwork::font_commands(Text text) {
     return eq::font_keywords_after_table(std::move(text));
 }
 
-void hwpwork::수식마무리(hwp::HwpObject& hwp, Text a, int fontz, int se, const Text& 종류, int c정렬) {
+void EquationConverter::수식마무리(hwp::HwpObject& hwp, Text a, int fontz, int se, const Text& 종류, int c정렬) {
     a = eq::arrows_with_text(std::move(a));
     text_commands(hwp, a, fontz, se, 종류);
     a = eq::space_sub_sup(std::move(a));
@@ -103,20 +103,21 @@ void hwpwork::수식마무리(hwp::HwpObject& hwp, Text a, int fontz, int se, co
     a = eq::roman_groups(std::move(a));
 
     a = eq::lone_closing_brace(a);
-    if (수1 + 수2 + 수3 == 0) {
+    if (f_.수1 + f_.수2 + f_.수3 == 0) {
         if (!a.empty()) 수식입력(hwp, fontz, a, 종류, c정렬);
         return;
     }
-    const std::vector<Text> pieces = 수3 == 2 ? eq::comma_pieces(a) : std::vector<Text>{a};
+    const std::vector<Text> pieces = f_.수3 == 2 ? eq::comma_pieces(a) : std::vector<Text>{a};
     for (size_t i = 0; i < pieces.size(); ++i) {
-        const std::vector<Text> parts = 수2 == 2 ? eq::equal_parts(pieces[i]) : std::vector<Text>{pieces[i]};
+        const std::vector<Text> parts = f_.수2 == 2 ? eq::equal_parts(pieces[i]) : std::vector<Text>{pieces[i]};
         for (const auto& part : parts) insert_part(hwp, part, fontz, se, 종류, c정렬);
-        if (i + 1 < pieces.size()) 워딩(hwp, U", ", fontz, 종류);
+        if (i + 1 < pieces.size()) wording_.워딩(hwp, U", ", fontz, 종류);
     }
 }
 
-void hwpwork::insert_part(hwp::HwpObject& hwp, const Text& part, int fontz, int se, const Text& 종류, int c정렬) {
-    const eq::RowSplit kind = 수1 == 2 ? eq::row_split_kind(part) : eq::RowSplit::whole;
+void EquationConverter::insert_part(hwp::HwpObject& hwp, const Text& part, int fontz, int se, const Text& 종류,
+                                    int c정렬) {
+    const eq::RowSplit kind = f_.수1 == 2 ? eq::row_split_kind(part) : eq::RowSplit::whole;
     if (kind == eq::RowSplit::whole) {
         if (!part.empty()) 수식입력(hwp, fontz, part, 종류, c정렬);
         return;
@@ -127,15 +128,15 @@ void hwpwork::insert_part(hwp::HwpObject& hwp, const Text& part, int fontz, int 
         if (row.empty()) continue;
         if (kind == eq::RowSplit::plain_rows) eq::replace_in(row, U"&", U"");
         수식입력(hwp, fontz, row, 종류, c정렬);
-        if (i + 1 < rows.size()) 엔터(hwp, U"\\p", se);
+        if (i + 1 < rows.size()) breaks_.엔터(hwp, U"\\p", se);
     }
 }
 
-Text hwpwork::띄어쓰기(const Text& a) {
+Text EquationConverter::띄어쓰기(const Text& a) {
     Text done = a;
     try {
-        if (!띄) throw std::runtime_error("띄어쓰기 표가 없습니다");
-        if (!spacing_values_) spacing_values_.emplace(*띄);
+        if (!f_.띄) throw std::runtime_error("띄어쓰기 표가 없습니다");
+        if (!spacing_values_) spacing_values_.emplace(*f_.띄);
         return eq::apply_spacing(a, *spacing_values_, &done);
     } catch (const std::exception& e) {
         log::warning(std::string("띄어쓰기 오류:") + e.what());
@@ -143,10 +144,10 @@ Text hwpwork::띄어쓰기(const Text& a) {
     }
 }
 
-void hwpwork::수식입력(hwp::HwpObject& hwp, int fontz, const Text& a, const Text& 종류, int c정렬) {
+void EquationConverter::수식입력(hwp::HwpObject& hwp, int fontz, const Text& a, const Text& 종류, int c정렬) {
     const std::optional<Text> cleaned = eq::clean_for_insertion(a);
     if (!cleaned) return;
-    const int size = 종류 == U"표" ? 기본글크 : fontz;
+    const int size = 종류 == U"표" ? f_.기본글크 : fontz;
     const Text script = eq::finish_for_insertion(띄어쓰기(*cleaned));
     if (script.empty()) return;
     if (c정렬) hwp.HAction().Run("ParagraphShapeAlignCenter");
@@ -154,7 +155,7 @@ void hwpwork::수식입력(hwp::HwpObject& hwp, int fontz, const Text& a, const 
     hwp::ParameterSet& eq = hwp.HParameterSet("HEqEdit");
     hwp.HAction().GetDefault("EquationCreate", eq);
     try {
-        eq.SetItem("EqFontName", 수식글꼴 == "HancomEQN" ? "HancomEQN" : "HYhwpEQ");
+        eq.SetItem("EqFontName", f_.수식글꼴 == "HancomEQN" ? "HancomEQN" : "HYhwpEQ");
     } catch (const std::exception&) {
         // The equation keeps the font the set already holds.
     }
@@ -165,4 +166,4 @@ void hwpwork::수식입력(hwp::HwpObject& hwp, int fontz, const Text& a, const 
     hwp.HAction().Execute("EquationCreate", eq);
 }
 
-}  // namespace tovi
+}  // namespace tovi::eq

@@ -1,11 +1,11 @@
 // Lite mode: equations and prose flattened into plain text.
-#include "engine/builder/hwpwork.h"
+#include "engine/equation/equation_converter.h"
 #include "engine/equation/structures.h"
 #include "engine/equation/text_phases.h"
 
-namespace tovi {
+namespace tovi::eq {
 
-Text hwpwork::수식처리_lite(const Text& 텍스트) {
+Text EquationConverter::수식처리_lite(const Text& 텍스트) {
     Text text = 텍스트;
     // Each pass turns the first "\frac{" into "{", so the loop ends; like the
     // normal-mode phases it stops after kMaxPasses, as every pass costs the
@@ -30,4 +30,4 @@ Text hwpwork::수식처리_lite(const Text& 텍스트) {
     return text;
 }
 
-}  // namespace tovi
+}  // namespace tovi::eq

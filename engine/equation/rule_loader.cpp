@@ -1,14 +1,12 @@
 // The worker's rule-set loader, its per-job caches and the pre-pass.
 #include <stdexcept>
 
-#include "engine/builder/hwpwork.h"
+#include "engine/equation/equation_converter.h"
 #include "engine/services/web_client.h"
 #include "platform/log/process_log.h"
 
-namespace tovi {
+namespace tovi::eq {
 namespace {
-
-using rules::Json;
 
 // The table an np map selects: the lite table, or "normal_mode" inside
 // "normal_mode". Null when it is not an object (such a table changes
@@ -33,7 +31,10 @@ const Json* np_table_of(const Json& map, bool is_lite) {
 
 }  // namespace
 
-Json hwpwork::load_latex_replacements_from_web_and_bundle() {
+EquationConverter::EquationConverter(const JobFields& fields, Clients clients)
+    : f_(fields), clients_(std::move(clients)), wording_(fields), breaks_(fields) {}
+
+Json EquationConverter::load_latex_replacements_from_web_and_bundle() {
     if (_cached_latex_data && !_cached_latex_data->empty()) return *_cached_latex_data;
 
     const std::string host = rules::rule_set_host();
@@ -41,8 +42,8 @@ Json hwpwork::load_latex_replacements_from_web_and_bundle() {
     log::info("웹에서 토비LaTeX 변환 규칙 직접 로드 시도...");
     try {
         // Without a host the address cannot be reached; asking the resolver
-        // would only cost its time-out.
-        // No text names the address: the host is a setting.
+        // would only cost its time-out. No text names the address: the host
+        // is a setting.
         if (host.empty()) throw std::runtime_error("서버 주소가 설정되지 않았습니다");
         const web::Response res = web::get(url, web::kRuleSetTotalMs, web::kRuleSetCap);
         if (!res.ok) throw std::runtime_error(res.kind.empty() ? "응답 없음" : res.kind);
@@ -69,7 +70,7 @@ Json hwpwork::load_latex_replacements_from_web_and_bundle() {
     return Json::object();
 }
 
-Json hwpwork::load_np_replacements() {
+Json EquationConverter::load_np_replacements() {
     const Json doc = load_latex_replacements_from_web_and_bundle();
     Json map = Json::object();
     map["lite_mode"] = rules::member_or_empty(doc, "lite_mode_replacements");
@@ -77,29 +78,29 @@ Json hwpwork::load_np_replacements() {
     return map;
 }
 
-Text hwpwork::apply_np_replacements(const Text& a, const Json& replacements, bool is_lite) {
+Text EquationConverter::apply_np_replacements(const Text& a, const Json& replacements, bool is_lite) {
     const Json* table = np_table_of(replacements, is_lite);
     if (!table) return a;
     return rules::PlainTable(*table).apply(a);
 }
 
-Text hwpwork::수식np처리(const Text& a) {
+Text EquationConverter::수식np처리(const Text& a) {
     if (!_np_replacements) _np_replacements = load_np_replacements();
     if (!np_table_) {
-        const Json* table = np_table_of(*_np_replacements, g_is_lite_mode);
+        const Json* table = np_table_of(*_np_replacements, f_.g_is_lite_mode);
         np_table_ = table ? rules::PlainTable(*table) : rules::PlainTable();
     }
     return np_table_->apply(a);
 }
 
-Json hwpwork::load_mathematical_mode_replacements() {
+Json EquationConverter::load_mathematical_mode_replacements() {
     const Json doc = load_latex_replacements_from_web_and_bundle();
     const Json normal = rules::member_or_empty(doc, "normal_mode_replacements");
     if (!normal.is_object()) throw std::runtime_error("normal_mode_replacements가 객체가 아닙니다");
     return rules::member_or_empty(normal, "mathematical_mode");
 }
 
-Text hwpwork::apply_mathematical_mode_replacements(const Text& a) {
+Text EquationConverter::apply_mathematical_mode_replacements(const Text& a) {
     if (!_mathematical_mode_replacements) {
         _mathematical_mode_replacements = load_mathematical_mode_replacements();
         math_table_.reset();
@@ -119,13 +120,13 @@ Text hwpwork::apply_mathematical_mode_replacements(const Text& a) {
     return math_table_->apply(a);
 }
 
-Json hwpwork::load_lite_replacements() {
+Json EquationConverter::load_lite_replacements() {
     return rules::member_or_empty(load_latex_replacements_from_web_and_bundle(), "lite_mode_replacements");
 }
 
-Text hwpwork::apply_lite_replacements(const Text& 텍스트, const Json& replacements) {
+Text EquationConverter::apply_lite_replacements(const Text& 텍스트, const Json& replacements) {
     if (!replacements.is_object()) return 텍스트;
     return rules::PlainTable(replacements).apply(텍스트);
 }
 
-}  // namespace tovi
+}  // namespace tovi::eq

@@ -72,8 +72,8 @@ Json parse_document(std::string_view bytes, bool accept_bom) {
         bytes.remove_prefix(kBom.size());
     }
     try {
-        return Json::parse(bytes.begin(), bytes.end());
-    } catch (const Json::exception& e) {
+        return parse_json(bytes);
+    } catch (const JsonError& e) {
         throw std::runtime_error(std::string("JSON 해석 실패: ") + e.what());
     }
 }

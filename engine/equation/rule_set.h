@@ -21,17 +21,15 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/json.h"
 #include "engine/core/text.h"
 
 namespace tovi::rules {
-
-using Json = nlohmann::ordered_json;
 
 inline constexpr std::string_view kFileName = "latex_replacements_26.json";
 inline constexpr std::string_view kWebPath = "/latex/latex_replacements_26.json";

@@ -1,9 +1,10 @@
 // Typing plain text at the caret.
-#include "engine/builder/hwpwork.h"
+#include "engine/render/wording.h"
+
 #include "platform/hwp/hwp_object.h"
 #include "platform/log/process_log.h"
 
-namespace tovi {
+namespace tovi::render {
 namespace {
 
 void insert_text(hwp::HwpObject& hwp, const Text& text) {
@@ -22,9 +23,9 @@ void set_height(hwp::HwpObject& hwp, double points) {
 
 }  // namespace
 
-void hwpwork::워딩(hwp::HwpObject& hwp, const Text& text, int fontz, const Text& 종류) {
-    hwp.HAction().Run(c8 == 1 ? "ParagraphShapeAlignLeft" : "ParagraphShapeAlignJustify");
-    if (글통 == 1 || 종류 == U"표") {
+void Wording::워딩(hwp::HwpObject& hwp, const Text& text, int fontz, const Text& 종류) const {
+    hwp.HAction().Run(f_.c8 == 1 ? "ParagraphShapeAlignLeft" : "ParagraphShapeAlignJustify");
+    if (f_.글통 == 1 || 종류 == U"표") {
         try {
             insert_text(hwp, text);
         } catch (const std::exception& e) {
@@ -52,4 +53,4 @@ void hwpwork::워딩(hwp::HwpObject& hwp, const Text& text, int fontz, const Tex
     }
 }
 
-}  // namespace tovi
+}  // namespace tovi::render

@@ -1,9 +1,10 @@
-#include "engine/builder/hwpwork.h"
+#include "engine/equation/equation_converter.h"
 #include "engine/result/choice_steps.h"
 #include "engine/result/markup.h"
 #include "engine/result/math_parity.h"
+#include "engine/result/result_converter.h"
 
-namespace tovi {
+namespace tovi::result {
 namespace {
 
 using namespace markup;
@@ -38,7 +39,7 @@ Text lay_out_one_per_line(Text tail) {
 
 }  // namespace
 
-Text hwpwork::format_answer_choices(const Text& group_text) {
+Text ResultConverter::format_answer_choices(const Text& group_text) {
     const Text w = result::guard_choice_numbers(group_text);
     const Pos start = result::choice_tail_start(w);
     Text out;
@@ -46,10 +47,10 @@ Text hwpwork::format_answer_choices(const Text& group_text) {
         out = group_text;
     } else {
         Text tail = slice(w, start);
-        if (oen.value_or(false)) {
+        if (f_.oen.value_or(false)) {
             tail = lay_out_oen(std::move(tail));
         } else {
-            if (!result::remove_line_breaks(tail)) result::report_runaway(pdfid);
+            if (!result::remove_line_breaks(tail)) result::report_runaway(f_.pdfid);
             tail = contains(tail, kRowJoin) ? lay_out_rows(std::move(tail)) : lay_out_one_per_line(std::move(tail));
         }
         out = slice(w, 0, start) + tail;
@@ -60,4 +61,4 @@ Text hwpwork::format_answer_choices(const Text& group_text) {
     return out;
 }
 
-}  // namespace tovi
+}  // namespace tovi::result

@@ -1,11 +1,12 @@
-#include "engine/builder/hwpwork.h"
+#include "engine/equation/equation_converter.h"
 #include "engine/result/choice_steps.h"
 #include "engine/result/latex_blocks.h"
 #include "engine/result/markup.h"
 #include "engine/result/ocr_json.h"
+#include "engine/result/result_converter.h"
 #include "engine/result/result_fetch.h"
 
-namespace tovi {
+namespace tovi::result {
 namespace {
 
 using namespace markup;
@@ -28,22 +29,22 @@ Text lay_out_image_choices(Text tail) {
 
 }  // namespace
 
-std::pair<Text, int> hwpwork::json이미지변환(const std::string& 소스, int, int, int, const std::string& 단,
-                                          const std::string&, int, int, int, int) {
+std::pair<Text, int> ResultConverter::json이미지변환(const std::string& 소스, int, int, int, const std::string& 단,
+                                                     const std::string&, int, int, int, int) {
     if (!result::whole_number(단)) throw result::ConversionError("단 값을 정수로 읽을 수 없습니다: '" + 단 + "'");
-    return json이미지변환_문서(result::fetch_result_document(소스), 단);
+    return json이미지변환_문서(fetch_result_document(*clients_.web, 소스), 단);
 }
 
-std::pair<Text, int> hwpwork::json이미지변환_문서(const Json& 문서, const std::string& 단) {
+std::pair<Text, int> ResultConverter::json이미지변환_문서(const Json& 문서, const std::string& 단) {
     if (!result::whole_number(단)) throw result::ConversionError("단 값을 정수로 읽을 수 없습니다: '" + 단 + "'");
     const Json& member = result::member(문서, "text", result::Where{});
     if (!member.is_string()) throw result::ConversionError("결과 파일의 'text' 항목이 글이 아닙니다");
-    Text text = 수식np처리(u32(member.get_ref<const std::string&>()));
+    Text text = prepass_.수식np처리(u32(member.get_ref<const std::string&>()));
     text = replace(text, U"\\(", U"$");
     text = replace(text, U"\\)", U"$");
     text = result::unwrap_tables(std::move(text));
     text = result::unwrap_figures(std::move(text));
-    text = 수식np처리(text);
+    text = prepass_.수식np처리(text);
     text = replace(text, U"（", U" (");
     text = replace(text, U"）", U") ");
 
@@ -51,10 +52,10 @@ std::pair<Text, int> hwpwork::json이미지변환_문서(const Json& 문서, con
     const Pos start = result::choice_tail_start(text);
     if (start >= 0) {
         Text tail = slice(text, start);
-        if (!result::remove_line_breaks(tail)) result::report_runaway(pdfid);
+        if (!result::remove_line_breaks(tail)) result::report_runaway(f_.pdfid);
         text = slice(text, 0, start) + lay_out_image_choices(std::move(tail));
     }
     return {text, 1};
 }
 
-}  // namespace tovi
+}  // namespace tovi::result

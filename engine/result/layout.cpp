@@ -2,13 +2,14 @@
 #include <cmath>
 #include <tuple>
 
-#include "engine/builder/hwpwork.h"
+#include "engine/equation/equation_converter.h"
 #include "engine/result/markup.h"
 #include "engine/result/math_parity.h"
 #include "engine/result/ocr_json.h"
+#include "engine/result/result_converter.h"
 #include "engine/result/result_fetch.h"
 
-namespace tovi {
+namespace tovi::result {
 namespace {
 
 using namespace markup;
@@ -95,13 +96,16 @@ Text space_dollars(const Text& t) {
 
 }  // namespace
 
-result::Conversion hwpwork::json변환(const std::string& 소스, int 시작페이지, int 끝페이지, int 미주,
+ResultConverter::ResultConverter(const JobFields& fields, Clients clients, eq::EquationConverter& prepass)
+    : f_(fields), clients_(std::move(clients)), prepass_(prepass) {}
+
+Conversion ResultConverter::json변환(const std::string& 소스, int 시작페이지, int 끝페이지, int 미주,
                                      const std::string& 단, const std::string&, int fontz, int, int, int) {
     ordered_columns(단);
-    return json변환_문서(result::fetch_result_document(소스), 시작페이지, 끝페이지, 미주, 단, fontz);
+    return json변환_문서(fetch_result_document(*clients_.web, 소스), 시작페이지, 끝페이지, 미주, 단, fontz);
 }
 
-result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페이지, int 끝페이지, int 미주,
+Conversion ResultConverter::json변환_문서(const Json& 문서, int 시작페이지, int 끝페이지, int 미주,
                                           const std::string& 단, int fontz) {
     const int columns = ordered_columns(단);
     if (!문서.is_object()) throw ConversionError("결과 파일이 JSON 객체가 아닙니다");
@@ -139,7 +143,7 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
     std::optional<std::string> 주크기;
     double 폰트비율 = 0;
     long long dominant = -1;
-    if (글통 != 1) {
+    if (f_.글통 != 1) {
         std::vector<std::pair<std::string, long long>> counts;  // in the order first met
         for (size_t p = first; p < last; ++p) {
             const Json& lines = *page_lines[p - first];
@@ -169,7 +173,7 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
         주크기 = best->first;
         폰트비율 = static_cast<double>(fontz) / static_cast<double>(dominant);
     }
-    if (!문간격) throw ConversionError("문제 간격(문간격) 값이 없습니다");
+    if (!f_.문간격) throw ConversionError("문제 간격(문간격) 값이 없습니다");
 
     long long 예측단 = 0;
     long long 문제간격 = 0;
@@ -190,9 +194,9 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
         const double pagew = pagew_json.get<double>();
         if (!(pagew > 0)) throw ConversionError(where.text() + "의 page_width가 0 이하입니다: " + pagew_json.dump());
 
-        const double s = pagew / static_cast<double>(page_width);
-        문제간격 = dominant > 0 ? result::truncate_checked(static_cast<double>(dominant) * *문간격 * s, "문제 간격")
-                                : result::truncate_checked(static_cast<double>(*문간격) * 45 * s, "문제 간격");
+        const double s = pagew / static_cast<double>(f_.page_width);
+        문제간격 = dominant > 0 ? result::truncate_checked(static_cast<double>(dominant) * *f_.문간격 * s, "문제 간격")
+                                : result::truncate_checked(static_cast<double>(*f_.문간격) * 45 * s, "문제 간격");
         long long counter = 0;
         double previous_bottom = 0;
         int previous_column = 1;
@@ -207,7 +211,7 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
                                        &예측단)) {
                 throw ConversionError(lw.text() + "의 column 값이 너무 큽니다");
             }
-            if (handwritten(result::member(line, "is_handwritten", lw)) && 손글) continue;
+            if (handwritten(result::member(line, "is_handwritten", lw)) && f_.손글) continue;
 
             const Json& font_size = result::number_member(line, "font_size", lw);
             const Region r = read_region(line, pagew, lw);
@@ -242,7 +246,8 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
                 text_group& g = opened[*current].group;
                 g.th = bottom - g.ty;
                 const double distance = std::fabs(centre - previous_centre);
-                const double threshold = oen.value_or(false) ? font_size.get<double>() : 2.5 * font_size.get<double>();
+                const double threshold =
+                    f_.oen.value_or(false) ? font_size.get<double>() : 2.5 * font_size.get<double>();
                 const bool same_row = distance < kSameRow;
                 const bool far = distance > threshold;
                 if (same_row) g.text += kRowJoin;
@@ -272,7 +277,7 @@ result::Conversion hwpwork::json변환_문서(const Json& 문서, int 시작페�
     return {std::move(groups), 예측단};
 }
 
-void hwpwork::finish_text_groups(result::GroupList& groups, long long 문제간격) {
+void ResultConverter::finish_text_groups(GroupList& groups, long long 문제간격) {
     long long previous_page = 0;
     int previous_column = 1;
     double previous_bottom = 0;
@@ -281,7 +286,7 @@ void hwpwork::finish_text_groups(result::GroupList& groups, long long 문제간�
             bool page_break = false;
             if (g.page != previous_page) {
                 const Text number = u32(std::to_string(g.page));
-                if (작페) {
+                if (f_.작페) {
                     const Text label = U"- " + number + U"페이지- " + Text(kParagraph);
                     if (i == 0) {
                         g.text = label + g.text;
@@ -300,7 +305,7 @@ void hwpwork::finish_text_groups(result::GroupList& groups, long long 문제간�
             while (starts_with(g.text, kLineBreak)) g.text.erase(0, kLineBreak.size());
 
             Text prefix;
-            const double unit = g.pagew / static_cast<double>(page_width) * 65;
+            const double unit = g.pagew / static_cast<double>(f_.page_width) * 65;
             if (g.ty - previous_bottom > 문제간격 || g.tab != previous_column) {
                 if (g.tab == previous_column && i >= 1) {
                     const long long n = result::truncate_checked((g.ty - previous_bottom) / unit, "빈 줄 수");
@@ -317,4 +322,4 @@ void hwpwork::finish_text_groups(result::GroupList& groups, long long 문제간�
     }
 }
 
-}  // namespace tovi
+}  // namespace tovi::result

@@ -1,12 +1,13 @@
 #include <cmath>
 
-#include "engine/builder/hwpwork.h"
+#include "engine/equation/equation_converter.h"
 #include "engine/result/latex_blocks.h"
 #include "engine/result/markup.h"
 #include "engine/result/ocr_json.h"
+#include "engine/result/result_converter.h"
 #include "engine/services/engine_settings.h"
 
-namespace tovi {
+namespace tovi::result {
 namespace {
 
 // The page width as the picture inserter reads it: a whole number. A
@@ -21,26 +22,25 @@ std::string link_width_text(const Json& pagew) {
 
 }  // namespace
 
-Text hwpwork::rewrite_ocr_line(const Text& line, const Json& font_size, const Json& region, const Json& pagew,
-                               const std::optional<std::string>& 주크기, double 폰트비율) {
+Text ResultConverter::rewrite_ocr_line(const Text& line, const Json& font_size, const Json& region, const Json& pagew,
+                                       const std::optional<std::string>& 주크기, double 폰트비율) {
     Text text = replace(line, U"$$", U"$");
     const Text prefix = u32(settings::MATHPI());
     if (!prefix.empty()) text = replace(text, prefix, markup::kImageHost);
     text = result::unwrap_tables(std::move(text));
     text = result::unwrap_figures(std::move(text));
-    text = 수식np처리(text);
+    text = prepass_.수식np처리(text);
 
     if (!pagew.is_number()) throw result::ConversionError("page_width 값이 숫자가 아닙니다: " + pagew.dump());
     if (contains(text, markup::kTabularFull)) {
         const double width = result::number_member(region, "width", result::Where{.part = "region"}).get<double>();
         const long long w =
-            result::truncate_checked(width * (static_cast<double>(page_width) / pagew.get<double>()), "표 너비");
+            result::truncate_checked(width * (static_cast<double>(f_.page_width) / pagew.get<double>()), "표 너비");
         text = replace(text, markup::kTabular, Text(markup::kTabular) + U"<<" + u32(std::to_string(w)) + U">>", 1);
     }
     if (contains(text, markup::kPictureHttp) || contains(text, markup::kPictureHttps)) {
         text = replace(text, markup::kPictureHttps, markup::kPictureHttp);
-        text = replace(text, markup::kPictureHttp,
-                       Text(markup::kPictureHttp) + u32(link_width_text(pagew)) + U"~", 1);
+        text = replace(text, markup::kPictureHttp, Text(markup::kPictureHttp) + u32(link_width_text(pagew)) + U"~", 1);
     }
     if (주크기) {
         if (!font_size.is_number()) {
@@ -58,4 +58,4 @@ Text hwpwork::rewrite_ocr_line(const Text& line, const Json& font_size, const Js
     return text;
 }
 
-}  // namespace tovi
+}  // namespace tovi::result

@@ -7,8 +7,8 @@ namespace tovi::result {
 
 Json parse_result_json(std::string_view body) {
     try {
-        return Json::parse(body.begin(), body.end());
-    } catch (const std::exception& e) {
+        return parse_json(body);
+    } catch (const JsonError& e) {
         throw ConversionError(std::string("결과 파일이 JSON 형식이 아닙니다: ") + e.what());
     }
 }

@@ -3,8 +3,6 @@
 #include <mutex>
 
 #include "engine/result/ocr_json.h"
-#include "engine/services/engine_settings.h"
-#include "engine/services/web_client.h"
 
 namespace tovi::result {
 namespace {
@@ -24,15 +22,8 @@ void set_fetch_limits(const FetchLimits& limits) {
     g_limits = limits;
 }
 
-Json fetch_result_document(const std::string& job_id) {
-    const FetchLimits limits = fetch_limits();
-    web::Request request;
-    request.url = web::host_url(settings::FTPUR(), "/json/" + web::path_segment(job_id) + ".json");
-    request.timeout_ms = limits.total_ms;
-    request.connect_timeout_ms = limits.connect_ms;
-    request.max_body_bytes = limits.max_bytes;
-    const web::Response reply = web::perform(request);
-    // The texts name the job, never the host: that is a setting.
+Json fetch_result_document(const WebHost& web, const std::string& job_id) {
+    const web::Response reply = web.result_file(job_id);
     const std::string file = job_id + ".json";
     if (!reply.ok) throw ConversionError("결과 파일을 받지 못했습니다: " + reply.kind + " (" + file + ")");
     if (!reply.success()) {

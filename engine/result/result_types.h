@@ -7,15 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "engine/core/json.h"
 #include "engine/core/text.h"
 
 namespace tovi {
-
-// The reader keeps member order and tells "1654" (number_integer) from
-// "1654.0" (number_float).
-using Json = nlohmann::ordered_json;
 
 // One block of OCR lines of one page column, normally one problem.
 struct text_group {

@@ -3,8 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include "engine/services/engine_settings.h"
-#include "engine/services/sftp_client.h"
+#include "engine/services/clients.h"
 
 namespace tovi {
 
@@ -38,16 +37,8 @@ void remove_file_if_exists(const std::string& file_path) {
 void sftp_upload_file(const std::string& local_path, const std::string& remote_path, const std::string& sftp_host,
                       int sftp_port, const std::string& sftp_user, const std::string& sftp_pass,
                       const std::string& sftp_dir) {
-    sftp::check_remote_name(remote_path);  // before anything is connected
-    sftp::Target target;
-    target.host = sftp_host;
-    target.port = sftp_port;
-    target.user = sftp_user;
-    target.password = sftp_pass;
-    target.host_key = settings::SFTP_HOST_KEY();
-    sftp::Session session(target);
-    session.chdir(sftp_dir);
-    session.put(local_path, remote_path);
+    Clients::process_default().sftp->upload(local_path, remote_path, sftp_host, sftp_port, sftp_user, sftp_pass,
+                                            sftp_dir);
 }
 
 }  // namespace tovi

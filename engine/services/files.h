@@ -31,7 +31,7 @@ void remove_file_if_exists(const std::string& file_path);
 // is sent; with no key pinned nothing is connected. The connection and every
 // wait are bounded in time. The SFTP channel and the connection are closed in
 // every case. Every failure is thrown (sftp::Error) with its text, which
-// never holds the password.
+// never holds the password. Runs on the process's default store (clients.h).
 void sftp_upload_file(const std::string& local_path, const std::string& remote_path, const std::string& sftp_host,
                       int sftp_port, const std::string& sftp_user, const std::string& sftp_pass,
                       const std::string& sftp_dir);

@@ -1,6 +1,6 @@
 #include "engine/services/sql_gateway.h"
 
-#include "engine/services/engine_settings.h"
+#include "engine/services/clients.h"
 #include "engine/services/web_client.h"
 #include "platform/log/process_log.h"
 
@@ -14,45 +14,57 @@ std::nullopt_t no_result(const std::string& kind) {
 
 }  // namespace
 
-std::optional<Json> mysqll(const std::string& sql, const Json& params) {
+std::optional<Json> SqlGateway::query(const std::string& sql, const Json& params) const {
     try {
-        const settings::Constants c = settings::constants();
-        if (c.API_URL.empty()) return no_result("게이트웨이 주소가 설정되지 않았습니다");
+        if (settings_.url.empty()) return no_result("게이트웨이 주소가 설정되지 않았습니다");
 
         Json request = Json::object();
         request["sql"] = sql;
         request["params"] = params;
-        request["key"] = c.API_KEY;
+        request["key"] = settings_.key;
 
         web::Request post;
-        post.url = c.API_URL;
+        post.url = settings_.url;
         post.method = "POST";
         post.body = request.dump();
         post.headers = {"Content-Type: application/json"};
-        post.connect_timeout_ms = c.REQUEST_TIMEOUT * 1000L;
-        post.stall_timeout_ms = c.REQUEST_TIMEOUT * 1000L;
-        post.timeout_ms = c.REQUEST_TIMEOUT * 1000L + web::kGatewayExtraMs;
+        post.connect_timeout_ms = settings_.timeout_s * 1000L;
+        post.stall_timeout_ms = settings_.timeout_s * 1000L;
+        post.timeout_ms = settings_.timeout_s * 1000L + web::kGatewayExtraMs;
         post.max_body_bytes = web::kGatewayReplyCap;
+        post.ca_bundle = settings_.ca_bundle;
         const web::Response reply = web::perform(post);
 
         if (!reply.ok) return no_result("요청 실패 (" + reply.kind + ")");
         if (reply.status >= 400) return no_result("상태 " + std::to_string(reply.status));
         Json decoded;
         try {
-            decoded = Json::parse(reply.body);
-        } catch (const Json::exception&) {
+            decoded = parse_json(reply.body);
+        } catch (const JsonError&) {
             return no_result("JSON이 아닌 응답 (상태 " + std::to_string(reply.status) + ")");
         }
         if (decoded.is_array()) return decoded;
         if (decoded.is_null()) return no_result("null 응답");
         return no_result(std::string("배열이 아닌 응답 (") + decoded.type_name() + ")");
     } catch (const std::exception& e) {
-        return no_result(std::string("내부 오류 (") + e.what() + ")");
+        return no_result(std::string("내부 오류 (") + json_excerpt(e.what()) + ")");
     }
 }
 
+void SqlGateway::report_runaway(const std::string& pdfid, const std::string& a) const {
+    try {
+        query("INSERT INTO `태그토비토비노트무한` (`pdfid`,`id`) values (?,?)", Json::array({pdfid, a}));
+    } catch (...) {
+        // A lost report is only a missing row.
+    }
+}
+
+std::optional<Json> mysqll(const std::string& sql, const Json& params) {
+    return Clients::process_default().gateway->query(sql, params);
+}
+
 void inflo(const std::string& pdfid, const std::string& a) {
-    mysqll("INSERT INTO `태그토비토비노트무한` (`pdfid`,`id`) values (?,?)", Json::array({pdfid, a}));
+    Clients::process_default().gateway->report_runaway(pdfid, a);
 }
 
 }  // namespace tovi

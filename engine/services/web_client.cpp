@@ -154,7 +154,7 @@ Response perform(const Request& req) {
         return res;
     }
     const std::string first_host = host_of(url);
-    const std::string bundle = ca_bundle();
+    const std::string bundle = req.ca_bundle ? *req.ca_bundle : ca_bundle();
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(req.timeout_ms);
     for (int hop = 0; hop <= 5; ++hop) {

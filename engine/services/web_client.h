@@ -12,6 +12,7 @@
 // can hold neither a thread nor the memory.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ struct Request {
     // long; 0 means off.
     long stall_timeout_ms = 0;
     std::size_t max_body_bytes = kGatewayReplyCap;  // a longer reply fails with kind "응답이 너무 큼"
+    // The CA bundle to verify against; none means the process bundle below,
+    // "" libcurl's built-in default store.
+    std::optional<std::string> ca_bundle;
 };
 
 Response perform(const Request& request);

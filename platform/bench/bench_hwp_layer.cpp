@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/hwp/memory_hwp.h"
+#include "platform/hwp/memory/memory_hwp.h"
 #include "platform/hwp/templates.h"
 #include "tests/hwp/hwp_test_util.h"
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/hwp/memory_hwp.h"
+#include "platform/hwp/memory/memory_hwp.h"
 #include "platform/hwp/templates.h"
 
 int main(int argc, char** argv) {

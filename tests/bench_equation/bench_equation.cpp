@@ -17,8 +17,8 @@
 
 #include "engine/builder/hwpwork.h"
 #include "engine/equation/rule_set.h"
-#include "platform/hwp/memory_hwp.h"
 #include "equation_corpus.h"
+#include "platform/hwp/memory/memory_hwp.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ hwpwork& worker() {
         o.행렬정렬 = "중앙정렬";
         o.rm = "[문서기준]";
         SpacingTable spacing;
-        for (const char* k : {",1", ",2", "#1", "#2", "&1", "&2", "(1", "(2", ")1", ")2", "{1", "{2", "}1",
+        for (const char* k : {",1", ",2", "#1", "#2", "&1", "&2",  "(1",  "(2",  ")1",  ")2", "{1", "{2",    "}1",
                               "}2", "[1", "[2", "]1", "]2", "m(1", "m(2", "m)1", "m)2", "|1", "|2", "math1", "math2"}) {
             spacing[k] = std::string(std::string_view(k) == "math1" || std::string_view(k) == "&1" ? "`" : "");
         }
@@ -74,7 +74,8 @@ void run_corpus(benchmark::State& state, Convert&& convert, BatchStart&& batch_s
 
 void BM_StructurePhases(benchmark::State& state) {
     hwpwork& w = worker();
-    run_corpus(state, [&](const Text& e) { benchmark::DoNotOptimize(w.수식구조(e)); }, [] {});
+    run_corpus(
+        state, [&](const Text& e) { benchmark::DoNotOptimize(w.수식구조(e)); }, [] {});
 }
 BENCHMARK(BM_StructurePhases)->Unit(benchmark::kMillisecond);
 
@@ -90,7 +91,8 @@ void BM_WholePipeline(benchmark::State& state) {
         if (layer) objects += layer->document().controls.size();
         layer = std::make_unique<hwp::MemoryHwp>();
     };
-    run_corpus(state, [&](const Text& e) { w.수식타이핑(*layer, e, 10, 0, U"글"); }, fresh_document);
+    run_corpus(
+        state, [&](const Text& e) { w.수식타이핑(*layer, e, 10, 0, U"글"); }, fresh_document);
     fresh_document();
     // Equation objects the layer made per pass over the corpus.
     state.counters["objects"] = static_cast<double>(objects) / static_cast<double>(state.iterations());

@@ -8,7 +8,6 @@
 
 using namespace tovi;
 using namespace tovi::test;
-using rules::Json;
 
 namespace {
 

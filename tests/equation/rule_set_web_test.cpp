@@ -13,7 +13,6 @@
 
 using namespace tovi;
 using namespace tovi::test;
-using rules::Json;
 
 namespace {
 

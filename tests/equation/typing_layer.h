@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/hwp/journal.h"
-#include "platform/hwp/memory_hwp.h"
+#include "platform/hwp/memory/memory_hwp.h"
 
 namespace tovi::test {
 

@@ -15,7 +15,7 @@
 #include "engine/equation/rule_set.h"
 #include "engine/services/core_state.h"
 #include "equation/eq_support.h"
-#include "platform/hwp/memory_hwp.h"
+#include "platform/hwp/memory/memory_hwp.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "hwp/hwp_test_util.h"
-#include "platform/hwp/memory_hwp.h"
+#include "platform/hwp/memory/memory_hwp.h"
 #include "platform/hwp/templates.h"
 
 using namespace tovi::hwp;

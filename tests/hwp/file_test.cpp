@@ -13,7 +13,7 @@
 
 #include "hwp/hwp_test_util.h"
 #include "platform/hwp/document_file.h"
-#include "platform/hwp/memory_hwp.h"
+#include "platform/hwp/memory/memory_hwp.h"
 #include "platform/hwp/templates.h"
 
 using namespace tovi::hwp;

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "hwp/hwp_test_util.h"
-#include "platform/hwp/memory_factory.h"
-#include "platform/hwp/memory_hwp.h"
+#include "platform/hwp/memory/memory_factory.h"
+#include "platform/hwp/memory/memory_hwp.h"
 
 using namespace tovi::hwp;
 using namespace tovi::hwp::test;

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "hwp/hwp_test_util.h"
-#include "platform/hwp/memory_hwp.h"
+#include "platform/hwp/memory/memory_hwp.h"
 #include "platform/log/process_log.h"
 
 using namespace tovi;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hwp/hwp_test_util.h"
-#include "platform/hwp/memory_hwp.h"
+#include "platform/hwp/memory/memory_hwp.h"
 
 using namespace tovi::hwp;
 using namespace tovi::hwp::test;

@@ -116,8 +116,9 @@ TEST_F(ResultStandins, FailuresSayWhatWentWrong) {
     EXPECT_NE(failure_of([&] { w->json이미지변환("r6-missing", 0, 1, 0, "1", "a4", 10, 0, 0, 0); }).find("(HTTP 404)"),
               std::string::npos);
 
-    // A certificate from another CA is refused.
+    // A certificate from another CA is refused (a worker takes its web host when it is built).
     ScopedSettings bad([this](settings::Constants& c) { c.FTPUR = s_->var("TOVI_BADCERT_HOST"); });
+    w = make_worker();
     serve("r6-ok", "{\"pages\": []}");
     const std::string refused = convert("r6-ok");
     EXPECT_EQ(refused.rfind("결과 파일을 받지 못했습니다: ", 0), 0u) << refused;

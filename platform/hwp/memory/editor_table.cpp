@@ -1,7 +1,7 @@
 // Tables, endnotes and pictures of the editor; meanings in editor.h.
 #include <algorithm>
 
-#include "platform/hwp/editor.h"
+#include "platform/hwp/memory/editor.h"
 
 namespace tovi::hwp::mem {
 

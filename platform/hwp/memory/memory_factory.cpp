@@ -1,8 +1,8 @@
-#include "platform/hwp/memory_factory.h"
+#include "platform/hwp/memory/memory_factory.h"
 
 #include <nlohmann/json.hpp>
 
-#include "platform/hwp/memory_hwp.h"
+#include "platform/hwp/memory/memory_hwp.h"
 
 namespace tovi::hwp {
 

@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "platform/hwp/document.h"
-#include "platform/hwp/editor.h"
 #include "platform/hwp/hwp_object.h"
 #include "platform/hwp/journal.h"
+#include "platform/hwp/memory/editor.h"
 
 namespace tovi::hwp {
 

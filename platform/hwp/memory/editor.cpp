@@ -1,4 +1,4 @@
-#include "platform/hwp/editor.h"
+#include "platform/hwp/memory/editor.h"
 
 #include <QString>
 #include <algorithm>

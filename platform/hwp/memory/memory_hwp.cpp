@@ -1,4 +1,4 @@
-#include "platform/hwp/memory_hwp.h"
+#include "platform/hwp/memory/memory_hwp.h"
 
 #include <signal.h>
 #include <unistd.h>

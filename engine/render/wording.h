@@ -1,0 +1,29 @@
+#pragma once
+// Typing a run of plain text at the caret. Reads c8 and 글통 of the job's
+// fields.
+
+#include "engine/builder/job_fields.h"
+#include "engine/core/text.h"
+
+namespace tovi::hwp {
+class HwpObject;
+}
+
+namespace tovi::render {
+
+class Wording {
+public:
+    explicit Wording(const JobFields& fields) : f_(fields) {}
+
+    // Types text at the caret after setting the paragraph's alignment (left
+    // when c8 is 1, else justified); in body text without 글통 the typed run
+    // gets fontz points and the rest of its line 10 points. Failures of the
+    // typing are logged ("워딩중 오류: ", "워딩중 오류2: ") and do not reach
+    // the caller; a failing alignment does.
+    void 워딩(hwp::HwpObject& hwp, const Text& text, int fontz, const Text& 종류) const;
+
+private:
+    const JobFields& f_;
+};
+
+}  // namespace tovi::render

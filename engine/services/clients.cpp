@@ -1,0 +1,35 @@
+#include "engine/services/clients.h"
+
+#include "engine/result/result_fetch.h"
+#include "engine/services/engine_settings.h"
+#include "engine/services/files.h"
+#include "engine/services/web_client.h"
+
+namespace tovi {
+
+Clients Clients::from_settings(const settings::Constants& c, const std::string& ca_bundle,
+                               const std::filesystem::path& data_folder) {
+    Clients out;
+    out.gateway = std::make_shared<SqlGateway>(
+        GatewaySettings{.url = c.API_URL, .key = c.API_KEY, .timeout_s = c.REQUEST_TIMEOUT, .ca_bundle = ca_bundle});
+    out.web =
+        std::make_shared<WebHost>(WebHostSettings{.host = c.FTPUR, .picture_prefix = c.MATHPI, .ca_bundle = ca_bundle});
+    out.sftp = std::make_shared<SftpStore>(SftpSettings{.host_key = c.SFTP_HOST_KEY});
+    out.data_folder = data_folder;
+    return out;
+}
+
+Clients Clients::offline() { return from_settings(settings::Constants{}, "", tovi::data_folder()); }
+
+Clients Clients::process_default() {
+    Clients c = from_settings(settings::constants(), web::ca_bundle(), tovi::data_folder());
+    const result::FetchLimits limits = result::fetch_limits();
+    WebHostSettings web = c.web->settings();
+    web.result_connect_ms = limits.connect_ms;
+    web.result_total_ms = limits.total_ms;
+    web.result_max_bytes = limits.max_bytes;
+    c.web = std::make_shared<WebHost>(web);
+    return c;
+}
+
+}  // namespace tovi

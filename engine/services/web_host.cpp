@@ -1,0 +1,31 @@
+#include "engine/services/web_host.h"
+
+namespace tovi {
+
+std::string WebHost::url(std::string_view path) const { return web::host_url(settings_.host, std::string(path)); }
+
+web::Response WebHost::get(std::string_view path, long timeout_ms, long connect_timeout_ms,
+                           std::size_t max_body_bytes) const {
+    web::Request request;
+    request.max_body_bytes = max_body_bytes;
+    request.url = url(path);
+    request.timeout_ms = timeout_ms;
+    request.connect_timeout_ms = connect_timeout_ms;
+    request.ca_bundle = settings_.ca_bundle;
+    return web::perform(request);
+}
+
+web::Response WebHost::rule_set() const {
+    return get(kRuleSetPath, settings_.rule_set_timeout_ms, 5000, web::kRuleSetCap);
+}
+
+std::string WebHost::result_file_url(const std::string& job_id) const {
+    return url("/json/" + web::path_segment(job_id) + ".json");
+}
+
+web::Response WebHost::result_file(const std::string& job_id) const {
+    return get("/json/" + web::path_segment(job_id) + ".json", settings_.result_total_ms, settings_.result_connect_ms,
+               settings_.result_max_bytes);
+}
+
+}  // namespace tovi
