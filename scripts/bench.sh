@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Release build in build-release, then every benchmark (bench_*) in build-release/bin.
-# Extra arguments go to each benchmark (e.g. --benchmark_filter=...).
+# Extra arguments go to each benchmark (e.g. --benchmark_filter=...). bench_cleanup runs the
+# clean-up operations side by side with scripts/bench_cleanup.py (Python + OpenCV) and prints the ratio.
 # Then, when clang-14 is there, the long fuzz run: every fuzz_* target for TOVI_LONG_FUZZ_SECONDS
 # (default 600) on its seed corpus, in build-fuzz; TOVI_LONG_FUZZ_SECONDS=0 skips it.
 set -euo pipefail

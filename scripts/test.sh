@@ -49,9 +49,9 @@ start_standins() {
 }
 
 step "layer check"
-# The engine and the platform layers never reach up into the program's widgets.
-if grep -rnE '#include *<(QtWidgets|QWidget|QMainWindow|QDialog|QMessageBox|QApplication)' engine platform; then
-  echo "test: engine/ or platform/ includes a Widgets header" >&2
+# The engine, the platform layers and the clean-up core never reach up into the program's widgets.
+if grep -rnE '#include *<(QtWidgets|QWidget|QMainWindow|QDialog|QMessageBox|QApplication)' engine platform app/cleanup; then
+  echo "test: engine/, platform/ or app/cleanup/ includes a Widgets header" >&2
   failed+=("layer check")
 fi
 

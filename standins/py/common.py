@@ -8,16 +8,14 @@ import threading
 
 # Modes each service understands besides "normal".
 SERVICE_MODES = {
-    "gateway": {"status", "stall", "garbage", "body", "drip", "huge"},
-    "web": {"status", "stall", "garbage", "body", "drip", "huge"},
+    "gateway": {"status", "stall", "drip", "garbage", "body", "huge"},
+    "web": {"status", "stall", "drip", "garbage", "body", "huge"},
     "sftp": {"stall", "reject_auth", "garbage"},
+    "vision": {"status", "stall", "garbage", "body"},
 }
 
 DEFAULT_GARBAGE = "<html>oops</html>"
 DEFAULT_STALL_SECONDS = 8
-DEFAULT_DRIP_SECONDS = 1
-# What drip sends when no body is given: a JSON array long enough to outlast any client limit.
-DEFAULT_DRIP_BODY = "[" + " " * 254 + "]"
 
 
 class ModeError(ValueError):
@@ -43,15 +41,10 @@ def parse_mode(setting):
         if not isinstance(status, int) or isinstance(status, bool) or not 100 <= status <= 599:
             raise ModeError("status mode needs a whole-number \"status\" between 100 and 599")
         out["status"] = status
-    if mode == "stall":
+    if mode in ("stall", "drip"):
         seconds = setting.get("seconds", DEFAULT_STALL_SECONDS)
         if not isinstance(seconds, (int, float)) or isinstance(seconds, bool) or seconds < 0:
             raise ModeError("\"seconds\" must be a number of seconds, 0 or more")
-        out["seconds"] = float(seconds)
-    if mode == "drip":
-        seconds = setting.get("seconds", DEFAULT_DRIP_SECONDS)
-        if not isinstance(seconds, (int, float)) or isinstance(seconds, bool) or seconds <= 0:
-            raise ModeError("\"seconds\" must be a number of seconds between bytes, more than 0")
         out["seconds"] = float(seconds)
     if mode == "huge":
         size = setting.get("bytes")
@@ -70,8 +63,8 @@ def parse_mode(setting):
             raise ModeError("\"times\" must be a whole number, 1 or more")
         out["times"] = times
     if "path" in setting:
-        if service != "web":
-            raise ModeError("\"path\" applies to the web service only")
+        if service not in ("web", "vision"):
+            raise ModeError("\"path\" applies to the web and vision services only")
         if not isinstance(setting["path"], str):
             raise ModeError("\"path\" must be text")
         out["path"] = setting["path"]

@@ -11,7 +11,7 @@ import ssl
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-from common import DEFAULT_DRIP_BODY, DEFAULT_GARBAGE
+from common import DEFAULT_GARBAGE
 
 log = logging.getLogger("standins")
 
@@ -107,35 +107,30 @@ class StandinHandler(BaseHTTPRequestHandler):
                 self.connection.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
+        elif mode == "drip":
+            # A reply that never stalls for long but never ends in time: one byte of the
+            # body (default "[]") every "seconds".
+            body = setting.get("body", "[]").encode("utf-8")
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json; charset=utf-8")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            try:
+                for byte in body:
+                    self.wfile.write(bytes([byte]))
+                    self.wfile.flush()
+                    time.sleep(setting["seconds"])
+            except OSError:
+                pass
+            self.close_connection = True
         elif mode == "status":
             self.send_text(setting["status"], setting.get("body", ""), "text/plain; charset=utf-8", head)
         elif mode == "garbage":
             self.send_text(200, setting.get("body", DEFAULT_GARBAGE), "text/html; charset=utf-8", head)
         elif mode == "body":
             self.send_text(200, setting["body"], head=head)
-        elif mode == "drip":
-            self._drip(setting, head)
         elif mode == "huge":
             self._huge(setting["bytes"], head)
-
-    def _drip(self, setting, head):
-        """Status 200, then the body one byte every `seconds`; a client that gives up ends it."""
-        data = setting.get("body", DEFAULT_DRIP_BODY).encode("utf-8")
-        self.send_response(200)
-        self.send_header("Content-Type", "application/json; charset=utf-8")
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        if head:
-            return
-        self.close_connection = True
-        try:
-            self.wfile.flush()
-            for i in range(len(data)):
-                time.sleep(setting["seconds"])
-                self.wfile.write(data[i:i + 1])
-                self.wfile.flush()
-        except OSError:
-            pass
 
     def _huge(self, size, head):
         """Status 200 and a JSON array of `size` bytes (blanks between the brackets), streamed."""

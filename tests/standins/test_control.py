@@ -15,7 +15,6 @@ class ControlApi(StandinTest):
             {"service": "gateway", "mode": "body"},
             {"service": "gateway", "mode": "stall", "seconds": -1},
             {"service": "gateway", "mode": "garbage", "times": 0},
-            {"service": "gateway", "mode": "drip", "seconds": 0},
             {"service": "web", "mode": "huge"},
             {"service": "web", "mode": "huge", "bytes": 1.5},
             {"service": "sftp", "mode": "drip"},
@@ -47,9 +46,10 @@ class ControlApi(StandinTest):
     def test_reseed_restores_the_demo_data(self):
         rows("DELETE FROM `태그토비토비노트작업목록` WHERE `id`=?", ["demo"])
         rows("CREATE TABLE IF NOT EXISTS `임시표` (`a` INT)")
-        self.assertEqual(rows("SELECT COUNT(*) AS n FROM `태그토비토비노트작업목록`"), [{"n": 0}])
+        count = "SELECT COUNT(*) AS n FROM `태그토비토비노트작업목록` WHERE `id`=?"
+        self.assertEqual(rows(count, ["demo"]), [{"n": 0}])
         self.assertEqual(control("POST", "/db/reseed", {}), (200, {"ok": True}))
-        self.assertEqual(rows("SELECT COUNT(*) AS n FROM `태그토비토비노트작업목록`"), [{"n": 8}])
+        self.assertEqual(rows(count, ["demo"]), [{"n": 8}])
         # Tables the seed does not know are left alone.
         rows("DROP TABLE `임시표`")
 

@@ -149,7 +149,7 @@ class GatewayFailureModes(StandinTest):
         set_mode(service="gateway", mode="drip", seconds=0.2, body="[1]")
         start = time.monotonic()
         self.assertEqual(gateway("SELECT 1 AS test_result"), (200, b"[1]"))
-        self.assertGreaterEqual(time.monotonic() - start, 0.55)
+        self.assertGreaterEqual(time.monotonic() - start, 0.35)
         set_mode(service="gateway", mode="huge", bytes=3_000_000)
         status, body = gateway("SELECT 1 AS test_result")
         self.assertEqual((status, len(body), body[:1], body[-1:]), (200, 3_000_000, b"[", b"]"))
@@ -184,6 +184,13 @@ class GatewayFailureModes(StandinTest):
         self.assertIsInstance(outcome["error"], (socket.timeout, TimeoutError))
         self.assertGreaterEqual(outcome["elapsed"], 1.9)
         self.assertLess(outcome["elapsed"], 3.9)
+
+    def test_drip_sends_the_whole_body_one_byte_at_a_time(self):
+        set_mode(service="gateway", mode="drip", seconds=0.2, body='[{"a": 1}]', times=1)
+        start = time.monotonic()
+        self.assertEqual(gateway("SELECT 1 AS test_result", timeout=1), (200, b'[{"a": 1}]'))
+        # No wait between two bytes reaches the read time-out, yet the whole takes longer.
+        self.assertGreaterEqual(time.monotonic() - start, 1.8)
 
 
 if __name__ == "__main__":
