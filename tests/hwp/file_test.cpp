@@ -224,15 +224,19 @@ TEST(HwpFile, NestingIsLimitedAndReadInLinearTime) {
     auto para = [](const std::string& content) {
         return R"({"style": 0, "align": "justify", "mark": {"height": 1000}, "content": [)" + content + "]}";
     };
+    // Each level is a paragraph holding one control around the next level:
+    // an opening text and a closing text, repeated.
     auto nested = [&](int depth, bool tables) {
-        std::string inner = para(R"({"text": "x", "height": 1000})");
-        for (int i = 0; i < depth; ++i) {
-            inner = tables ? para(R"({"table": {"rows": 1, "cols": 1, "width_type": 0, "height_type": 0,
+        const std::string open = para("").substr(0, para("").size() - 2) +
+                                 (tables ? R"({"table": {"rows": 1, "cols": 1, "width_type": 0, "height_type": 0,
                 "treat_as_char": 1, "col_widths": [100], "cells": [{"row": 0, "col": 0, "row_span": 1,
-                "col_span": 1, "borders": {"left": 1, "right": 1, "top": 1, "bottom": 1}, "paras": [)" +
-                                  inner + "]}]}, \"height\": 1000}")
-                           : para(R"({"endnote": {"paras": [)" + inner + "]}, \"height\": 1000}");
-        }
+                "col_span": 1, "borders": {"left": 1, "right": 1, "top": 1, "bottom": 1}, "paras": [)"
+                                         : R"({"endnote": {"paras": [)");
+        const std::string close = std::string(tables ? "]}]}" : "]}") + ", \"height\": 1000}]}";
+        std::string inner;
+        for (int i = 0; i < depth; ++i) inner += open;
+        inner += para(R"({"text": "x", "height": 1000})");
+        for (int i = 0; i < depth; ++i) inner += close;
         MemoryHwp blank;
         std::string doc = mem::write_document(blank.document());
         const std::string body = "\"body\": [";
@@ -243,9 +247,10 @@ TEST(HwpFile, NestingIsLimitedAndReadInLinearTime) {
         SCOPED_TRACE(tables ? "tables" : "endnotes");
         EXPECT_EQ(mem::read_document(nested(32, tables)).controls.size(), 32u);
         for (const int depth : {33, 3000}) {
+            const std::string text = nested(depth, tables);
             const auto start = std::chrono::steady_clock::now();
             try {
-                mem::read_document(nested(depth, tables));
+                mem::read_document(text);
                 ADD_FAILURE() << depth << " levels read";
             } catch (const HwpError& e) {
                 EXPECT_STREQ(e.what(), "문서 형식 오류: 표나 미주가 너무 깊게 중첩됨 (32단계 초과)");
