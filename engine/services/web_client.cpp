@@ -61,11 +61,12 @@ std::string host_of(const std::string& url) {
     return host;
 }
 
-// Runs one transfer. With a stall limit the reply must bring at least one
-// byte a second on average over any span of that length (a byte now and then
-// keeps nothing alive). Measured here on the reply bytes alone and checked
-// every tenth of a second: libcurl's own low-speed limit counts the request
-// body as well and looks only once a second.
+// Runs one transfer. With a stall limit the exchange must move at least one
+// byte a second on average (sent or received) over any span of that length,
+// so a byte now and then keeps nothing alive while a long upload does.
+// Checked every tenth of a second: libcurl's own low-speed limit looks only
+// once a second and averages over a window that a small request body keeps
+// above the limit for a second longer.
 CURLcode run_transfer(CURL* c, long stall_ms, bool& stalled) {
     if (stall_ms <= 0) return curl_easy_perform(c);
     CURLM* m = curl_multi_init();
@@ -89,11 +90,13 @@ CURLcode run_transfer(CURL* c, long stall_ms, bool& stalled) {
             break;
         }
         const auto now = Clock::now();
-        curl_off_t down = 0;
+        curl_off_t down = 0, up = 0;
         curl_easy_getinfo(c, CURLINFO_SIZE_DOWNLOAD_T, &down);
-        seen.emplace_back(now, down);
+        curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &up);
+        const curl_off_t moved = down + up;
+        seen.emplace_back(now, moved);
         while (seen.size() > 1 && seen[1].first <= now - window) seen.pop_front();
-        if (now - start >= window && down - seen.front().second < need) {
+        if (now - start >= window && moved - seen.front().second < need) {
             stalled = true;
             rc = CURLE_OPERATION_TIMEDOUT;
             break;

@@ -62,7 +62,7 @@ struct Request {
     std::vector<std::string> headers;  // "Name: value"
     long timeout_ms = 5000;            // whole exchange, every redirect included; 0 means no limit
     long connect_timeout_ms = 5000;    // connection and TLS handshake
-    // Gives up when the reply brought less than one byte a second over this
+    // Gives up when less than one byte a second moved (either way) over this
     // long; 0 means off.
     long stall_timeout_ms = 0;
     std::size_t max_body_bytes = kGatewayReplyCap;  // a longer reply fails with kind "응답이 너무 큼"
