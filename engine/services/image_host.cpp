@@ -15,6 +15,9 @@ namespace {
 struct Sink {
     std::FILE* file = nullptr;
     bool write_failed = false;
+    long long written = 0;
+    long long max_bytes = 0;
+    bool too_big = false;
     long long limit_ms = 0;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
     curl_off_t seen = -1;
@@ -23,6 +26,11 @@ struct Sink {
 
 size_t on_body(char* data, size_t size, size_t n, void* user) {
     auto* s = static_cast<Sink*>(user);
+    s->written += static_cast<long long>(size * n);
+    if (s->written > s->max_bytes) {
+        s->too_big = true;
+        return 0;
+    }
     if (std::fwrite(data, size, n, s->file) != n) {
         s->write_failed = true;
         return 0;
@@ -63,6 +71,7 @@ void ImageHost::download(const std::string& first_url, const std::string& path) 
         Sink sink;
         sink.file = file.get();
         sink.limit_ms = settings_.read_timeout_ms;
+        sink.max_bytes = settings_.max_bytes;
         char err[CURL_ERROR_SIZE] = {0};
         CURL* h = c.get();
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -83,6 +92,8 @@ void ImageHost::download(const std::string& first_url, const std::string& path) 
         const CURLcode rc = curl_easy_perform(h);
         if (sink.write_failed) throw std::runtime_error("그림 파일을 쓸 수 없습니다: " + path);
         if (sink.stalled) throw DownloadError("읽기 시간 초과: " + url);
+        if (sink.too_big)
+            throw DownloadError("그림이 너무 큽니다 (" + std::to_string(sink.max_bytes) + "바이트 초과): " + url);
         if (rc != CURLE_OK) throw DownloadError(std::string(err[0] ? err : curl_easy_strerror(rc)) + ": " + url);
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);

@@ -24,6 +24,8 @@ struct ImageHostSettings {
     std::string ca_bundle;  // "" for the default store
     long connect_timeout_ms = 10000;
     long read_timeout_ms = 10000;
+    // A body larger than this is a download failure (no picture is that big).
+    long long max_bytes = 64LL << 20;
 };
 
 class ImageHost {

@@ -91,6 +91,14 @@ TEST_F(HostPictures, StallingHostIsGivenUpAfterTheReadTimeOut) {
     EXPECT_EQ(logs.count("이미지 다운로드 최종 실패"), 1);
 }
 
+TEST_F(HostPictures, OversizedBodyIsADownloadFailure) {
+    clients.images = std::make_shared<ImageHost>(
+        ImageHostSettings{.ca_bundle = s->var("TOVI_STANDIN_CA"), .read_timeout_ms = 1000, .max_bytes = 200});
+    type(link());
+    EXPECT_EQ(body(), " ¶ ");
+    EXPECT_EQ(logs.count("그림이 너무 큽니다"), 2);
+}
+
 class UntrustedHost : public HostPictures {
     const char* prefix_host() const override { return "TOVI_BADCERT_HOST"; }
 };
