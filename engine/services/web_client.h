@@ -80,6 +80,10 @@ Response post_json(const std::string& url, const std::string& json, long timeout
 void set_ca_bundle(const std::string& path);
 std::string ca_bundle();
 
+// "host:port" of an address (the scheme's port when it names none); "" for
+// an address that does not parse.
+std::string host_and_port(const std::string& url);
+
 // "name=value&..." with each name and value percent-encoded, in the order
 // given (application/x-www-form-urlencoded).
 std::string form_encode(const std::vector<std::pair<std::string, std::string>>& fields);
