@@ -27,6 +27,7 @@
 // they may be read from any thread.
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace tovi::settings {
@@ -41,6 +42,7 @@ struct Constants {
     std::string FTPUR;          // "FTPUR": host of the product's web server
     std::string MATHPI;         // "MATHP": address prefix of the OCR picture links
     std::string SFTP_HOST_KEY;  // "SFTP_HOST_KEY": the SFTP store's pinned host key
+    std::string COM_HELP_URL;   // "COM_HELP_URL": help article on registering Hangul
 };
 
 // A copy of the current constants.
@@ -55,6 +57,7 @@ std::string APPKEY();
 std::string FTPUR();
 std::string MATHPI();
 std::string SFTP_HOST_KEY();
+std::string COM_HELP_URL();
 
 // The vault module the engine loads: "libconfig_secure.so" in data_folder().
 std::filesystem::path vault_module_path();
@@ -62,6 +65,12 @@ std::filesystem::path vault_module_path();
 // Reads the settings from the vault module at `module_path` and turns them
 // into constants (failures logged as above, giving the empty constants).
 Constants read_vault(const std::filesystem::path& module_path);
+
+// The vault's whole table of setting names to values, read now through the
+// module at `module_path` (the process-wide vault the load used). Throws
+// std::runtime_error when the module or its table cannot be read (the reason
+// is logged as at load time); values are never part of the text.
+std::map<std::string, std::string> vault_config(const std::filesystem::path& module_path = vault_module_path());
 
 // The CA bundle chosen as described above ("" for the default store).
 std::string chosen_ca_bundle();

@@ -30,7 +30,7 @@ std::optional<Json> SqlGateway::query(const std::string& sql, const Json& params
         post.headers = {"Content-Type: application/json"};
         post.connect_timeout_ms = settings_.timeout_s * 1000L;
         post.stall_timeout_ms = settings_.timeout_s * 1000L;
-        post.timeout_ms = 0;
+        post.timeout_ms = settings_.total_timeout_s > 0 ? settings_.total_timeout_s * 1000L : 0;
         post.ca_bundle = settings_.ca_bundle;
         const web::Response reply = web::perform(post);
 

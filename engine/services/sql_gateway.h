@@ -10,10 +10,11 @@ namespace tovi {
 
 // Where the gateway is and how it is spoken to.
 struct GatewaySettings {
-    std::string url;        // the setting API_URL ("API_URL2")
-    std::string key;        // the setting API_KEY, the "key" member of every request
-    int timeout_s = 5;      // REQUEST_TIMEOUT: connect and each wait for reply data
-    std::string ca_bundle;  // "" for the default store
+    std::string url;          // the setting API_URL ("API_URL2")
+    std::string key;          // the setting API_KEY, the "key" member of every request
+    int timeout_s = 5;        // REQUEST_TIMEOUT: connect and each wait for reply data
+    int total_timeout_s = 0;  // the whole exchange, for a caller that holds the GUI thread; 0: no bound
+    std::string ca_bundle;    // "" for the default store
 };
 
 class SqlGateway {
