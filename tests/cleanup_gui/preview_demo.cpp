@@ -5,14 +5,25 @@
 // else from the local search.
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QPushButton>
 #include <QSlider>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTextEdit>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <string>
 
+#include "app/cleanup_gui/cleanup_tab.h"
 #include "app/cleanup_gui/handwriting_dialog.h"
 #include "app/cleanup_gui/interactive_canvas.h"
+#include "app/cleanup_gui/message_boxes.h"
 #include "app/cleanup_gui/threshold_dialogs.h"
 #include "cleanup/synthetic_page.h"
 #include "support/standins.h"
@@ -32,7 +43,13 @@ std::string read_all(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void save(QDialog& dlg, const std::string& folder, const char* name) {
+struct NoBoxes : MessageBoxes {
+    void warning(QWidget*, const QString&, const QString& t) override { std::printf("box: %s\n", qPrintable(t)); }
+    void critical(QWidget*, const QString&, const QString& t) override { std::printf("box: %s\n", qPrintable(t)); }
+    void information(QWidget*, const QString&, const QString& t) override { std::printf("box: %s\n", qPrintable(t)); }
+};
+
+void save(QWidget& dlg, const std::string& folder, const char* name) {
     dlg.show();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     const std::string path = folder + "/" + name;
@@ -79,7 +96,56 @@ int main(int argc, char** argv) {
         settings.ca_bundle = s->var("TOVI_STANDIN_CA");
         detector = vision_detector(settings);
     }
-    HandwritingRemovalDialog dlg(pages(), "손글씨 제거 설정", &owner, detector);
-    save(dlg, folder, "handwriting.png");
+    {
+        HandwritingRemovalDialog dlg(pages(), "손글씨 제거 설정", &owner, detector);
+        save(dlg, folder, "handwriting.png");
+    }
+
+    // A run through the tab's controller on a plain panel of the tab's
+    // controls (the main window's form is not part of this library).
+    QWidget panel;
+    panel.resize(900, 600);
+    auto* grid = new QGridLayout(&panel);
+    auto* table = new QTableView;
+    QStandardItemModel model;
+    model.setHorizontalHeaderLabels({"파일명", "경로"});
+    table->setModel(&model);
+    auto* start = new QPushButton("파일 처리 시작");
+    auto* b17 = new QPushButton("음영 설정");
+    auto* b18 = new QPushButton("빨강 설정");
+    auto* b19 = new QPushButton("손글씨 설정");
+    auto* c24 = new QCheckBox("음영 제거");
+    auto* c25 = new QCheckBox("빨간색 제거");
+    auto* c26 = new QCheckBox("손글씨 제거");
+    auto* c27 = new QCheckBox("통합 PDF");
+    auto* log = new QTextEdit;
+    grid->addWidget(table, 0, 0, 1, 4);
+    QWidget* row[] = {c24, c25, c26, c27, b17, b18, b19, start};
+    for (int i = 0; i < 8; ++i) grid->addWidget(row[i], 1 + i / 4, i % 4);
+    grid->addWidget(log, 3, 0, 1, 4);
+    NoBoxes boxes;
+    CleanupTabControls c{table, start, b17, b18, b19, c24, c25, c26, c27, log};
+    CleanupTabSeams seams;
+    seams.boxes = &boxes;
+    seams.worker_context = [&] {
+        WorkerContext w;
+        w.utility_folder = QString::fromStdString(folder);
+        return w;
+    };
+    CleanupTab tab(c, seams);
+    for (const char* name : {"scan_1.png", "scan_2.png"}) {
+        const std::string path = folder + "/" + name;
+        cv::imwrite(path, page);
+        model.appendRow({new QStandardItem(name), new QStandardItem(QString::fromStdString(path))});
+    }
+    tab.records() = owner;
+    c24->setChecked(true);
+    c25->setChecked(true);
+    c27->setChecked(true);
+    tab.start_file_processing();
+    QElapsedTimer clock;
+    clock.start();
+    while (tab.file_process_worker() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    save(panel, folder, "run.png");
     return 0;
 }
