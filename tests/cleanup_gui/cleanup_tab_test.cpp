@@ -16,6 +16,7 @@
 
 #include "app/cleanup_gui/message_boxes.h"
 #include "app/cleanup_gui/preview_dialog.h"
+#include "app/cleanup_gui/threshold_dialogs.h"
 #include "cleanup/pdf_fixtures.h"
 #include "platform/log/process_log.h"
 #include "support/test_env.h"
@@ -299,4 +300,40 @@ TEST(CleanupTab, ErrorOutcomeAndAFormWithoutTheList) {
     bare.move_tableutil_row_up();
     EXPECT_EQ(boxes.shown, QStringList({"warning|경고|tableutil을 찾을 수 없습니다.",
                                         "warning|경고|tableutil을 찾을 수 없습니다."}));
+}
+
+TEST(CleanupTab, PreviewSettingsReachASeparateRun) {
+    tovi::test::TempDir dir;
+    Tab t;
+    t.add(picture(dir, "first.png", 200, 100));
+    t.add(picture(dir, "second.png", 200, 100));
+    t.box24.setChecked(true);
+    // The member turns the second file's page and sets its threshold in the shading preview.
+    t.run_dialog = [](PreviewDialog& d) {
+        d.show_next_image();
+        d.rotate_ccw();
+        static_cast<ShadingRemovalDialog&>(d).on_intensity_changed(150);
+        d.complete_removal();
+    };
+    t.tab->show_shading_settings_dialog();
+    ASSERT_TRUE(t.tab->records().shading_config);
+    EXPECT_EQ(t.tab->records().shading_config->page_intensities, (std::map<int, int>{{1, 150}}));
+
+    t.tab->start_file_processing();
+    QElapsedTimer clock;
+    clock.start();
+    while (t.boxes.shown.isEmpty() && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(t.boxes.shown.size(), 1);
+    EXPECT_TRUE(t.boxes.shown[0].startsWith("information|완료|")) << t.boxes.shown[0].toStdString();
+
+    const QDir out(QString::fromStdString((t.utility.path() / "토비토비유틸").string()));
+    const QStringList pdfs = out.entryList({"*.pdf"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pdfs.size(), 2) << pdfs.join(", ").toStdString();
+    const auto first = tovi::test::read_test_pdf(out.filePath(pdfs[0]).toStdString());
+    const auto second = tovi::test::read_test_pdf(out.filePath(pdfs[1]).toStdString());
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_GT(first[0].image_width, first[0].image_height);    // as scanned
+    EXPECT_GT(second[0].image_height, second[0].image_width);  // turned a quarter
 }
