@@ -21,7 +21,9 @@
 #include "support/standins.h"
 #include "support/test_env.h"
 #include "tests/builder/qt_app.h"
+#include "tests/hwp/hwp5_validator.h"
 #include "tests/hwp/hwp_test_util.h"
+#include "tests/hwp/rhwp_check.h"
 
 using namespace tovi;
 namespace fs = std::filesystem;
@@ -166,9 +168,13 @@ protected:
         return files.empty() ? fs::path() : files.front();
     }
 
+    // The saved file as the layer reads it back, after our validator and
+    // the independent reader have looked at it.
     static hwp::mem::Document reopen(const fs::path& path) {
         hwp::MemoryHwp again;
         EXPECT_TRUE(again.Open(path.string(), "HWP", ""));
+        EXPECT_EQ(hwp::test::validation_report(hwp::test::read_file(path)), "") << path;
+        if (hwp::test::reader_installed()) hwp::test::expect_reader_agrees(again.document(), path, path.string());
         return again.document();
     }
 

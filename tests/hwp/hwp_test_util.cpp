@@ -1,5 +1,7 @@
 #include "hwp/hwp_test_util.h"
 
+#include <unistd.h>
+
 #include <QString>
 #include <fstream>
 #include <sstream>
@@ -71,7 +73,8 @@ std::string shapes(const mem::Document& doc, int list, int para) {
 
 std::filesystem::path fresh_dir(const std::string& name) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("tovi_test_" + name);
+    // The process id keeps test runs of other builds on this machine out.
+    const fs::path dir = fs::temp_directory_path() / ("tovi_test_" + name + "_" + std::to_string(::getpid()));
     std::error_code ec;
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);  // a read-only leftover
     fs::remove_all(dir);

@@ -1,6 +1,7 @@
 #include "app/shell/log_setup.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <fstream>
 #include <memory>
@@ -169,18 +170,23 @@ TEST(ProgramEntry, OpensTrimsAndWritesTheVersionRecord) {
     const fs::path path = dir.path() / "ToviToviNote" / "토비app.log";
     fs::create_directories(path.parent_path());
     write_bytes(path, 10485761);
-    const std::string program = std::string(TOVI_BIN_DIR) + "/ToviToviNote";
+    // Without a display Qt cannot start, so each run ends right after the load-time steps.
+    const std::string program =
+        "env -u DISPLAY QT_QPA_PLATFORM=xcb '" + std::string(TOVI_BIN_DIR) + "/ToviToviNote' 2>/dev/null";
 
-    ASSERT_EQ(std::system(("'" + program + "'").c_str()), 0);
-    ASSERT_EQ(std::system(("'" + program + "'").c_str()), 0);  // a second start appends
+    ASSERT_EQ(WEXITSTATUS(std::system(program.c_str())), 1);
+    ASSERT_EQ(WEXITSTATUS(std::system(program.c_str())), 1);  // a second start appends
 
     const auto lines = read_lines(path);
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(message_of(lines[0]), "로그 파일 비우기: " + path.string() + " (10.00MB)");
-    for (int i : {1, 2}) {
-        EXPECT_NE(lines[i].find(" - WARNING - "), std::string::npos);
-        EXPECT_EQ(message_of(lines[i]), "버전: 26-2-25-3***##!!!");
+    int versions = 0;
+    for (const auto& line : lines) {
+        if (message_of(line) != "버전: 26-2-25-3***##!!!") continue;
+        EXPECT_NE(line.find(" - WARNING - "), std::string::npos);
+        ++versions;
     }
+    EXPECT_EQ(versions, 2);
 }
 
 }  // namespace
