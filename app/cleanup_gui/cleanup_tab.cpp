@@ -51,8 +51,6 @@ int pages_of(const QString& path) { return PreviewPages::from_files({s(path)}).c
 
 CleanupTab::CleanupTab(CleanupTabControls controls, CleanupTabSeams seams, QObject* parent)
     : QObject(parent), c_(controls), seams_(std::move(seams)) {
-    for (QCheckBox* box : {c_.checkBox_24, c_.checkBox_25, c_.checkBox_26})
-        if (box) connect(box, &QCheckBox::stateChanged, this, &CleanupTab::update_settings_button_state);
     update_settings_button_state();
 }
 
@@ -242,7 +240,11 @@ void CleanupTab::count_start() {
         count = value.get<long long>() + 1;
     else if (value.is_string() && !value.get<std::string>().empty())
         count = std::stoll(value.get<std::string>()) + 1;
-    seams_.query("UPDATE 태그토비토비노트회원 SET 유틸 = ? WHERE id = ?", Json::array({count, s(id)}));
+    const std::string update = "UPDATE 태그토비토비노트회원 SET 유틸 = ? WHERE id = ?";
+    if (seams_.write)
+        seams_.write(update, Json::array({count, s(id)}));
+    else
+        seams_.query(update, Json::array({count, s(id)}));
 }
 
 void CleanupTab::start_file_processing() {
@@ -273,6 +275,7 @@ void CleanupTab::start_file_processing() {
         auto* worker = new FileProcessWorker(files, options,
                                              seams_.worker_context ? seams_.worker_context() : WorkerContext{}, owner);
         file_process_worker_ = worker;
+        if (seams_.on_worker) seams_.on_worker(worker);
         if (records_.shading_config) worker->set_shading_config(records_.shading_config);
         if (records_.red_config) worker->set_red_config(records_.red_config);
         if (records_.handwriting_config) worker->set_handwriting_config(records_.handwriting_config);
@@ -333,6 +336,7 @@ void CleanupTab::dispose_worker() {
     }
     file_process_worker_->deleteLater();
     file_process_worker_ = nullptr;
+    if (seams_.on_worker) seams_.on_worker(nullptr);
 }
 
 void CleanupTab::on_file_process_finished(bool success, const QString& message) {

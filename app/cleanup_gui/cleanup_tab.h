@@ -50,12 +50,16 @@ struct CleanupTabSeams {
     MessageBoxes* boxes = nullptr;  // required
     // The gateway's query (mysqll): rows, or nothing on failure.
     std::function<std::optional<Json>(const std::string& sql, const Json& params)> query;
+    // The gateway's write; its outcome is not looked at. Empty: `query`.
+    std::function<void(const std::string& sql, const Json& params)> write;
     // The signed-in member: `id` and `고유번호` of the session.
     std::function<QPair<QString, long long>()> member;
     // The worker's surroundings (utility folder, vision settings).
     std::function<WorkerContext()> worker_context;
     // The handwriting preview's detection; empty: none (local search only).
     std::function<Detection(const cv::Mat&, int)> detector;
+    // Told of the run's worker when it starts, and of null once it is disposed.
+    std::function<void(FileProcessWorker*)> on_worker;
     // Runs a preview to its end; empty: its modal exec().
     std::function<void(PreviewDialog&)> run_dialog;
 };

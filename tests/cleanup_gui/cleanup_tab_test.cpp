@@ -74,6 +74,9 @@ struct Tab {
         };
         seams.run_dialog = [this](PreviewDialog& d) { run_dialog(d); };
         tab = std::make_unique<CleanupTab>(c, seams);
+        // As the window wires them.
+        for (QCheckBox* box : {&box24, &box25, &box26})
+            QObject::connect(box, &QCheckBox::stateChanged, tab.get(), &CleanupTab::update_settings_button_state);
     }
     void add(const std::string& path) {
         const QString p = QString::fromStdString(path);
