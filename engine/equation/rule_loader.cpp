@@ -42,11 +42,12 @@ Json EquationConverter::load_latex_replacements_from_web_and_bundle() {
     log::info("웹에서 토비LaTeX 변환 규칙 직접 로드 시도...");
     try {
         // Without a host the address cannot be reached; asking the resolver
-        // would only cost its time-out.
-        if (host.empty()) throw std::runtime_error("서버 주소가 설정되지 않았습니다: " + url);
-        const web::Response res = web::get(url, 5000);
-        if (!res.ok) throw std::runtime_error(res.error.empty() ? "응답 없음" : res.error);
-        if (!res.success()) throw std::runtime_error("HTTP 상태 " + std::to_string(res.status) + ": " + url);
+        // would only cost its time-out. No text names the address: the host
+        // is a setting.
+        if (host.empty()) throw std::runtime_error("서버 주소가 설정되지 않았습니다");
+        const web::Response res = web::get(url, web::kRuleSetTotalMs, web::kRuleSetCap);
+        if (!res.ok) throw std::runtime_error(res.kind.empty() ? "응답 없음" : res.kind);
+        if (!res.success()) throw std::runtime_error("HTTP 상태 " + std::to_string(res.status));
         Json doc = rules::parse_document(res.body, true);
         rules::check_shape(doc);
         log::info("웹에서 토비LaTeX 변환 규칙 로드 성공! 버전: " + rules::version_text(doc));

@@ -23,13 +23,11 @@ void set_fetch_limits(const FetchLimits& limits) {
 }
 
 Json fetch_result_document(const WebHost& web, const std::string& job_id) {
-    const std::string url = web.result_file_url(job_id);
     const web::Response reply = web.result_file(job_id);
-    if (!reply.ok) {
-        throw ConversionError("결과 파일을 받지 못했습니다: " + url + ": " + reply.error);
-    }
+    const std::string file = job_id + ".json";
+    if (!reply.ok) throw ConversionError("결과 파일을 받지 못했습니다: " + reply.kind + " (" + file + ")");
     if (!reply.success()) {
-        throw ConversionError("결과 파일을 받지 못했습니다 (HTTP " + std::to_string(reply.status) + "): " + url);
+        throw ConversionError("결과 파일을 받지 못했습니다 (HTTP " + std::to_string(reply.status) + "): " + file);
     }
     return parse_result_json(reply.body);
 }

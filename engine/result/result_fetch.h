@@ -9,19 +9,22 @@
 
 namespace tovi::result {
 
-// Limits of one download: connecting, and the whole exchange. A server that
-// never answers ends the conversion after these.
+// Limits of one download: connecting, the whole exchange and the body's
+// size. A server that never answers, or sends without end, ends the
+// conversion after these.
 struct FetchLimits {
     long connect_ms = 5000;
-    long total_ms = 60000;
+    long total_ms = web::kDownloadTotalMs;
+    std::size_t max_bytes = web::kResultFileCap;
 };
 FetchLimits fetch_limits();
 void set_fetch_limits(const FetchLimits& limits);
 
 // GET https://<host>/json/<job id>.json, verified against the host's CA
-// bundle. Throws ConversionError when no reply came (the transport's text),
-// when the status is 400 or more ("결과 파일을 받지 못했습니다 (HTTP 404): ..."),
-// or when the body is not JSON (or nested too deeply).
+// bundle. Throws ConversionError when no reply came (the kind of failure, e.g.
+// "응답이 너무 큼"), when the status is 400 or more ("결과 파일을 받지 못했습니다
+// (HTTP 404): <job id>.json"), or when the body is not JSON (or nested too
+// deeply). No text names the host: that is a setting.
 Json fetch_result_document(const WebHost& web, const std::string& job_id);
 
 }  // namespace tovi::result

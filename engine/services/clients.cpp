@@ -29,6 +29,7 @@ Clients Clients::process_default() {
     WebHostSettings web = c.web->settings();
     web.result_connect_ms = limits.connect_ms;
     web.result_total_ms = limits.total_ms;
+    web.result_max_bytes = limits.max_bytes;
     c.web = std::make_shared<WebHost>(web);
     return c;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -93,6 +94,47 @@ TEST_F(LogLocation, FallsBackToTemporaryFolderWhenTheFileCannotBeOpened) {
         EXPECT_EQ(tovi::shell::get_writable_log_path(), temp_log());
         EXPECT_TRUE(fs::is_regular_file(temp_log()));
     }
+}
+
+TEST_F(LogLocation, FallBackIsAnAbsolutePrivateFolderNeverReachedThroughLinks) {
+    fs::create_directories(at("tmp"));
+    fs::create_directories(at("elsewhere"));
+    const fs::path own = at("tmp") / ("tovitovinote-" + std::to_string(::geteuid())) / "토비app.log";
+    auto mode_of = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+
+    // No home at all: not the file-system root, the temporary folder.
+    point(std::nullopt, std::nullopt, "");
+    {
+        ScopedEnv no_home("HOME", std::nullopt);
+        EXPECT_EQ(tovi::shell::get_writable_log_path(), temp_log());
+        EXPECT_EQ(mode_of(temp_log().parent_path()), fs::perms::owner_all);
+    }
+
+    // A shared folder left open to others is closed.
+    fs::permissions(temp_log().parent_path(), fs::perms::all);
+    EXPECT_EQ(tovi::shell::get_writable_log_path(), temp_log());
+    EXPECT_EQ(mode_of(temp_log().parent_path()), fs::perms::owner_all);
+
+    // A planted link in place of the folder, or of the file, is passed over.
+    fs::remove_all(temp_log().parent_path());
+    fs::create_directory_symlink(at("elsewhere"), temp_log().parent_path());
+    EXPECT_EQ(tovi::shell::get_writable_log_path(), own);
+    EXPECT_TRUE(fs::is_empty(at("elsewhere")));
+    fs::remove(temp_log().parent_path());
+    fs::remove_all(own.parent_path());
+    fs::create_directories(temp_log().parent_path());
+    fs::create_symlink(at("elsewhere") / "victim.log", temp_log());
+    EXPECT_EQ(tovi::shell::get_writable_log_path(), own);
+    EXPECT_TRUE(fs::is_empty(at("elsewhere")));
+
+    // TMPDIR naming a missing folder: /tmp, never a folder under the working one.
+    point((at("plain_file") / "x").string(), std::nullopt, (at("plain_file") / "home").string());
+    std::ofstream(at("plain_file")) << "not a folder";
+    ScopedEnv missing_temp("TMPDIR", at("missing").string());
+    const fs::path path = tovi::shell::get_writable_log_path();
+    EXPECT_TRUE(path.is_absolute()) << path;
+    EXPECT_EQ(path.string().rfind("/tmp/tovitovinote", 0), 0u) << path;
+    EXPECT_FALSE(fs::exists(at("missing")));
 }
 
 TEST_F(LogLocation, OpenProcessLogAttachesTheFileOnce) {
