@@ -34,10 +34,9 @@ std::set<int> removal_candidates(const std::vector<TextBlock>& blocks, double th
     return ids;
 }
 
-cv::Mat rotate_page_image(const cv::Mat& page, double angle) {
-    if (angle == 0) return page.clone();
-    const double w = page.cols;
-    const double h = page.rows;
+cv::Mat page_rotation_matrix(cv::Size size, double angle, cv::Size& turned) {
+    const double w = size.width;
+    const double h = size.height;
     const double theta = angle * (M_PI / 180.0);
     const double s = std::sin(theta);
     const double c = std::cos(theta);
@@ -46,8 +45,16 @@ cv::Mat rotate_page_image(const cv::Mat& page, double angle) {
     cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(static_cast<float>(w / 2), static_cast<float>(h / 2)), angle, 1.0);
     m.at<double>(0, 2) += new_w / 2.0 - w / 2.0;
     m.at<double>(1, 2) += new_h / 2.0 - h / 2.0;
+    turned = cv::Size(new_w, new_h);
+    return m;
+}
+
+cv::Mat rotate_page_image(const cv::Mat& page, double angle) {
+    if (angle == 0) return page.clone();
+    cv::Size turned;
+    const cv::Mat m = page_rotation_matrix(page.size(), angle, turned);
     cv::Mat out;
-    cv::warpAffine(page, out, m, cv::Size(new_w, new_h), cv::INTER_LINEAR, cv::BORDER_CONSTANT, kWhite);
+    cv::warpAffine(page, out, m, turned, cv::INTER_LINEAR, cv::BORDER_CONSTANT, kWhite);
     return out;
 }
 

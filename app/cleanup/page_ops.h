@@ -23,6 +23,10 @@ namespace tovi::cleanup {
 // Angle 0 gives an unchanged copy.
 cv::Mat rotate_page_image(const cv::Mat& page, double angle);
 
+// The 2 x 3 matrix rotate_page_image turns a picture of `size` with; `turned`
+// receives the enlarged canvas size.
+cv::Mat page_rotation_matrix(cv::Size size, double angle, cv::Size& turned);
+
 // Red ink lighter than `black_thresh` (grey value) turns white; dark strokes
 // under or next to red ink turn pure black.
 cv::Mat process_remove_red_ink(const cv::Mat& page, int black_thresh = 90);

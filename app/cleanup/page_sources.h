@@ -46,11 +46,31 @@ struct PdfRenderOptions {
 int render_pdf_pages(const std::string& path, const PdfRenderOptions& options,
                      const std::function<void(cv::Mat page)>& on_page);
 
+// A page of a PDF that has an area: its 0-based index in the document and its
+// size in pixels when rendered at the asked resolution.
+struct PdfPageSize {
+    int index = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The sizes of the PDF's pages at `dpi` without rendering them; pages whose box
+// has no area are left out. Throws like render_pdf_pages.
+std::vector<PdfPageSize> pdf_page_sizes(const std::string& path, int dpi);
+
+// Renders the page with 0-based `index` of the PDF at `dpi` (RGB, no alpha).
+// Throws when the file cannot be opened or the page cannot be rendered.
+cv::Mat render_pdf_page(const std::string& path, int index, int dpi);
+
 // The first frame of the picture at `path` as a page image. Transparent
 // pictures (RGBA, grey with alpha, palettes) are laid over white; 16-bit
 // samples become 8-bit; EXIF orientation is not applied. Throws when the file
 // cannot be decoded or its header claims more than kMaxPictureBytes at 3 bytes a pixel.
 cv::Mat load_picture(const std::string& path);
+
+// The size of the picture at `path` from its header (decoded when the format
+// tells none), without keeping the pixels. Throws like load_picture.
+cv::Size picture_size(const std::string& path);
 
 // Kind of a listed file by its lower-cased extension.
 enum class FileKind { pdf, picture, other };

@@ -71,9 +71,11 @@ cv::Mat to_page_image(fz_context* ctx, fz_pixmap* pix) {
 
 }  // namespace
 
-int render_pdf_pages(const std::string& path, const PdfRenderOptions& options,
-                     const std::function<void(cv::Mat page)>& on_page) {
-    Session s;
+namespace {
+
+// Opens the document at `path` in `s` and returns its page count; throws the
+// caller-facing error when MuPDF cannot open it or it is locked.
+int open_document(Session& s, const std::string& path) {
     s.ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
     if (!s.ctx) throw PageSourceError("PDF 열기 실패 (" + path + "): MuPDF를 준비할 수 없습니다");
 
@@ -95,6 +97,76 @@ int render_pdf_pages(const std::string& path, const PdfRenderOptions& options,
     fz_catch(s.ctx) { failure = fz_caught_message(s.ctx); }
     if (!failure.empty()) throw PageSourceError("PDF 열기 실패 (" + path + "): " + failure);
     if (locked) throw PageSourceError("PDF 열기 실패 (" + path + "): 암호로 보호된 문서입니다");
+    return count;
+}
+
+}  // namespace
+
+std::vector<PdfPageSize> pdf_page_sizes(const std::string& path, int dpi) {
+    Session s;
+    const int count = open_document(s, path);
+    std::vector<PdfPageSize> out;
+    std::string failure;
+    const float zoom = static_cast<float>(dpi / 72.0);
+    for (int i = 0; i < count; ++i) {
+        fz_page* page = nullptr;
+        fz_irect r{0, 0, 0, 0};
+        bool empty_box = false;
+        fz_var(page);
+        fz_try(s.ctx) {
+            page = fz_load_page(s.ctx, s.doc, i);
+            const fz_rect box = fz_bound_page(s.ctx, page);
+            if (!(box.x1 - box.x0 > 0) || !(box.y1 - box.y0 > 0))
+                empty_box = true;
+            else
+                r = fz_round_rect(fz_transform_rect(box, fz_scale(zoom, zoom)));
+        }
+        fz_always(s.ctx) { fz_drop_page(s.ctx, page); }
+        fz_catch(s.ctx) { failure = fz_caught_message(s.ctx); }
+        if (!failure.empty())
+            throw PageSourceError("PDF " + std::to_string(i + 1) + "쪽 읽기 실패 (" + path + "): " + failure);
+        if (!empty_box) out.push_back({i, r.x1 - r.x0, r.y1 - r.y0});
+    }
+    return out;
+}
+
+cv::Mat render_pdf_page(const std::string& path, int index, int dpi) {
+    Session s;
+    const int count = open_document(s, path);
+    if (index < 0 || index >= count)
+        throw PageSourceError("PDF " + std::to_string(index + 1) + "쪽이 없습니다 (" + path + ")");
+    fz_page* page = nullptr;
+    fz_pixmap* pix = nullptr;
+    std::string failure;
+    fz_var(page);
+    fz_var(pix);
+    fz_try(s.ctx) {
+        page = fz_load_page(s.ctx, s.doc, index);
+        const float zoom = static_cast<float>(dpi / 72.0);
+        pix = fz_new_pixmap_from_page(s.ctx, page, fz_scale(zoom, zoom), fz_device_rgb(s.ctx), 0);
+    }
+    fz_always(s.ctx) { fz_drop_page(s.ctx, page); }
+    fz_catch(s.ctx) { failure = fz_caught_message(s.ctx); }
+    if (!failure.empty())
+        throw PageSourceError("PDF " + std::to_string(index + 1) + "쪽 렌더링 실패 (" + path + "): " + failure);
+    cv::Mat image;
+    try {
+        image = to_page_image(s.ctx, pix);
+    } catch (...) {
+        fz_drop_pixmap(s.ctx, pix);
+        throw;
+    }
+    fz_drop_pixmap(s.ctx, pix);
+    if (image.empty())
+        throw PageSourceError("PDF " + std::to_string(index + 1) + "쪽 렌더링 실패 (" + path + "): 빈 그림");
+    return image;
+}
+
+int render_pdf_pages(const std::string& path, const PdfRenderOptions& options,
+                     const std::function<void(cv::Mat page)>& on_page) {
+    Session s;
+    const int count = open_document(s, path);
+    std::string failure;
 
     int delivered = 0;
     for (int i = 0; i < count; ++i) {

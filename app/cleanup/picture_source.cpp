@@ -20,6 +20,22 @@ FileKind file_kind(const std::string& name) {
     return FileKind::other;
 }
 
+cv::Size picture_size(const std::string& path) {
+    QImageReader reader(QString::fromStdString(path));
+    reader.setAutoTransform(false);
+    QSize size = reader.size();
+    if (!size.isValid()) {
+        // A format whose reader gives no size without decoding.
+        const QImage image = reader.read();
+        if (image.isNull()) throw PageSourceError("그림을 읽을 수 없습니다: " + reader.errorString().toStdString());
+        size = image.size();
+    }
+    if (static_cast<long long>(size.width()) * size.height() * 3 > kMaxPictureBytes)
+        throw PageSourceError("그림이 너무 큽니다: " + std::to_string(size.width()) + "x" +
+                              std::to_string(size.height()));
+    return {size.width(), size.height()};
+}
+
 cv::Mat load_picture(const std::string& path) {
     const QString qpath = QString::fromStdString(path);
     QImageReader reader(qpath);

@@ -24,14 +24,6 @@ void WindowClass::pwch() {}
 void WindowClass::start_macro_process(const QString&) {}
 void WindowClass::on_tab_changed(int) {}
 void WindowClass::show_payment_options(const QString&) {}
-void WindowClass::start_file_processing() {}
-void WindowClass::clear_tableutil() {}
-void WindowClass::move_tableutil_row_up() {}
-void WindowClass::move_tableutil_row_down() {}
-void WindowClass::show_shading_settings_dialog() {}
-void WindowClass::show_red_settings_dialog() {}
-void WindowClass::show_handwriting_settings_dialog() {}
-void WindowClass::update_settings_button_state() {}
 void WindowClass::errr(int) {}
 void WindowClass::dirfind() {}
 void WindowClass::run_system_test() {}

@@ -60,9 +60,7 @@ void WindowClass::setup_advanced_ui() {
 
 void WindowClass::setup_pdf_upload_buttons() {
     try {
-        shading_config.reset();
-        red_config.reset();
-        handwriting_config.reset();
+        make_cleanup_tab();
         pdfup_set(1);
         using P = QPushButton;
         wire<P>("pushButton_3", &QAbstractButton::clicked, [this] { pdfup_set(1); });

@@ -31,6 +31,10 @@ class QLabel;
 class QCloseEvent;
 class QShowEvent;
 
+namespace tovi::cleanup {
+class CleanupTab;
+}
+
 namespace tovi::app {
 
 class SqlWorker;
@@ -146,7 +150,8 @@ public:
     bool is_err = false;
     std::optional<QStringList> cached_hwp_fonts;
     QMovie* movie1 = nullptr;
-    std::optional<Json> shading_config, red_config, handwriting_config;
+    // Tab 1: its controls, the preview records and the run (app/mainwin/cleanup.cpp).
+    cleanup::CleanupTab* cleanup_tab = nullptr;
     WorkerHandle file_process_worker;
     QPointer<QTimer> highlight_timer;
     int highlight_count = 0;
@@ -174,6 +179,7 @@ private:
         if (auto* widget = w<W>(name)) connect(widget, signal, this, slot);
     }
     void set_page(int page);
+    void make_cleanup_tab();
     void set_window_icon_for_mode();
 
     bool _lazy_initialized = false;

@@ -1,0 +1,58 @@
+#include "app/cleanup_gui/preview_pages.h"
+
+#include "app/cleanup/page_sources.h"
+#include "platform/log/process_log.h"
+
+namespace tovi::cleanup {
+
+PreviewPages::PreviewPages(std::vector<std::pair<cv::Mat, int>> pages) {
+    for (auto& [image, number] : pages) {
+        cv::Mat held = image;
+        add(number, held.size(), [held] { return held; });
+    }
+}
+
+PreviewPages PreviewPages::from_files(const std::vector<std::string>& paths) {
+    constexpr int kDpi = 150;
+    PreviewPages out;
+    for (const auto& path : paths) {
+        const FileKind kind = file_kind(path);
+        if (kind == FileKind::other) continue;
+        try {
+            if (kind == FileKind::pdf) {
+                for (const PdfPageSize& p : pdf_page_sizes(path, kDpi)) {
+                    const int index = p.index;
+                    out.add(out.count(), cv::Size(p.width, p.height),
+                            [path, index] { return render_pdf_page(path, index, kDpi); });
+                }
+            } else {
+                out.add(out.count(), picture_size(path), [path] { return load_picture(path); });
+            }
+        } catch (const std::exception& e) {
+            log::error("이미지 로드 오류 (" + path + "): " + e.what());
+        }
+    }
+    return out;
+}
+
+void PreviewPages::add(int number, cv::Size size, Loader loader) {
+    entries_.push_back({number, size, std::move(loader)});
+}
+
+cv::Mat PreviewPages::page(int index) {
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+        if (it->first == index) {
+            auto hit = *it;
+            kept_.erase(it);
+            kept_.push_front(hit);
+            return hit.second;
+        }
+    }
+    cv::Mat image = entries_.at(index).loader();
+    if (image.empty()) throw PageSourceError("빈 페이지입니다");
+    kept_.emplace_front(index, image);
+    while (kept_.size() > kKept) kept_.pop_back();
+    return image;
+}
+
+}  // namespace tovi::cleanup

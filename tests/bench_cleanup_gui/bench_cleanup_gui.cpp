@@ -1,0 +1,78 @@
+// The previews' speed on the offscreen platform:
+// - one slider step (operation, turn, rescale onto a 1000 x 700 canvas) on a
+//   150-dpi A4 scan, for shading and red ink; target under 100 ms;
+// - opening a preview over a 200-page PDF up to its first painted page.
+//
+//   build-release/bin/bench_cleanup_gui
+//
+// Exits 1 when a slider step misses the target.
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSlider>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "app/cleanup_gui/interactive_canvas.h"
+#include "app/cleanup_gui/threshold_dialogs.h"
+#include "cleanup/pdf_fixtures.h"
+#include "cleanup/synthetic_page.h"
+
+using namespace tovi::cleanup;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// Median of `runs` slider steps, each ending with the canvas painted.
+double slider_step_ms(ThresholdDialog& dlg, int low, int high, int runs = 15) {
+    dlg.canvas()->resize(1000, 700);
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = Clock::now();
+        dlg.slider()->setValue(i % 2 ? low : high);
+        dlg.canvas()->grab();
+        ms.push_back(ms_since(t0));
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    const cv::Mat page = tovi::test::synthetic_scan_page(1240, 1754);
+    CleanupOwner owner;
+    owner.rotation_angles = RotationAngles{{0, 90}};  // every step also turns the page
+
+    ShadingRemovalDialog shading(PreviewPages({{page, 0}}), "음영 제거 설정", &owner);
+    const double shading_ms = slider_step_ms(shading, 180, 220);
+    RedRemovalDialog red(PreviewPages({{page, 0}}), "빨강색 제거 설정", &owner);
+    const double red_ms = slider_step_ms(red, 40, 100);
+    std::printf("slider step on a 1240x1754 page turned 90, canvas 1000x700 (median of 15):\n");
+    std::printf("  shading %.1f ms, red ink %.1f ms (target < 100 ms)\n", shading_ms, red_ms);
+
+    namespace fs = std::filesystem;
+    const fs::path pdf = fs::temp_directory_path() / ("tovi_bench_preview_" + std::to_string(::getpid()) + ".pdf");
+    std::vector<tovi::test::PdfPageSpec> pages(200, tovi::test::PdfPageSpec{595, 842, "0 0 0 rg 50 50 400 600 re f"});
+    tovi::test::write_test_pdf(pdf.string(), pages);
+    const auto t0 = Clock::now();
+    PreviewPages list = PreviewPages::from_files({pdf.string()});
+    const double listed = ms_since(t0);
+    ShadingRemovalDialog big(std::move(list), "음영 제거 설정", nullptr);
+    big.canvas()->resize(1000, 700);
+    big.canvas()->grab();
+    const double first_paint = ms_since(t0);
+    std::printf("200-page PDF: pages listed in %.1f ms, first page painted after %.1f ms\n", listed, first_paint);
+    fs::remove(pdf);
+    return shading_ms < 100 && red_ms < 100 ? 0 : 1;
+}
