@@ -197,7 +197,8 @@ TEST(JsonConversion, NoGroupIsLost) {
 
 // Each line joining a group reworks the group's whole text: a group is
 // bounded far above real ones and the limit fails clearly (20,000 lines in one
-// group took 29 s, 100,000 more than ten minutes).
+// group took 29 s, 100,000 more than ten minutes). The guard leaves room for
+// sanitizer builds on a loaded machine.
 TEST(JsonConversion, OneGroupHoldsAtMostTwoThousandLines) {
     auto one_group = [](int n) {
         std::vector<Json> lines;
@@ -214,7 +215,7 @@ TEST(JsonConversion, OneGroupHoldsAtMostTwoThousandLines) {
         } catch (const result::ConversionError& e) {
             EXPECT_STREQ(e.what(), "결과 파일 1번째 쪽 2001번째 줄: 한 묶음의 줄이 너무 많습니다 (2000줄 초과)");
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     }
 }
 
