@@ -2,7 +2,6 @@
 #include <stdexcept>
 
 #include "engine/equation/equation_converter.h"
-#include "engine/services/web_client.h"
 #include "platform/log/process_log.h"
 
 namespace tovi::eq {
@@ -37,14 +36,14 @@ EquationConverter::EquationConverter(const JobFields& fields, Clients clients)
 Json EquationConverter::load_latex_replacements_from_web_and_bundle() {
     if (_cached_latex_data && !_cached_latex_data->empty()) return *_cached_latex_data;
 
-    const std::string host = rules::rule_set_host();
-    const std::string url = web::host_url(host, std::string(rules::kWebPath));
+    const WebHost& web = *clients_.web;
+    const std::string url = web.url(WebHost::kRuleSetPath);
     log::info("웹에서 토비LaTeX 변환 규칙 직접 로드 시도...");
     try {
         // Without a host the address cannot be reached; asking the resolver
         // would only cost its time-out.
-        if (host.empty()) throw std::runtime_error("서버 주소가 설정되지 않았습니다: " + url);
-        const web::Response res = web::get(url, 5000);
+        if (web.host().empty()) throw std::runtime_error("서버 주소가 설정되지 않았습니다: " + url);
+        const web::Response res = web.rule_set();
         if (!res.ok) throw std::runtime_error(res.error.empty() ? "응답 없음" : res.error);
         if (!res.success()) throw std::runtime_error("HTTP 상태 " + std::to_string(res.status) + ": " + url);
         Json doc = rules::parse_document(res.body, true);
@@ -57,7 +56,7 @@ Json EquationConverter::load_latex_replacements_from_web_and_bundle() {
     }
 
     try {
-        Json doc = rules::read_document_file(rules::rule_set_data_folder() / std::string(rules::kFileName));
+        Json doc = rules::read_document_file(clients_.data_folder / std::string(rules::kFileName));
         log::info("번들된 토비LaTeX 변환 규칙 사용! 버전: " + rules::version_text(doc));
         _cached_latex_data = doc;
         return doc;

@@ -8,15 +8,9 @@
 #include <stdexcept>
 
 #include "engine/core/regex.h"
-#include "engine/services/engine_settings.h"
-#include "engine/services/files.h"
 
 namespace tovi::rules {
 namespace {
-
-std::mutex g_mutex;
-std::optional<std::string> g_host;
-std::optional<std::filesystem::path> g_data_folder;
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
@@ -39,32 +33,6 @@ bool plain_math_name(const Text& name) {
 }
 
 }  // namespace
-
-std::string rule_set_host() {
-    {
-        std::lock_guard lock(g_mutex);
-        if (g_host) return *g_host;
-    }
-    return settings::FTPUR();
-}
-
-void set_rule_set_host(const std::optional<std::string>& host) {
-    std::lock_guard lock(g_mutex);
-    g_host = host;
-}
-
-std::filesystem::path rule_set_data_folder() {
-    {
-        std::lock_guard lock(g_mutex);
-        if (g_data_folder) return *g_data_folder;
-    }
-    return data_folder();
-}
-
-void set_rule_set_data_folder(const std::optional<std::filesystem::path>& folder) {
-    std::lock_guard lock(g_mutex);
-    g_data_folder = folder;
-}
 
 Json parse_document(std::string_view bytes, bool accept_bom) {
     if (bytes.substr(0, kBom.size()) == kBom) {

@@ -17,7 +17,7 @@
 // this header holds the parts that need no worker: reading and checking a
 // document, and the prepared tables that apply rules without converting JSON
 // text at every call. Everything here is safe to use from several threads on
-// distinct objects; the two source settings are guarded.
+// distinct objects.
 
 #include <cstdint>
 #include <filesystem>
@@ -34,20 +34,9 @@ namespace tovi::rules {
 inline constexpr std::string_view kFileName = "latex_replacements_26.json";
 inline constexpr std::string_view kWebPath = "/latex/latex_replacements_26.json";
 
-// The web host the rule set is downloaded from ("host" or "host:port"): the
-// engine setting FTPUR unless a test or tool set another one. An empty host
-// gives an address that cannot be reached, so loading falls through to the
-// shipped copy. std::nullopt goes back to the setting.
-std::string rule_set_host();
-void set_rule_set_host(const std::optional<std::string>& host);
-
-// The folder the shipped copy lies in: the engine's data folder unless a
-// test or tool set another one (std::nullopt goes back to it).
-std::filesystem::path rule_set_data_folder();
-void set_rule_set_data_folder(const std::optional<std::filesystem::path>& folder);
-
 // Parses a rule-set document from UTF-8 bytes. Member order is kept and the
-// duplicate-name rule above applies. A leading byte-order mark is refused
+// duplicate-name rule above applies; nesting deeper than kMaxJsonDepth is
+// refused. A leading byte-order mark is refused
 // unless `accept_bom` (the download accepts one; files do not). Throws
 // std::runtime_error naming what is wrong.
 Json parse_document(std::string_view bytes, bool accept_bom);

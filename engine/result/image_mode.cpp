@@ -52,7 +52,7 @@ std::pair<Text, int> ResultConverter::json이미지변환_문서(const Json& 문
     const Pos start = result::choice_tail_start(text);
     if (start >= 0) {
         Text tail = slice(text, start);
-        if (!result::remove_line_breaks(tail)) result::report_runaway(f_.pdfid);
+        if (!result::remove_line_breaks(tail)) clients_.gateway->report_runaway(f_.pdfid, "1");
         text = slice(text, 0, start) + lay_out_image_choices(std::move(tail));
     }
     return {text, 1};

@@ -5,7 +5,6 @@
 #include "engine/result/markup.h"
 #include "engine/result/ocr_json.h"
 #include "engine/result/result_converter.h"
-#include "engine/services/engine_settings.h"
 
 namespace tovi::result {
 namespace {
@@ -25,7 +24,7 @@ std::string link_width_text(const Json& pagew) {
 Text ResultConverter::rewrite_ocr_line(const Text& line, const Json& font_size, const Json& region, const Json& pagew,
                                        const std::optional<std::string>& 주크기, double 폰트비율) {
     Text text = replace(line, U"$$", U"$");
-    const Text prefix = u32(settings::MATHPI());
+    const Text prefix = u32(clients_.web->settings().picture_prefix);
     if (!prefix.empty()) text = replace(text, prefix, markup::kImageHost);
     text = result::unwrap_tables(std::move(text));
     text = result::unwrap_figures(std::move(text));

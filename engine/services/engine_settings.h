@@ -23,8 +23,9 @@
 // set, else resource_path("cacert.pem") when that file exists, else the
 // system's default store.
 //
-// The constants do not change after load (only tests point them elsewhere);
-// they may be read from any thread.
+// The constants do not change after load; they may be read from any thread.
+// Code reaches the services through clients built from them (clients.h),
+// and tests build their own clients instead of changing these.
 
 #include <filesystem>
 #include <string>
@@ -65,12 +66,11 @@ Constants read_vault(const std::filesystem::path& module_path);
 
 // The CA bundle chosen as described above ("" for the default store).
 std::string chosen_ca_bundle();
+// The bundle chosen at load.
+std::string ca_bundle();
 
-// The whole load-time set-up: read_vault(module_path), fix the constants,
-// web::set_ca_bundle(chosen_ca_bundle()).
+// The whole load-time set-up: read_vault(module_path), then fix the
+// constants and chosen_ca_bundle().
 void run_load_setup(const std::filesystem::path& module_path);
-
-// Points the constants elsewhere (tests).
-void set_for_tests(const Constants& values);
 
 }  // namespace tovi::settings

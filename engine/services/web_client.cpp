@@ -8,17 +8,6 @@
 namespace tovi::web {
 namespace {
 
-// Function-local so that the engine's load-time set-up may use it before
-// this file's own statics would be built.
-struct CaBundle {
-    std::mutex mutex;
-    std::string path;
-};
-CaBundle& ca() {
-    static CaBundle c;
-    return c;
-}
-
 void global_init() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -77,16 +66,6 @@ bool is_https(const std::string& url) { return url.rfind("https://", 0) == 0 || 
 
 }  // namespace
 
-void set_ca_bundle(const std::string& path) {
-    std::lock_guard lock(ca().mutex);
-    ca().path = path;
-}
-
-std::string ca_bundle() {
-    std::lock_guard lock(ca().mutex);
-    return ca().path;
-}
-
 std::string host_url(const std::string& host, const std::string& path) { return "https://" + host + path; }
 
 std::string path_segment(const std::string& text) {
@@ -122,7 +101,7 @@ Response perform(const Request& req) {
         return res;
     }
     const std::string first_host = host_of(url);
-    const std::string bundle = req.ca_bundle ? *req.ca_bundle : ca_bundle();
+    const std::string& bundle = req.ca_bundle;
     for (int hop = 0; hop <= 5; ++hop) {
         CURL* c = curl_easy_init();
         if (!c) {
@@ -201,20 +180,11 @@ Response perform(const Request& req) {
     return res;
 }
 
-Response get(const std::string& url, long timeout_ms) {
+Response get(const std::string& url, const std::string& ca_bundle, long timeout_ms) {
     Request r;
     r.url = url;
     r.timeout_ms = timeout_ms;
-    return perform(r);
-}
-
-Response post_json(const std::string& url, const std::string& json, long timeout_ms) {
-    Request r;
-    r.url = url;
-    r.method = "POST";
-    r.body = json;
-    r.headers = {"Content-Type: application/json"};
-    r.timeout_ms = timeout_ms;
+    r.ca_bundle = ca_bundle;
     return perform(r);
 }
 

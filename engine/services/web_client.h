@@ -1,12 +1,11 @@
 #pragma once
 // Blocking HTTPS exchanges for the engine's workers (libcurl underneath).
 //
-// Every request verifies the server against the process CA bundle; nothing
-// here turns verification off. Redirects are followed only to https on the
-// same host, at most five times. Safe to call from several threads at once;
-// each call blocks its thread for the whole exchange.
+// Every request verifies the server against the CA bundle it names (the
+// clients pass the one chosen at load); nothing here turns verification off. Redirects are followed only to https on
+// the same host, at most five times. Safe to call from several threads at once; each call blocks its thread for the
+// whole exchange.
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,19 +29,11 @@ struct Request {
     long timeout_ms = 5000;            // whole exchange; 0 means no limit
     long connect_timeout_ms = 5000;    // connection and TLS handshake
     long stall_timeout_ms = 0;         // gives up when no data moved for this long; 0 means off
-    // The CA bundle to verify against; none means the process bundle below,
-    // "" libcurl's built-in default store.
-    std::optional<std::string> ca_bundle;
+    std::string ca_bundle;             // the CA bundle to verify against; "" for libcurl's built-in default store
 };
 
 Response perform(const Request& request);
-Response get(const std::string& url, long timeout_ms = 5000);
-Response post_json(const std::string& url, const std::string& json, long timeout_ms = 5000);
-
-// The CA bundle every request verifies against. Empty means libcurl's
-// built-in default store.
-void set_ca_bundle(const std::string& path);
-std::string ca_bundle();
+Response get(const std::string& url, const std::string& ca_bundle, long timeout_ms = 5000);
 
 // "https://" + host + path, for settings that hold a bare host name.
 std::string host_url(const std::string& host, const std::string& path);

@@ -7,13 +7,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "hwp/hwp_test_util.h"
 #include "platform/hwp/document_file.h"
 #include "platform/hwp/memory/memory_hwp.h"
 #include "platform/hwp/templates.h"
+#include "tests/support/hwp_support.h"
 
 using namespace tovi::hwp;
-using namespace tovi::hwp::test;
+using namespace tovi::test;
 namespace fs = std::filesystem;
 
 namespace {

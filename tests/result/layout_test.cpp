@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/result/ocr_json.h"
-#include "tests/result/result_support.h"
+#include "tests/support/result_support.h"
 
 using namespace tovi;
-using namespace tovi::testing;
+using namespace tovi::test;
 
 namespace {
 
@@ -45,8 +45,9 @@ TEST(JsonConversion, DominantSizeTiesGoToTheFirstMet) {
         {"large first", 24, 12, {R"(abcd\n)", R"(\n\:f<5>>efghf>>\n)"}},
     };
     for (const auto& c : cases) {
-        const Json doc = document({page(1, 1000, {line("abcd", c.first_size, 0, 10, 0, 300, c.first_size),
-                                                  line("efgh", c.second_size, 0, 10, c.first_size + 40, 300, 10)})});
+        const Json doc = document({page(1, 1000,
+                                        {line("abcd", c.first_size, 0, 10, 0, 300, c.first_size),
+                                         line("efgh", c.second_size, 0, 10, c.first_size + 40, 300, 10)})});
         EXPECT_EQ(texts8(convert(doc).first), c.want) << c.name;
     }
 }
@@ -59,7 +60,9 @@ TEST(JsonConversion, ProblemGapAndColumnBorders) {
         int 글통;
         double distance;  // from the first line's bottom to the second line's top
         size_t groups;
-    } gaps[] = {{"equal to the gap", 0, 28, 1}, {"one unit more", 0, 29, 2}, {"글통: equal", 1, 64, 1},
+    } gaps[] = {{"equal to the gap", 0, 28, 1},
+                {"one unit more", 0, 29, 2},
+                {"글통: equal", 1, 64, 1},
                 {"글통: one more", 1, 65, 2}};
     for (const auto& c : gaps) {
         const Json doc = document({page(1, 1000, {at("a", 0), at("b", 20 + c.distance)})});
@@ -70,9 +73,8 @@ TEST(JsonConversion, ProblemGapAndColumnBorders) {
         const char* 단;
         int percent;
         int tab;
-    } columns[] = {{"2", 45, 1}, {"2", 46, 2}, {"3", 30, 1}, {"3", 31, 2}, {"3", 60, 2}, {"3", 61, 3},
-                   {"4", 23, 1}, {"4", 24, 2}, {"4", 47, 2}, {"4", 48, 3}, {"4", 71, 3}, {"4", 72, 4},
-                   {"1", 90, 1}, {"5", 90, 1}};
+    } columns[] = {{"2", 45, 1}, {"2", 46, 2}, {"3", 30, 1}, {"3", 31, 2}, {"3", 60, 2}, {"3", 61, 3}, {"4", 23, 1},
+                   {"4", 24, 2}, {"4", 47, 2}, {"4", 48, 3}, {"4", 71, 3}, {"4", 72, 4}, {"1", 90, 1}, {"5", 90, 1}};
     for (const auto& c : columns) {
         const Json doc = document({page(1, 1000, {at("a", 0, c.percent * 10)})});
         const auto groups = convert(doc, {.단 = c.단}).first;
@@ -91,11 +93,8 @@ TEST(JsonConversion, LineJoinsByCentreDistance) {
     } cases[] = {
         {false, 19, R"(ab\n)"},   // one visual row: the row join goes at the end
         {false, 20, R"(a b\n)"},  // lines of one paragraph keep their words apart
-        {false, 50, R"(a b\n)"},
-        {false, 51, R"(a\pb\n)"},
-        {true, 19, R"(ab\n)"},
-        {true, 20, R"(a b\n)"},
-        {true, 21, R"(a\pb\n)"},
+        {false, 50, R"(a b\n)"}, {false, 51, R"(a\pb\n)"}, {true, 19, R"(ab\n)"},
+        {true, 20, R"(a b\n)"},  {true, 21, R"(a\pb\n)"},
     };
     for (const auto& c : cases) {
         const Json doc = document({page(1, 1000, {at("a", 0), at("b", c.distance)})});
@@ -124,16 +123,16 @@ TEST(JsonConversion, PagesHandwritingAndColumnIndicator) {
 
     // 손글: the handwritten first line forms no group and moves nothing, but
     // counts for 예측단 and for the dominant size (30, so size 20 gets a block).
-    const Json hand = document({page(1, 1000, {line("손으로 쓴 긴 풀이 줄", 30, 1, 600, 0, 300, 30, true),
-                                               line("a", 20, 0, 10, 40, 300, 20), line("b", 20, 0, 10, 65, 300, 20),
-                                               line("c", 20, 0, 10, 90, 300, 20, 1)})});
+    const Json hand =
+        document({page(1, 1000,
+                       {line("손으로 쓴 긴 풀이 줄", 30, 1, 600, 0, 300, 30, true), line("a", 20, 0, 10, 40, 300, 20),
+                        line("b", 20, 0, 10, 65, 300, 20), line("c", 20, 0, 10, 90, 300, 20, 1)})});
     const auto [groups, 예측단] = convert(hand, {.worker = {.손글 = true}});
     EXPECT_EQ(예측단, 1);
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].second[0].tab, 1);
     EXPECT_EQ(groups[0].second[0].ty, 40);
-    EXPECT_EQ(tokens(groups[0].second[0].text),
-              (Tokens{"\\:f<6>>", "a", "f>>", " ", "\\:f<6>>", "b", "f>>", "\\n"}));
+    EXPECT_EQ(tokens(groups[0].second[0].text), (Tokens{"\\:f<6>>", "a", "f>>", " ", "\\:f<6>>", "b", "f>>", "\\n"}));
     // Without 손글 the handwritten line opens the page's first group, in column 2.
     const auto all = convert(hand).first;
     ASSERT_EQ(all.size(), 2u);
@@ -149,9 +148,9 @@ TEST(JsonConversion, PagesHandwritingAndColumnIndicator) {
 TEST(JsonConversion, OrderingAndFinishing) {
     // Page 2 opens column 2 first; column 1 still comes first.
     const Json doc = document({page(1, 2100, {line("$x$ 이다", 20, 0, 10, 0, 300, 20)}),
-                               page(2, 2100, {line("오른쪽", 20, 1, 1500, 0, 300, 20),
-                                              line("왼쪽", 20, 0, 10, 0, 300, 20),
-                                              line("아래", 20, 0, 10, 220, 300, 20)})});
+                               page(2, 2100,
+                                    {line("오른쪽", 20, 1, 1500, 0, 300, 20), line("왼쪽", 20, 0, 10, 0, 300, 20),
+                                     line("아래", 20, 0, 10, 220, 300, 20)})});
     struct Case {
         bool 작페;
         std::vector<std::string> want;
@@ -169,8 +168,8 @@ TEST(JsonConversion, OrderingAndFinishing) {
 
     // Endnotes lead every group; an escaped dollar keeps its blank as it is;
     // a paragraph mark inside an equation is a LaTeX command, not a break.
-    const Json more = document({page(1, 1000, {line("가격 \\$ 5 와 $a \\neq b$", 20, 0, 10, 0, 300, 20),
-                                               line("다음", 20, 0, 10, 60, 300, 20)})});
+    const Json more = document({page(
+        1, 1000, {line("가격 \\$ 5 와 $a \\neq b$", 20, 0, 10, 0, 300, 20), line("다음", 20, 0, 10, 60, 300, 20)})});
     EXPECT_EQ(texts8(convert(more, {.worker = {.sp = 10}, .미주 = 1}).first),
               std::vector<std::string>{R"(\미주가격 \$ 5 와 $a \neq b$\p다음\n)"});
 }
@@ -221,7 +220,10 @@ TEST(JsonConversion, BadInputFailsTheWholeConversion) {
         {"not an object", Json::array(), {}, "결과 파일이 JSON 객체가 아닙니다"},
         {"no pages", Json{{"page", 1}}, {}, "결과 파일에 'pages' 항목이 없습니다"},
         {"pages not a list", Json{{"pages", 1}}, {}, "'pages' 항목이 목록이 아닙니다"},
-        {"range past the end", with_line(at("a", 0)), {.끝 = 3}, "쪽 범위가 결과 파일을 벗어났습니다: 1-3쪽 (결과 파일 1쪽)"},
+        {"range past the end",
+         with_line(at("a", 0)),
+         {.끝 = 3},
+         "쪽 범위가 결과 파일을 벗어났습니다: 1-3쪽 (결과 파일 1쪽)"},
         {"negative start", with_line(at("a", 0)), {.시작 = -1}, "쪽 범위가 결과 파일을 벗어났습니다"},
         {"no line in the range", document({page(1, 1000, {})}), {}, "변환할 줄이 없습니다: 1-1쪽"},
         {"missing line member", with_line(no_font), {}, "1번째 쪽 1번째 줄에 'font_size' 항목이 없습니다"},
@@ -232,7 +234,9 @@ TEST(JsonConversion, BadInputFailsTheWholeConversion) {
         {"no page_height", document({no_height}), {}, "'page_height' 항목이 없습니다"},
         {"region far outside the page", with_line(far), {}, "위치가 페이지를 크게 벗어났습니다"},
         {"dominant size zero", with_line(line("a", 0, 0, 0, 0, 1, 1)), {}, "주된 글자 크기가 0 이하입니다: 0"},
-        {"dominant size with a fraction", with_line(line("a", 12.5, 0, 0, 0, 1, 1)), {},
+        {"dominant size with a fraction",
+         with_line(line("a", 12.5, 0, 0, 0, 1, 1)),
+         {},
          "주된 글자 크기를 정수로 읽을 수 없습니다: 12.5"},
         {"column count not a number", with_line(at("a", 0)), {.단 = "둘"}, "단 값을 정수로 읽을 수 없습니다: '둘'"},
         {"page number with a fraction", document({page(1.5, 1000, {at("a", 0)})}), {}, "page 값을 쓸 수 없습니다: 1.5"},
@@ -255,7 +259,7 @@ TEST(ResultReader, KeepsOrderAndHowNumbersWereWritten) {
     std::vector<std::string> keys;
     for (const auto& [k, v] : doc.items()) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"b", "a", "c"}));  // a repeated name keeps its first place
-    EXPECT_EQ(doc["b"], 2);                                       // and its last value
+    EXPECT_EQ(doc["b"], 2);                                      // and its last value
     EXPECT_EQ(result::number_text(doc["a"]), "1654.0");
     EXPECT_EQ(result::number_text(doc["c"]), "1654");
     for (const char* body : {"<html>oops</html>", "", "{\"a\": 1e400}", "{\"a\": \"\xff\"}"}) {

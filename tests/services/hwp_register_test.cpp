@@ -10,7 +10,7 @@
 
 #include "platform/log/process_log.h"
 #include "platform/shell/shell.h"
-#include "support/test_env.h"
+#include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 
