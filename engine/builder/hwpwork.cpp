@@ -23,7 +23,8 @@ hwpwork::hwpwork(QObject* main_window_, const HwpJobOptions& o, Clients clients,
     main_window = main_window_;
 
     QTemporaryDir dir(QDir::tempPath() + "/tovitovinote_images_XXXXXX");
-    if (!dir.isValid()) throw std::runtime_error("임시 폴더를 만들 수 없습니다: " + dir.errorString().toStdString());
+    if (!dir.isValid())
+        throw Error(ErrorKind::file_system, "임시 폴더를 만들 수 없습니다: " + dir.errorString().toStdString());
     dir.setAutoRemove(false);
     temp_dir = dir.path().toStdString();
 
@@ -58,7 +59,7 @@ void hwpwork::stop() {
 void hwpwork::cleanup_temp_dir() {
     try {
         if (!std::filesystem::exists(temp_dir)) {
-            throw std::runtime_error("폴더가 없습니다: " + temp_dir);
+            throw Error(ErrorKind::file_system, "폴더가 없습니다: " + temp_dir);
         }
         std::filesystem::remove_all(temp_dir);
     } catch (const std::exception& e) {

@@ -22,7 +22,7 @@ const Json* np_table_of(const Json& map, bool is_lite) {
         table = &entry(map, "lite_mode");
     } else {
         const Json& normal = entry(map, "normal_mode");
-        if (!normal.is_object()) throw std::runtime_error("normal_mode_replacements가 객체가 아닙니다");
+        if (!normal.is_object()) throw rules::RuleSetError("normal_mode_replacements가 객체가 아닙니다");
         table = &entry(normal, "normal_mode");
     }
     return table->is_object() ? table : nullptr;
@@ -42,10 +42,10 @@ Json EquationConverter::load_latex_replacements_from_web_and_bundle() {
     try {
         // Without a host the address cannot be reached; asking the resolver
         // would only cost its time-out.
-        if (web.host().empty()) throw std::runtime_error("서버 주소가 설정되지 않았습니다: " + url);
+        if (web.host().empty()) throw Error(ErrorKind::peer, "서버 주소가 설정되지 않았습니다: " + url);
         const web::Response res = web.rule_set();
-        if (!res.ok) throw std::runtime_error(res.error.empty() ? "응답 없음" : res.error);
-        if (!res.success()) throw std::runtime_error("HTTP 상태 " + std::to_string(res.status) + ": " + url);
+        if (!res.ok) throw Error(ErrorKind::peer, res.error.empty() ? "응답 없음" : res.error);
+        if (!res.success()) throw Error(ErrorKind::peer, "HTTP 상태 " + std::to_string(res.status) + ": " + url);
         Json doc = rules::parse_document(res.body, true);
         rules::check_shape(doc);
         log::info("웹에서 토비LaTeX 변환 규칙 로드 성공! 버전: " + rules::version_text(doc));
@@ -94,7 +94,7 @@ Text EquationConverter::수식np처리(const Text& a) {
 Json EquationConverter::load_mathematical_mode_replacements() {
     const Json doc = load_latex_replacements_from_web_and_bundle();
     const Json normal = rules::member_or_empty(doc, "normal_mode_replacements");
-    if (!normal.is_object()) throw std::runtime_error("normal_mode_replacements가 객체가 아닙니다");
+    if (!normal.is_object()) throw rules::RuleSetError("normal_mode_replacements가 객체가 아닙니다");
     return rules::member_or_empty(normal, "mathematical_mode");
 }
 

@@ -30,7 +30,8 @@ Text ResultConverter::rewrite_ocr_line(const Text& line, const Json& font_size, 
     text = result::unwrap_figures(std::move(text));
     text = prepass_.수식np처리(text);
 
-    if (!pagew.is_number()) throw result::ConversionError("page_width 값이 숫자가 아닙니다: " + pagew.dump());
+    if (!pagew.is_number())
+        throw result::ConversionError("page_width 값이 숫자가 아닙니다: " + json_value_excerpt(pagew));
     if (contains(text, markup::kTabularFull)) {
         const double width = result::number_member(region, "width", result::Where{.part = "region"}).get<double>();
         const long long w =
@@ -43,7 +44,7 @@ Text ResultConverter::rewrite_ocr_line(const Text& line, const Json& font_size, 
     }
     if (주크기) {
         if (!font_size.is_number()) {
-            throw result::ConversionError("font_size 값이 숫자가 아닙니다: " + font_size.dump());
+            throw result::ConversionError("font_size 값이 숫자가 아닙니다: " + json_value_excerpt(font_size));
         }
         const std::string size_text = result::number_text(font_size);
         if (size_text != *주크기) {

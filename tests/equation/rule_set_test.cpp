@@ -174,6 +174,8 @@ TEST(RuleSetLoader, FailingShippedCopies) {
         {"not an object", std::string("[1, 2]")},
         {"wrong shape", std::string(R"({"normal_mode_replacements": {"normal_mode": [1]}})")},
         {"bad template", std::string(R"({"normal_mode_replacements": {"mathematical_mode": {"\\a": "\\9"}}})")},
+        // Deep enough to exhaust a worker's stack when copied, were it read.
+        {"nested too deeply", "{\"math_fonts\": " + std::string(5000, '[') + std::string(5000, ']') + "}"},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -190,6 +192,7 @@ TEST(RuleSetLoader, FailingShippedCopies) {
         EXPECT_EQ(recs.back().level, log::Level::error);
         EXPECT_EQ(recs.back().message, kAllFail);
         EXPECT_FALSE(w->_cached_latex_data.has_value()) << c.name;
+        for (const auto& r : recs) EXPECT_LT(r.message.size(), 400u) << c.name << ": the whole file was quoted";
         // Not cached: the next first use tries every source again.
         cap.clear();
         w->load_latex_replacements_from_web_and_bundle();

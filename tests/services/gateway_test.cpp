@@ -103,6 +103,10 @@ TEST_F(Gateway, OtherRepliesGiveNoResultAndOneWarning) {
         {"number", {{"mode", "body"}, {"body", "5"}}, "배열이 아닌 응답 (number)"},
         {"status 500 with a list", {{"mode", "status"}, {"status", 500}, {"body", "[{\"n\": 1}]"}}, "상태 500"},
         {"html", {{"mode", "garbage"}}, "JSON이 아닌 응답 (상태 200)"},
+        // Deep enough to exhaust the caller's stack once parsed and copied.
+        {"a 200 KB reply nested too deeply",
+         {{"mode", "body"}, {"body", std::string(200 * 1024, '[')}},
+         "JSON이 아닌 응답 (상태 200)"},
         {"sql error", {}, "상태 500", "SELECT nope FROM no_such_table_x WHERE a = ?"},
     };
     for (const auto& c : cases) {
