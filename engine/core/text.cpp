@@ -1,7 +1,7 @@
 #include "engine/core/text.h"
 
-#include <unicode/uchar.h>
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -19,15 +19,34 @@ Text u32(std::string_view s) {
         const unsigned char c = p[i];
         char32_t cp;
         int len;
-        if (c < 0x80) { cp = c; len = 1; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
-        else { out.push_back(0xFFFD); ++i; continue; }
-        if (i + len > n) { out.push_back(0xFFFD); ++i; continue; }
+        if (c < 0x80) {
+            cp = c;
+            len = 1;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            len = 4;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        if (i + len > n) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
         bool ok = true;
         for (int k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) { ok = false; break; }
+            if ((p[i + k] & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
             cp = (cp << 6) | (p[i + k] & 0x3F);
         }
         const bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
@@ -46,7 +65,8 @@ std::string u8(TextView t) {
     std::string out;
     out.reserve(t.size());
     for (char32_t c : t) {
-        if (c < 0x80) out.push_back(static_cast<char>(c));
+        if (c < 0x80)
+            out.push_back(static_cast<char>(c));
         else if (c < 0x800) {
             out.push_back(static_cast<char>(0xC0 | (c >> 6)));
             out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
@@ -116,7 +136,10 @@ Text replace(TextView text, TextView from, TextView to, Pos count) {
         Text out;
         Pos done = 0;
         for (size_t i = 0; i <= text.size(); ++i) {
-            if (count < 0 || done < count) { out += to; ++done; }
+            if (count < 0 || done < count) {
+                out += to;
+                ++done;
+            }
             if (i < text.size()) out.push_back(text[i]);
         }
         return out;
@@ -190,14 +213,14 @@ bool is_decimal(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_DE
 
 bool is_alpha(char32_t c) {
     switch (u_charType(static_cast<UChar32>(c))) {
-    case U_UPPERCASE_LETTER:
-    case U_LOWERCASE_LETTER:
-    case U_TITLECASE_LETTER:
-    case U_MODIFIER_LETTER:
-    case U_OTHER_LETTER:
-        return true;
-    default:
-        return false;
+        case U_UPPERCASE_LETTER:
+        case U_LOWERCASE_LETTER:
+        case U_TITLECASE_LETTER:
+        case U_MODIFIER_LETTER:
+        case U_OTHER_LETTER:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -229,8 +252,10 @@ namespace {
 Text case_map(TextView t, bool upper) {
     const std::string s = u8(t);
     icu::UnicodeString us = icu::UnicodeString::fromUTF8(s);
-    if (upper) us.toUpper(icu::Locale::getRoot());
-    else us.toLower(icu::Locale::getRoot());
+    if (upper)
+        us.toUpper(icu::Locale::getRoot());
+    else
+        us.toLower(icu::Locale::getRoot());
     std::string out;
     us.toUTF8String(out);
     return u32(out);
