@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Release build in build-release, then every benchmark (bench_*) in build-release/bin.
-# Extra arguments go to each benchmark (e.g. --benchmark_filter=...).
+# Extra arguments go to each benchmark (e.g. --benchmark_filter=...). bench_cleanup runs the
+# clean-up operations side by side with scripts/bench_cleanup.py (Python + OpenCV) and prints the ratio.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -81,8 +81,8 @@ layer_rule() {  # $1: what is refused, $2: pattern, $3...: folders searched
     failed+=("layer check")
   fi
 }
-layer_rule "engine/ or platform/ includes a Widgets header" \
-  '#include *<(QtWidgets|QWidget|QMainWindow|QDialog|QMessageBox|QApplication)' engine platform
+layer_rule "engine/, platform/ or app/cleanup/ includes a Widgets header" \
+  '#include *<(QtWidgets|QWidget|QMainWindow|QDialog|QMessageBox|QApplication)' engine platform app/cleanup
 layer_rule "engine/ or platform/ includes program code" '#include *"app/' engine platform
 layer_rule "platform/ includes engine code" '#include *"engine/' platform
 layer_rule "code outside tests/ includes test code" '#include *"tests/' engine platform app

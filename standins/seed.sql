@@ -55,3 +55,18 @@ VALUES
    '/home/demo/문서/기출 모음.pdf', '26-2-25-3', NULL, 60, 5844, 1, 962, '완료'),
   (8, 'demo', 1001, 'demo-lite-0008', '2', '라이트 연습.pdf', '2026-02-24', 'pdf', 1,
    '/home/demo/문서/라이트 연습.pdf', '26-2-25-3', '제외', 40, 5804, 0, 640, NULL);
+
+-- Jobs the conversion worker's end-to-end test converts (results in web/json), under a
+-- member of their own so that the demo member's job list stays as it is.
+INSERT INTO `태그토비토비노트작업목록`
+  (`일련`, `id`, `회원고유번호`, `pdfid`, `단`, `파일명`, `작업일`, `작업종류`, `페이지`, `경로`,
+   `버전`, `수식제외`, `포인트`, `남은포인트`, `한글작업수`, `작업용량`, `오류`)
+VALUES
+  (101, 'e2e', 1999, 'e2e-exam-0101', '2', '2학기 중간고사.pdf', '2026-02-25', 'pdf', 2,
+   '/home/demo/문서/2학기 중간고사.pdf', '26-2-25-3', NULL, 80, 5724, 0, 1210, NULL),
+  (102, 'e2e', 1999, 'e2e-lite-0102', '2', '라이트 중간고사.pdf', '2026-02-25', 'pdf', 2,
+   NULL, '26-2-25-3', '제외', 80, 5644, 0, 1210, NULL),
+  (103, 'e2e', 1999, 'e2e-image-0103', '1', '그림 풀이.pdf', '2026-02-25', '이미지', 1,
+   '/home/demo/문서/그림 풀이.pdf', '26-2-25-3', NULL, 30, 5614, 0, 380, NULL),
+  (104, 'e2e', 1999, 'e2e-onecol-0104', '2', '한단 문제.pdf', '2026-02-25', 'pdf', 1,
+   '/home/demo/문서/한단 문제.pdf', '26-2-25-3', NULL, 40, 5574, 0, 512, NULL);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Local stand-ins of the product's outside services: MariaDB behind an SQL gateway, the web host,
-# a host with an untrusted certificate, the SFTP store and a control API for tests.
+# a host with an untrusted certificate, the SFTP store, the image-annotation (vision) service and a
+# control API for tests.
 #
 #   standins.sh start    start everything (idempotent), wait until each service answers,
 #                        write run/env.sh with the addresses
@@ -100,7 +101,7 @@ cmd_status() {
   fi
   if pid_alive "$SVC_PID" "$(svc_mark)"; then
     say "services running (pid $(<"$SVC_PID")): gateway $((base + 443)), web $((base + 444)),"\
-" badcert $((base + 445)), sftp $((base + 22)), control $((base + 80))"
+" badcert $((base + 445)), vision $((base + 447)), sftp $((base + 22)), control $((base + 80))"
   else
     say "services stopped"
   fi
@@ -231,6 +232,10 @@ write_env() {
       TOVI_SFTP_PASS "tovi-dev-sftp" \
       TOVI_SFTP_ROOT "$(env_value "$RUN/sftp")" \
       TOVI_SFTP_HOST_KEY "$fp" \
+      TOVI_VISION_URL "https://127.0.0.1:$((BASE + 447))/v1/images:annotate" \
+      TOVI_VISION_TOKEN_URL "https://127.0.0.1:$((BASE + 447))/token" \
+      TOVI_VISION_KEY "$(env_value "$HERE/keys/vision_service_account.pem")" \
+      TOVI_VISION_CLIENT_EMAIL "vision-dev@tovi-dev.iam.example" \
       TOVI_CONTROL_URL "http://127.0.0.1:$((BASE + 80))" \
       TOVI_DB_SOCKET "$(env_value "$(db_socket)")" \
       TOVI_DB_NAME "tovitovinote" \
@@ -240,8 +245,8 @@ write_env() {
 }
 
 cmd_start() {
-  [[ $BASE =~ ^[0-9]+$ ]] && ((BASE >= 1024 && BASE + 445 <= 65535)) ||
-    die "TOVI_STANDIN_PORT_BASE must be a number from 1024 to 65090 (got '$BASE')"
+  [[ $BASE =~ ^[0-9]+$ ]] && ((BASE >= 1024 && BASE + 447 <= 65535)) ||
+    die "TOVI_STANDIN_PORT_BASE must be a number from 1024 to 65088 (got '$BASE')"
   if all_running; then
     local running
     running=$(<"$RUN/base")

@@ -32,8 +32,12 @@ hwpwork::hwpwork(QObject* main_window_, const HwpJobOptions& o, Clients clients,
 
     경로 = std::string();
     try {
-        const auto rows = clients_.gateway->query("SELECT `경로` FROM `태그토비토비노트작업목록` where `pdfid`=?",
-                                                  Json::array({pdfid}));
+        // The GUI thread waits for this one: bounded as a whole by the
+        // gateway's time-out, as a reply sent a byte at a time passes every
+        // per-wait limit.
+        const SqlGateway& gateway = *clients_.gateway;
+        const auto rows = gateway.query("SELECT `경로` FROM `태그토비토비노트작업목록` where `pdfid`=?",
+                                        Json::array({pdfid}), gateway.settings().timeout_s);
         if (rows && rows->is_array() && !rows->empty()) {
             const auto& v = (*rows)[0].value("경로", Json());
             if (v.is_null())
@@ -97,10 +101,6 @@ bool hwpwork::ask_columns(const std::string& 파일명_, int 단_, int 예측단
         QObject::disconnect(answered);
     }
     return user_chose_to_proceed;
-}
-
-void hwpwork::run() {
-    // The job pipeline lands with the document builder.
 }
 
 }  // namespace tovi

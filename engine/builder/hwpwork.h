@@ -169,6 +169,21 @@ public:
     void 워딩(hwp::HwpObject& hwp, const Text& text, int fontz, const Text& 종류) {
         wording_.워딩(hwp, text, fontz, 종류);
     }
+
+    // ---- typesetter -------------------------------------------------------------
+    // The result-markup typesetter: one group's markup typed at the caret
+    // (kind "글" for body text, "표" with the table's column count in a cell).
+    // Failures reach the caller.
+    void main출력(hwp::HwpObject& hwp, const Text& text, const std::string& 단, int fontz, int se, int 수수, int 영수,
+                  const Text& 종류, int 표단 = 0);
+
+    // ---- job pipeline (engine/builder/job_pipeline.h) --------------------------
+    // The job with this worker's conversion and typesetter, reporting through
+    // the four signals. Worker thread only; returns normally unless the
+    // closing step fails.
+    void hwpgo(const std::string& pdfid, const std::string& 단, int fontz, const std::string& 시작페이지,
+               const std::string& 끝페이지, int 미주, const std::string& 용지크기, const std::string& 용지방향,
+               const std::string& h단, const std::string& 파일명, int se, int 수수, int 영수, int 글통);
 };
 
 }  // namespace tovi

@@ -50,6 +50,7 @@ Constants from_table(const std::map<std::string, std::string>& table) {
     c.FTPUR = get("FTPUR");
     c.MATHPI = get("MATHP");
     c.SFTP_HOST_KEY = get("SFTP_HOST_KEY");
+    c.COM_HELP_URL = get("COM_HELP_URL");
     return c;
 }
 
@@ -120,6 +121,7 @@ std::string APPKEY() { return constants().APPKEY; }
 std::string FTPUR() { return constants().FTPUR; }
 std::string MATHPI() { return constants().MATHPI; }
 std::string SFTP_HOST_KEY() { return constants().SFTP_HOST_KEY; }
+std::string COM_HELP_URL() { return constants().COM_HELP_URL; }
 
 std::filesystem::path vault_module_path() { return data_folder() / "libconfig_secure.so"; }
 

@@ -42,6 +42,7 @@ struct Constants {
     std::string FTPUR;          // "FTPUR": host of the product's web server
     std::string MATHPI;         // "MATHP": address prefix of the OCR picture links
     std::string SFTP_HOST_KEY;  // "SFTP_HOST_KEY": the SFTP store's pinned host key
+    std::string COM_HELP_URL;   // "COM_HELP_URL": help article on registering Hangul
 };
 
 // A copy of the current constants.
@@ -56,6 +57,7 @@ std::string APPKEY();
 std::string FTPUR();
 std::string MATHPI();
 std::string SFTP_HOST_KEY();
+std::string COM_HELP_URL();
 
 // The vault module the engine loads: "libconfig_secure.so" in data_folder().
 std::filesystem::path vault_module_path();

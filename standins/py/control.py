@@ -11,7 +11,7 @@ from http_base import StandinHandler
 
 log = logging.getLogger("standins")
 
-RECORDED_SERVICES = {"gateway", "web", "badcert", "sftp"}
+RECORDED_SERVICES = {"gateway", "web", "badcert", "sftp", "vision"}
 
 # One reseed at a time: two overlapping ones would drop each other's tables.
 _reseed_lock = threading.Lock()
@@ -34,13 +34,39 @@ class ControlHandler(StandinHandler):
             return
         self.send_json(404, {"error": "not found"})
 
+    def _vision_reply(self, raw):
+        """{"reply": {...}} or {"file": "path of a JSON reply"}; {} brings back the default."""
+        try:
+            body = json.loads(raw.decode("utf-8") or "{}")
+            if not isinstance(body, dict):
+                raise ValueError("body must be a JSON object")
+            if "file" in body:
+                with open(body["file"], encoding="utf-8") as f:
+                    reply = json.load(f)
+            else:
+                reply = body.get("reply")
+            if reply is not None and not isinstance(reply, dict):
+                raise ValueError("the reply must be a JSON object")
+        except (OSError, UnicodeDecodeError, ValueError, TypeError) as exc:
+            self.send_json(400, {"error": str(exc)})
+            return
+        state = self.ctx.config["vision"]
+        if reply is None:
+            state.reset()
+        else:
+            state.set_reply(reply)
+        self.send_json(200, {"ok": True})
+
     def do_POST(self):
         raw = self.read_body()
         path = urllib.parse.urlsplit(self.path).path
         if path == "/reset":
             self.ctx.modes.clear()
             self.ctx.recorder.clear()
+            self.ctx.config["vision"].reset()
             self.send_json(200, {"ok": True})
+        elif path == "/vision/reply":
+            self._vision_reply(raw)
         elif path == "/mode":
             try:
                 service, setting = parse_mode(json.loads(raw.decode("utf-8") or "null"))

@@ -107,6 +107,22 @@ class StandinHandler(BaseHTTPRequestHandler):
                 self.connection.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
+        elif mode == "drip":
+            # A reply that never stalls for long but never ends in time: one byte of the
+            # body (default "[]") every "seconds".
+            body = setting.get("body", "[]").encode("utf-8")
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json; charset=utf-8")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            try:
+                for byte in body:
+                    self.wfile.write(bytes([byte]))
+                    self.wfile.flush()
+                    time.sleep(setting["seconds"])
+            except OSError:
+                pass
+            self.close_connection = True
         elif mode == "status":
             self.send_text(setting["status"], setting.get("body", ""), "text/plain; charset=utf-8", head)
         elif mode == "garbage":

@@ -5,7 +5,8 @@ SFTP_USER = "tovi"
 SFTP_PASS = "tovi-dev-sftp"
 DB_NAME = "tovitovinote"
 
-OFFSETS = {"sftp": 22, "control": 80, "mariadb": 306, "gateway": 443, "web": 444, "badcert": 445}
+OFFSETS = {"sftp": 22, "control": 80, "mariadb": 306, "gateway": 443, "web": 444, "badcert": 445,
+           "vision": 447}
 
 
 def for_base(base):

@@ -1,4 +1,5 @@
-"""Runs every Python stand-in in one process: SQL gateway, web host, bad-cert host, SFTP, control API.
+"""Runs every Python stand-in in one process: SQL gateway, web host, bad-cert host, SFTP, vision,
+control API.
 
 Started by standins.sh; SIGTERM ends it. One process keeps modes and recordings in one place.
 """
@@ -17,6 +18,7 @@ from control import ControlHandler  # noqa: E402
 from gateway import GatewayHandler  # noqa: E402
 from http_base import StandinServer, server_tls_context  # noqa: E402
 from sftp import SftpServer  # noqa: E402
+from vision import VisionHandler, VisionState  # noqa: E402
 from web import WebHandler  # noqa: E402
 
 import ports  # noqa: E402
@@ -49,6 +51,7 @@ def main():
         "sftp_user": ports.SFTP_USER,
         "sftp_pass": ports.SFTP_PASS,
         "sftp_host_key": os.path.join(args.root, "keys", "ssh_host_ed25519_key"),
+        "vision": VisionState(os.path.join(args.root, "keys", "vision_service_account.pem")),
     })
     trusted = server_tls_context(os.path.join(tls_dir, "server.pem"),
                                  os.path.join(tls_dir, "server.key"))
@@ -58,6 +61,7 @@ def main():
         StandinServer(("127.0.0.1", p["gateway"]), GatewayHandler, ctx, trusted, "gateway"),
         StandinServer(("127.0.0.1", p["web"]), WebHandler, ctx, trusted, "web"),
         StandinServer(("127.0.0.1", p["badcert"]), WebHandler, ctx, untrusted, "badcert"),
+        StandinServer(("127.0.0.1", p["vision"]), VisionHandler, ctx, trusted, "vision"),
         StandinServer(("127.0.0.1", p["control"]), ControlHandler, ctx, None, "control"),
         SftpServer(ctx, p["sftp"]),
     ]

@@ -68,6 +68,9 @@ def _probe_one(name, env, run_dir):
         with socket.create_connection((host, int(port)), timeout=3) as s:
             with ctx.wrap_socket(s, server_hostname=host):
                 return True
+    if name == "vision":
+        status, _ = _https(env["TOVI_VISION_TOKEN_URL"].rsplit("/", 1)[0] + "/standin-probe", ca, {})
+        return status == 404
     if name == "sftp":
         with socket.create_connection((env["TOVI_SFTP_HOST"], int(env["TOVI_SFTP_PORT"])),
                                       timeout=3) as s:
@@ -77,7 +80,7 @@ def _probe_one(name, env, run_dir):
 
 def probe(env_path, run_dir, timeout, pid):
     env = read_env(env_path)
-    waiting = ["control", "gateway", "web", "badcert", "sftp"]
+    waiting = ["control", "gateway", "web", "badcert", "vision", "sftp"]
     deadline = time.monotonic() + timeout
     errors = {}
     while waiting and time.monotonic() < deadline:

@@ -43,9 +43,10 @@ class ControlApi(StandinTest):
     def test_reseed_restores_the_demo_data(self):
         rows("DELETE FROM `태그토비토비노트작업목록` WHERE `id`=?", ["demo"])
         rows("CREATE TABLE IF NOT EXISTS `임시표` (`a` INT)")
-        self.assertEqual(rows("SELECT COUNT(*) AS n FROM `태그토비토비노트작업목록`"), [{"n": 0}])
+        count = "SELECT COUNT(*) AS n FROM `태그토비토비노트작업목록` WHERE `id`=?"
+        self.assertEqual(rows(count, ["demo"]), [{"n": 0}])
         self.assertEqual(control("POST", "/db/reseed", {}), (200, {"ok": True}))
-        self.assertEqual(rows("SELECT COUNT(*) AS n FROM `태그토비토비노트작업목록`"), [{"n": 8}])
+        self.assertEqual(rows(count, ["demo"]), [{"n": 8}])
         # Tables the seed does not know are left alone.
         rows("DROP TABLE `임시표`")
 

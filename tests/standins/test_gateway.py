@@ -172,6 +172,13 @@ class GatewayFailureModes(StandinTest):
         self.assertGreaterEqual(outcome["elapsed"], 1.9)
         self.assertLess(outcome["elapsed"], 3.9)
 
+    def test_drip_sends_the_whole_body_one_byte_at_a_time(self):
+        set_mode(service="gateway", mode="drip", seconds=0.2, body='[{"a": 1}]', times=1)
+        start = time.monotonic()
+        self.assertEqual(gateway("SELECT 1 AS test_result", timeout=1), (200, b'[{"a": 1}]'))
+        # No wait between two bytes reaches the read time-out, yet the whole takes longer.
+        self.assertGreaterEqual(time.monotonic() - start, 1.8)
+
 
 if __name__ == "__main__":
     run()

@@ -12,7 +12,7 @@ Clients offline_clients(const std::filesystem::path& data_folder) {
     return c;
 }
 
-std::optional<Json> RecordingGateway::query(const std::string& sql, const Json& params) const {
+std::optional<Json> RecordingGateway::query(const std::string& sql, const Json& params, int) const {
     std::lock_guard lock(mutex_);
     queries_.push_back({sql, params});
     return reply_;

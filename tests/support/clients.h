@@ -29,7 +29,7 @@ public:
     };
     explicit RecordingGateway(std::optional<Json> reply = std::nullopt)
         : SqlGateway(GatewaySettings{}), reply_(std::move(reply)) {}
-    std::optional<Json> query(const std::string& sql, const Json& params) const override;
+    std::optional<Json> query(const std::string& sql, const Json& params, int total_timeout_s) const override;
     std::vector<Query> queries() const;
 
 private:

@@ -1,0 +1,65 @@
+#pragma once
+// Page images of the listed files: PDF pages rendered with MuPDF and pictures
+// loaded through Qt's image readers. Used by the clean-up worker (adaptive
+// resolution) and by the previews (150 dpi).
+//
+// Thread safety: every call makes its own MuPDF context, so calls may run on
+// several threads at once. Failures throw PageSourceError with a text that
+// names what failed (MuPDF's own text for PDF failures).
+
+#include <functional>
+#include <opencv2/core.hpp>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tovi::cleanup {
+
+class PageSourceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The worker's resolution for a page of `w_pt` x `h_pt` points: 300 dpi,
+// raised towards a 3000-px long side (at most 600), lowered for a 512 MiB
+// estimate and an 8000-px long side (at least 72). Both sides must be > 0.
+int render_dpi(double w_pt, double h_pt);
+
+// Pictures larger than this at 3 bytes a pixel are refused before decoding.
+inline constexpr long long kMaxPictureBytes = 536870912;
+// Longest side of a rendered page for the worker.
+inline constexpr int kMaxLongSide = 8000;
+
+struct PdfRenderOptions {
+    // 0: the worker's rule (render_dpi, then an area shrink to 8000 px);
+    // otherwise this resolution for every page, without shrinking.
+    int fixed_dpi = 0;
+    // Called for a page whose box has no area (1-based page number); the page is skipped.
+    std::function<void(int page)> on_empty_box;
+};
+
+// Renders every page of the PDF at `path` in order (RGB, no alpha) and hands
+// each one to `on_page` as a page image; pages handed over before a failure
+// stay with the caller. Returns the number of pages handed over. A missing,
+// unreadable, encrypted or damaged file throws.
+int render_pdf_pages(const std::string& path, const PdfRenderOptions& options,
+                     const std::function<void(cv::Mat page)>& on_page);
+
+// The first frame of the picture at `path` as a page image. Transparent
+// pictures (RGBA, grey with alpha, palettes) are laid over white; 16-bit
+// samples become 8-bit; EXIF orientation is not applied. Throws when the file
+// cannot be decoded or its header claims more than kMaxPictureBytes at 3 bytes a pixel.
+cv::Mat load_picture(const std::string& path);
+
+// Kind of a listed file by its lower-cased extension.
+enum class FileKind { pdf, picture, other };
+FileKind file_kind(const std::string& name);
+
+// The preview pages of the listed paths, numbered from 0 in list order: PDFs
+// at 150 dpi, pictures as loaded, other extensions skipped. A file that fails
+// is logged as "이미지 로드 오류 (path): reason" and skipped; PDF pages
+// rendered before its failure stay.
+std::vector<std::pair<cv::Mat, int>> load_preview_pages(const std::vector<std::string>& paths);
+
+}  // namespace tovi::cleanup

@@ -1,0 +1,46 @@
+#pragma once
+// A4 PDFs of cleaned pages, written with MuPDF: one page per picture, 595 x 842
+// points (842 x 595 for a landscape picture), holding the picture's JPEG as
+// encoded (DCTDecode) at its pixel size, fitted and centred.
+//
+// Thread safety: every call makes its own MuPDF context.
+
+#include <opencv2/core.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tovi::cleanup {
+
+class PdfWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A finished page held as JPEG bytes (quality 90) between files, not as pixels.
+struct EncodedPage {
+    std::vector<unsigned char> jpeg;
+    int width = 0;   // pixels
+    int height = 0;  // pixels
+};
+
+// Encodes a page image at JPEG quality 90; throws PdfWriteError when the encoder fails.
+EncodedPage encode_page(const cv::Mat& page);
+
+// Where a picture of `width` x `height` pixels goes, in points with the origin
+// at the top left of the page.
+struct Placement {
+    double page_width = 0;
+    double page_height = 0;
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+};
+Placement place_on_a4(int width, int height);
+
+// Writes `pages` in order as a new PDF at `path` (an existing file there is
+// overwritten). Throws PdfWriteError with MuPDF's text.
+void write_pdf(const std::string& path, const std::vector<const EncodedPage*>& pages);
+
+}  // namespace tovi::cleanup

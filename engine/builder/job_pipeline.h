@@ -1,0 +1,144 @@
+#pragma once
+// One conversion job from its options to a saved document (the body of
+// hwpwork's hwpgo): the result is converted, a doubtful column layout is
+// asked about, Hangul is brought up, the template of the ordered layout is
+// opened and saved at once under the output name, every text group is handed
+// to the typesetter with a progress report before it, and the document is
+// saved again. The outcome goes to the reporter; a closing step quits Hangul
+// by the member's options and ends the thread's automation use.
+//
+// Outcomes (reporter calls, in order):
+//  - conversion fails: result "실패"; column notice refused: result "단";
+//    neither starts Hangul (with a `test` value in normal mode the job goes on);
+//  - Hangul cannot be initialised, created or set up: notice "오류" (start-up
+//    text), result "실패";
+//  - saved to the output folder: progress per group, result "성공"; saved to a
+//    fall-back folder: notice "경고" first (unless `test`);
+//  - no file could be saved anywhere: notice "경고", the groups are still
+//    typed (the document stays in Hangul), result "실패";
+//  - the final save fails: notice "오류", result "실패".
+// A failing group is logged and skipped; what it typed before it failed stays.
+//
+// Threads: run() runs on one thread (the worker's), which owns the automation
+// object from creation to the closing step. Nothing here looks at a stop
+// request; the reporter's ask_columns is the only wait.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "engine/builder/hwp_startup.h"
+#include "engine/builder/job_fields.h"
+#include "engine/builder/output_path.h"
+#include "engine/builder/pipeline_reporter.h"
+#include "engine/core/text.h"
+#include "engine/result/result_types.h"
+#include "platform/hwp/hwp_object.h"
+
+namespace tovi::builder {
+
+// hwpgo's fourteen arguments, as run() takes them from the worker's fields.
+// Page numbers and the column count keep the text form of the job row.
+struct JobArgs {
+    std::string pdfid;
+    std::string 단;
+    int fontz = 10;
+    std::string 시작페이지;
+    std::string 끝페이지;
+    int 미주 = 0;
+    std::string 용지크기;
+    std::string 용지방향;
+    std::string h단;
+    std::string 파일명;
+    int se = 0;
+    int 수수 = 0;
+    int 영수 = 0;
+    int 글통 = 0;
+
+    // The arguments run() hands over: the fields of the same names (미주 from 미주1).
+    static JobArgs of(const JobFields& f);
+};
+
+// What the pipeline calls of its neighbours. Every member must be set;
+// engine_parts() fills everything but the conversion and the typesetter,
+// which belong to the worker.
+struct PipelineParts {
+    // json변환(pdfid, 시작페이지 - 1, 끝페이지, 미주, 단, 용지크기, fontz, se, 수수, 영수).
+    std::function<result::Conversion(const std::string&, int, int, int, const std::string&, const std::string&, int,
+                                     int, int, int)>
+        convert;
+    // json이미지변환 with the same values; its text.
+    std::function<Text(const std::string&, int, int, int, const std::string&, const std::string&, int, int, int, int)>
+        convert_image;
+    // main출력(hwp, text, 단, fontz, se, 수수, 영수, "글", 0).
+    std::function<void(hwp::HwpObject&, const Text&, const std::string&, int, int, int, int)> typeset;
+
+    hwp::HwpFactory* factory = nullptr;
+    Registration registration;
+    std::function<std::string(const std::string&)> resource_path;
+    // safe_hwp_save.
+    std::function<std::optional<std::string>(hwp::HwpObject&, const std::string&)> save;
+    JobCounter counter;
+    std::function<std::string()> today;
+    OutputFolders folders;
+    std::optional<std::string> user_profile;  // USERPROFILE, for the wrapper cache
+    // Asked after the final outcome: the thread may end its event loops.
+    std::function<void()> end_thread = [] {};
+};
+// The engine's services: the factory given (the build's default when null),
+// try_register_hwp_com, resource_path, safe_hwp_save, g_작업n, today's date,
+// this user's folders and USERPROFILE.
+PipelineParts engine_parts(hwp::HwpFactory* factory = nullptr);
+
+// The start-up text of every "오류" that ends a job before its document.
+extern const char* const kStartupFailureText;
+
+class JobPipeline {
+public:
+    // `fields` (the worker's) must outlive the pipeline; of them it reads
+    // 행수, g_is_lite_mode, 작업종류, test, 백실, 자동실행, 자동종료, c8 and
+    // g_토비토비완료.
+    JobPipeline(const JobFields& fields, JobArgs args, PipelineParts parts, PipelineReporter& reporter);
+    ~JobPipeline();
+    JobPipeline(const JobPipeline&) = delete;
+    JobPipeline& operator=(const JobPipeline&) = delete;
+
+    // The whole job. Returns normally after reporting; only a failure of the
+    // closing step (Quit, the thread's automation end) is thrown.
+    void run();
+
+    // The path the document was saved to ("" when none), after run().
+    const std::string& saved_path() const { return saved_; }
+
+private:
+    bool convert();
+    bool start_hangul();
+    void open_template();
+    void save_early();
+    void format_base();
+    void typeset_groups();
+    void finish_document();
+    void close();
+    void set_size(int points);
+    void report(const std::string& 결과);
+    void notice(const std::string& kind, const std::string& text);
+    void finish();
+
+    const JobFields& f_;
+    JobArgs s_;
+    PipelineParts p_;
+    PipelineReporter& reporter_;
+
+    int 시작_ = 0, 끝_ = 0;
+    std::optional<result::GroupList> groups_;
+    Text image_text_;
+    std::string template_path_;
+    std::unique_ptr<hwp::HwpObject> hwp_;
+    bool thread_initialised_ = false;
+    std::string saved_;
+};
+
+}  // namespace tovi::builder
