@@ -40,9 +40,6 @@ Json EquationConverter::load_latex_replacements_from_web_and_bundle() {
     const std::string url = web.url(WebHost::kRuleSetPath);
     log::info("웹에서 토비LaTeX 변환 규칙 직접 로드 시도...");
     try {
-        // Without a host the address cannot be reached; asking the resolver
-        // would only cost its time-out.
-        if (web.host().empty()) throw Error(ErrorKind::peer, "서버 주소가 설정되지 않았습니다: " + url);
         const web::Response res = web.rule_set();
         if (!res.ok) throw Error(ErrorKind::peer, res.error.empty() ? "응답 없음" : res.error);
         if (!res.success()) throw Error(ErrorKind::peer, "HTTP 상태 " + std::to_string(res.status) + ": " + url);

@@ -5,6 +5,14 @@ namespace tovi {
 std::string WebHost::url(std::string_view path) const { return web::host_url(settings_.host, std::string(path)); }
 
 web::Response WebHost::get(std::string_view path, long timeout_ms, long connect_timeout_ms) const {
+    if (settings_.host.empty()) {
+        // "https:///json/x" would be read as the host "json" and sent to the
+        // resolver; without a host nothing can be reached.
+        web::Response none;
+        none.error = "서버 주소가 설정되지 않았습니다: " + url(path);
+        none.kind = "서버 주소 없음";
+        return none;
+    }
     web::Request request;
     request.url = url(path);
     request.timeout_ms = timeout_ms;

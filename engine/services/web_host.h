@@ -30,6 +30,8 @@ public:
     std::string url(std::string_view path) const;
 
     // One GET of `path` on the host. Blocks; safe from several threads.
+    // Without a host it fails at once ("서버 주소가 설정되지 않았습니다: ...")
+    // and sends nothing.
     virtual web::Response get(std::string_view path, long timeout_ms, long connect_timeout_ms) const;
 
     // "/latex/latex_replacements_26.json" (time-out rule_set_timeout_ms).
