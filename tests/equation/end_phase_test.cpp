@@ -1,4 +1,4 @@
-// Phases 12 to 20 and the end phase as the automation object sees them.
+// The text phases and the end phase as the automation object sees them.
 #include <gtest/gtest.h>
 
 #include <chrono>
