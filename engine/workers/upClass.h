@@ -4,6 +4,8 @@
 //
 // Built and owned on the GUI thread; run() works on its own thread and
 // reports only through upii (queued to the GUI thread).
+//
+// Not built yet: only the class and its signals exist; run() does nothing.
 
 #include <QString>
 #include <QThread>
