@@ -32,6 +32,15 @@ else
   echo "setup: all ${#wanted[@]} packages present"
 fi
 
+# The tests' independent HWP reader, from the committed lock file.
+if [[ ! -d $ROOT/tests/node_modules/@rhwp/core ]]; then
+  if command -v npm >/dev/null; then
+    (cd "$ROOT/tests" && npm ci --no-audit --no-fund) || echo "setup: npm ci in tests/ failed; its tests will be skipped" >&2
+  else
+    echo "setup: no npm; the independent reader's tests will be skipped" >&2
+  fi
+fi
+
 if ((BUILD)); then
   cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=Debug
   cmake --build "$ROOT/build" -j"$(nproc)"

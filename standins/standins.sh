@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Local stand-ins of the product's outside services: MariaDB behind an SQL gateway, the web host,
-# a host with an untrusted certificate, the SFTP store, the image-annotation (vision) service and a
-# control API for tests.
+# a host with an untrusted certificate, the SFTP store, the math OCR service, the image-annotation
+# (vision) service and a control API for tests.
 #
 #   standins.sh start    start everything (idempotent), wait until each service answers,
 #                        write run/env.sh with the addresses
@@ -101,7 +101,8 @@ cmd_status() {
   fi
   if pid_alive "$SVC_PID" "$(svc_mark)"; then
     say "services running (pid $(<"$SVC_PID")): gateway $((base + 443)), web $((base + 444)),"\
-" badcert $((base + 445)), vision $((base + 447)), sftp $((base + 22)), control $((base + 80))"
+" badcert $((base + 445)), ocr $((base + 446)), vision $((base + 447)), sftp $((base + 22)),"\
+" control $((base + 80))"
   else
     say "services stopped"
   fi
@@ -204,6 +205,10 @@ prepare_content() {
   mkdir -p "$RUN/web" "$RUN/sftp/results"
   cp -R "$HERE/web/." "$RUN/web/"
   mkdir -p "$RUN/web/json" "$RUN/web/latex" "$RUN/web/ftp"
+  rm -rf "$RUN/ocr"
+  mkdir -p "$RUN/ocr/results" "$RUN/ocr/uploads"
+  # The demo member's job in "해독중" has its result ready at the OCR service.
+  cp -R "$HERE/ocr/results/." "$RUN/ocr/results/"
   if [[ -f $PROJECT/data/latex_replacements_26.json ]]; then
     cp "$PROJECT/data/latex_replacements_26.json" "$RUN/web/latex/"
   fi
@@ -237,6 +242,11 @@ write_env() {
       TOVI_VISION_KEY "$(env_value "$HERE/keys/vision_service_account.pem")" \
       TOVI_VISION_CLIENT_EMAIL "vision-dev@tovi-dev.iam.example" \
       TOVI_CONTROL_URL "http://127.0.0.1:$((BASE + 80))" \
+      TOVI_OCR_URL "https://127.0.0.1:$((BASE + 446))/v3/pdf/" \
+      TOVI_OCR_APP_ID "tovi-dev-app" \
+      TOVI_OCR_APP_KEY "dev-ocr-app-key" \
+      TOVI_OCR_RESULTS "$(env_value "$RUN/ocr/results")" \
+      TOVI_OCR_UPLOADS "$(env_value "$RUN/ocr/uploads")" \
       TOVI_DB_SOCKET "$(env_value "$(db_socket)")" \
       TOVI_DB_NAME "tovitovinote" \
       TOVI_DB_USER "$(env_value "$(id -un)")" \

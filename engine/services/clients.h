@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/services/ocr_service.h"
 #include "engine/services/sftp_store.h"
 #include "engine/services/sql_gateway.h"
 #include "engine/services/web_host.h"
@@ -29,6 +30,7 @@ struct Clients {
     std::shared_ptr<const SqlGateway> gateway;
     std::shared_ptr<const WebHost> web;
     std::shared_ptr<const SftpStore> sftp;
+    std::shared_ptr<const OcrService> ocr;
     // Where the shipped data files lie (the rule set's fall-back copy).
     std::filesystem::path data_folder;
 

@@ -130,6 +130,12 @@ Constants read_vault(const std::filesystem::path& module_path) {
     return from_table(table ? *table : std::map<std::string, std::string>{});
 }
 
+std::map<std::string, std::string> vault_config(const std::filesystem::path& module_path) {
+    auto table = vault_table(module_path);
+    if (!table) throw std::runtime_error("보안 설정을 읽을 수 없습니다");
+    return *table;
+}
+
 std::string chosen_ca_bundle() {
     const char* env = std::getenv("TOVI_CA_BUNDLE");
     if (env && *env) return env;

@@ -28,6 +28,7 @@
 // and tests build their own clients instead of changing these.
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace tovi::settings {
@@ -65,6 +66,12 @@ std::filesystem::path vault_module_path();
 // Reads the settings from the vault module at `module_path` and turns them
 // into constants (failures logged as above, giving the empty constants).
 Constants read_vault(const std::filesystem::path& module_path);
+
+// The vault's whole table of setting names to values, read now through the
+// module at `module_path` (the process-wide vault the load used). Throws
+// std::runtime_error when the module or its table cannot be read (the reason
+// is logged as at load time); values are never part of the text.
+std::map<std::string, std::string> vault_config(const std::filesystem::path& module_path = vault_module_path());
 
 // The CA bundle chosen as described above ("" for the default store).
 std::string chosen_ca_bundle();

@@ -68,6 +68,21 @@ bool is_https(const std::string& url) { return url.rfind("https://", 0) == 0 || 
 
 std::string host_url(const std::string& host, const std::string& path) { return "https://" + host + path; }
 
+std::string form_encode(const std::vector<std::pair<std::string, std::string>>& fields) {
+    global_init();
+    std::string out;
+    for (const auto& [name, value] : fields) {
+        if (!out.empty()) out += '&';
+        for (const std::string* text : {&name, &value}) {
+            char* escaped = curl_easy_escape(nullptr, text->data(), static_cast<int>(text->size()));
+            if (escaped) out += escaped;
+            curl_free(escaped);
+            if (text == &name) out += '=';
+        }
+    }
+    return out;
+}
+
 std::string path_segment(const std::string& text) {
     std::string out;
     static const char* hex = "0123456789ABCDEF";
@@ -132,7 +147,22 @@ Response perform(const Request& req) {
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
         if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-        if (req.method == "POST") {
+        curl_mime* mime = nullptr;
+        if (req.method == "POST" && !req.form.empty()) {
+            mime = curl_mime_init(c);
+            for (const FormPart& f : req.form) {
+                curl_mimepart* part = curl_mime_addpart(mime);
+                curl_mime_name(part, f.name.c_str());
+                if (!f.file_path.empty()) {
+                    curl_mime_filedata(part, f.file_path.c_str());
+                    curl_mime_filename(part, f.file_name.c_str());
+                } else {
+                    curl_mime_data(part, f.data.data(), f.data.size());
+                }
+                if (!f.content_type.empty()) curl_mime_type(part, f.content_type.c_str());
+            }
+            curl_easy_setopt(c, CURLOPT_MIMEPOST, mime);
+        } else if (req.method == "POST") {
             curl_easy_setopt(c, CURLOPT_POST, 1L);
             curl_easy_setopt(c, CURLOPT_POSTFIELDS, req.body.data());
             curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
@@ -147,6 +177,7 @@ Response perform(const Request& req) {
         }
         curl_slist_free_all(headers);
         curl_easy_cleanup(c);
+        curl_mime_free(mime);
         if (rc != CURLE_OK) {
             res.ok = false;
             res.status = 0;

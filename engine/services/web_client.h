@@ -7,6 +7,7 @@
 // whole exchange.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tovi::web {
@@ -21,10 +22,23 @@ struct Response {
     bool success() const { return ok && status > 0 && status < 400; }
 };
 
+// One part of a multipart/form-data body: a field with `data`, or, when
+// `file_path` is set, a file read from that path and sent under `file_name`.
+struct FormPart {
+    std::string name;
+    std::string data;
+    std::string file_path;
+    std::string file_name;
+    std::string content_type;  // "" leaves libcurl's default
+};
+
 struct Request {
     std::string url;
     std::string method = "GET";  // "GET" or "POST"
     std::string body;
+    // When not empty, a POST sends these parts as multipart/form-data in
+    // this order (with its boundary) instead of `body`.
+    std::vector<FormPart> form;
     std::vector<std::string> headers;  // "Name: value"
     long timeout_ms = 5000;            // whole exchange; 0 means no limit
     long connect_timeout_ms = 5000;    // connection and TLS handshake
@@ -34,6 +48,10 @@ struct Request {
 
 Response perform(const Request& request);
 Response get(const std::string& url, const std::string& ca_bundle, long timeout_ms = 5000);
+
+// "name=value&..." with each name and value percent-encoded, in the order
+// given (application/x-www-form-urlencoded).
+std::string form_encode(const std::vector<std::pair<std::string, std::string>>& fields);
 
 // "https://" + host + path, for settings that hold a bare host name.
 std::string host_url(const std::string& host, const std::string& path);

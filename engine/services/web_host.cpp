@@ -31,4 +31,19 @@ web::Response WebHost::result_file(const std::string& job_id) const {
     return get("/json/" + web::path_segment(job_id) + ".json", settings_.result_total_ms, settings_.result_connect_ms);
 }
 
+web::Response WebHost::save_json_data(const SaveRequest& s) const {
+    web::Request request;
+    request.url = url("/save_json_data.php");
+    request.method = "POST";
+    request.headers = {"Content-Type: application/x-www-form-urlencoded"};
+    request.body = web::form_encode({{"pdfid", s.pdfid},
+                                     {"mathapi_url", s.mathapi_url},
+                                     {"filename", s.filename},
+                                     {"app_id", s.app_id},
+                                     {"app_key", s.app_key}});
+    request.timeout_ms = 60000;
+    request.ca_bundle = settings_.ca_bundle;
+    return web::perform(request);
+}
+
 }  // namespace tovi

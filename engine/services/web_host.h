@@ -1,6 +1,7 @@
 #pragma once
 // The product's web host (the setting FTPUR, "name" or "name:port"): the
-// rule set and the job result files, all GET over verified HTTPS.
+// rule set and the job result files (GET), and the result store (POST), all
+// over verified HTTPS.
 
 #include <string>
 #include <string_view>
@@ -39,6 +40,15 @@ public:
     // "/json/" + job id + ".json", the id percent-encoded as one path segment.
     web::Response result_file(const std::string& job_id) const;
     std::string result_file_url(const std::string& job_id) const;
+
+    // The server fetches job `pdfid`'s result from the OCR service at
+    // `mathapi_url` with the application id and key and keeps it as its file
+    // `filename`: a form-encoded POST to "/save_json_data.php" with the
+    // fields in this order (time-out 60 s). The reply is the server's.
+    struct SaveRequest {
+        std::string pdfid, mathapi_url, filename, app_id, app_key;
+    };
+    virtual web::Response save_json_data(const SaveRequest& request) const;
 
     static constexpr std::string_view kRuleSetPath = "/latex/latex_replacements_26.json";
 

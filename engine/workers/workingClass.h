@@ -1,32 +1,95 @@
 #pragma once
-// The job poller: follows the member's jobs at the OCR service, has finished
-// results stored on the server, charges points and reports by signal.
+// The result poller: one pass over the member's job rows in "해독중" or
+// "이미지해독". Each decoding job is polled at the OCR service with growing,
+// jittered waits until its result is complete, the service reports an error,
+// the job stays split too long or the poll budget is spent; a complete
+// result is stored on the product's server (or fetched and put into its SFTP
+// store), the job is charged by point_tariff and set to "pdf".
 //
-// Built and owned on the GUI thread; run() works on its own thread and
-// reports only through the signals below (queued to the GUI thread).
+// Threads: built on the GUI thread, which connects wor, worerr and pring and
+// then calls start(); run() works on the worker's own thread and reports only
+// through the signals (queued to the GUI thread). stop() clears `power`,
+// which run() reads before each job and each status request; a wait or a
+// request in flight runs to its end. One run per poller.
 //
-// Not built yet: only the class and its signals exist; run() does nothing.
+// The charge is written only while the row is still "해독중" and reported
+// only when the row shows it afterwards, so a job is never charged twice nor
+// reported charged when nothing was recorded. After a run that ended in a
+// worerr message, the next run in this process starts no request before
+// `pause_after_failure` has passed, so that restarting the poller after every
+// message cannot turn a lasting failure into a stream of requests.
 
 #include <QString>
 #include <QThread>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "engine/services/clients.h"
+#include "engine/workers/worker_clock.h"
 
 namespace tovi {
 
 class workingClass : public QThread {
     Q_OBJECT
 public:
-    explicit workingClass(QObject* parent = nullptr) : QThread(parent) {}
+    // `id` and `고유번호` fall back to the engine state's member id and number
+    // when empty or 0; `할인률` has no effect; `포인트` is the balance every
+    // charge lowers; `할인종료` the membership end date "%Y-%m-%d". Copies the
+    // member class and the lite flag from the engine state now.
+    workingClass(const QString& id, long long 고유번호, double 할인률, int 포인트, const QString& 할인종료,
+                 Clients clients = Clients::process_default(), WorkerClock clock = {});
+
+    void stop();
+
+    // Poll budget and waits.
+    static constexpr int max_attempts = 40;
+    static constexpr int max_split_attempts = 30;
+    static constexpr double initial_delay = 1;
+    static constexpr double backoff_factor = 3;
+    static constexpr double max_delay = 60;
+    // Seconds between a run that ended in worerr and the next run's first request.
+    double pause_after_failure = 30;
+    // The settings vault's table, read at the moment of the SFTP fall-back.
+    std::function<std::map<std::string, std::string>()> vault_config;
 
 signals:
-    // Point balance, outcome (1 bad page range, 2 result ready, 3 other OCR
-    // error, 9 end of a polling run), file name or state word, message.
-    void wor(int 포인트, int 결과, QString 파일명, QString 메시지);
+    // Balance, outcome (1 bad page range, 2 ready, 3 other OCR error, 9 end
+    // of a run that charged a job), subject, message.
+    void wor(int po, int 이동, QString fi, QString er);
     void worerr(QString 메시지);
-    // Job serial, percent.
-    void pring(QString 일련, int 퍼센트);
+    // Job serial, percent done.
+    void pring(QString 일련, int percent);
 
 protected:
-    void run() override {}
+    void run() override;
+
+private:
+    struct Job;
+    struct Poll;
+    void pass();
+    Poll poll(const Job& job);
+    void service_error(const Job& job, const Json& reply);
+    // Stores a completed result; the stored size, or nothing after worerr.
+    std::optional<long long> store(const Job& job);
+    long long save_data(const Job& job);
+    long long sftp_fallback(const Job& job);
+    void charge(const Job& job, const Json& last_reply, long long file_size);
+    void report_error(const QString& message);
+    void pause_if_failed_recently();
+
+    std::string id;
+    long long 고유번호;
+    int 포인트;
+    std::string 할인종료;
+    std::atomic<bool> power{true};
+    std::string g_루미셈;
+    bool g_is_lite_mode;
+    int charged_ = 0;
+    Clients clients_;
+    WorkerClock clock_;
 };
 
 }  // namespace tovi

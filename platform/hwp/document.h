@@ -148,8 +148,8 @@ struct Control {
 // Page set-up in HWP units. Paper width and height are the paper's own
 // (portrait) sizes; landscape turns the page.
 struct PageDef {
-    long paper_width = 59528;  // A4
-    long paper_height = 84189;
+    long paper_width = 59528;   // A4
+    long paper_height = 84188;  // the word processor's A4
     bool landscape = false;
     long left_margin = 4252, right_margin = 4252;  // 15 mm
     long top_margin = 4252, bottom_margin = 4252;

@@ -19,9 +19,11 @@ std::vector<TemplateLayout> template_layouts() {
 void fill_template(mem::Document& doc, const TemplateLayout& layout) {
     doc = mem::Document{};
     mem::PageDef& p = doc.page;
+    // The word processor's own sizes of the two papers (its millimetres
+    // round differently from ours).
     const bool b4 = layout.paper == "b4";
-    p.paper_width = mm(b4 ? 257 : 210);
-    p.paper_height = mm(b4 ? 364 : 297);
+    p.paper_width = b4 ? 72852 : 59528;
+    p.paper_height = b4 ? 103180 : 84188;
     p.landscape = layout.orientation == "가로";
     p.left_margin = p.right_margin = p.top_margin = p.bottom_margin = mm(15);
     p.header_len = p.footer_len = p.gutter_len = 0;

@@ -11,6 +11,8 @@ SERVICE_MODES = {
     "gateway": {"status", "stall", "drip", "garbage", "body"},
     "web": {"status", "stall", "drip", "garbage", "body"},
     "sftp": {"stall", "reject_auth", "garbage"},
+    # Uploads and result downloads; status polls follow their script (POST /ocr/script).
+    "ocr": {"status", "stall", "garbage", "body"},
     "vision": {"status", "stall", "garbage", "body"},
 }
 
@@ -58,8 +60,8 @@ def parse_mode(setting):
             raise ModeError("\"times\" must be a whole number, 1 or more")
         out["times"] = times
     if "path" in setting:
-        if service not in ("web", "vision"):
-            raise ModeError("\"path\" applies to the web and vision services only")
+        if service not in ("web", "ocr", "vision"):
+            raise ModeError("\"path\" applies to the web, ocr and vision services only")
         if not isinstance(setting["path"], str):
             raise ModeError("\"path\" must be text")
         out["path"] = setting["path"]
@@ -127,3 +129,4 @@ class Context:
         self.config = config
         self.modes = Modes()
         self.recorder = Recorder()
+        self.ocr_scripts = None

@@ -6,12 +6,13 @@ import threading
 import urllib.parse
 
 import db
+import ocr
 from common import ModeError, parse_mode
 from http_base import StandinHandler
 
 log = logging.getLogger("standins")
 
-RECORDED_SERVICES = {"gateway", "web", "badcert", "sftp", "vision"}
+RECORDED_SERVICES = {"gateway", "web", "badcert", "sftp", "ocr", "vision"}
 
 # One reseed at a time: two overlapping ones would drop each other's tables.
 _reseed_lock = threading.Lock()
@@ -64,6 +65,18 @@ class ControlHandler(StandinHandler):
             self.ctx.modes.clear()
             self.ctx.recorder.clear()
             self.ctx.config["vision"].reset()
+            self.ctx.ocr_scripts.clear()
+            self.send_json(200, {"ok": True})
+        elif path == "/ocr/script":
+            try:
+                setting = json.loads(raw.decode("utf-8") or "null")
+                if not isinstance(setting, dict) or not isinstance(setting.get("pdf_id"), str):
+                    raise ValueError("body must be {\"pdf_id\": id or \"*\", \"replies\": [...]}")
+                ocr.check_replies(setting.get("replies"))
+            except (UnicodeDecodeError, ValueError) as exc:
+                self.send_json(400, {"error": str(exc)})
+                return
+            self.ctx.ocr_scripts.set(setting["pdf_id"], setting["replies"])
             self.send_json(200, {"ok": True})
         elif path == "/vision/reply":
             self._vision_reply(raw)

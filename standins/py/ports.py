@@ -4,9 +4,11 @@ GATEWAY_KEY = "dev-gateway-key"
 SFTP_USER = "tovi"
 SFTP_PASS = "tovi-dev-sftp"
 DB_NAME = "tovitovinote"
+OCR_APP_ID = "tovi-dev-app"
+OCR_APP_KEY = "dev-ocr-app-key"
 
 OFFSETS = {"sftp": 22, "control": 80, "mariadb": 306, "gateway": 443, "web": 444, "badcert": 445,
-           "vision": 447}
+           "ocr": 446, "vision": 447}
 
 
 def for_base(base):

@@ -17,6 +17,7 @@ from common import Context  # noqa: E402
 from control import ControlHandler  # noqa: E402
 from gateway import GatewayHandler  # noqa: E402
 from http_base import StandinServer, server_tls_context  # noqa: E402
+from ocr import OcrHandler, Scripts  # noqa: E402
 from sftp import SftpServer  # noqa: E402
 from vision import VisionHandler, VisionState  # noqa: E402
 from web import WebHandler  # noqa: E402
@@ -51,8 +52,14 @@ def main():
         "sftp_user": ports.SFTP_USER,
         "sftp_pass": ports.SFTP_PASS,
         "sftp_host_key": os.path.join(args.root, "keys", "ssh_host_ed25519_key"),
+        "ca": os.path.join(tls_dir, "ca.pem"),
+        "ocr_app_id": ports.OCR_APP_ID,
+        "ocr_app_key": ports.OCR_APP_KEY,
+        "ocr_results": os.path.join(args.run, "ocr", "results"),
+        "ocr_uploads": os.path.join(args.run, "ocr", "uploads"),
         "vision": VisionState(os.path.join(args.root, "keys", "vision_service_account.pem")),
     })
+    ctx.ocr_scripts = Scripts()
     trusted = server_tls_context(os.path.join(tls_dir, "server.pem"),
                                  os.path.join(tls_dir, "server.key"))
     untrusted = server_tls_context(os.path.join(tls_dir, "badcert.pem"),
@@ -63,6 +70,7 @@ def main():
         StandinServer(("127.0.0.1", p["badcert"]), WebHandler, ctx, untrusted, "badcert"),
         StandinServer(("127.0.0.1", p["vision"]), VisionHandler, ctx, trusted, "vision"),
         StandinServer(("127.0.0.1", p["control"]), ControlHandler, ctx, None, "control"),
+        StandinServer(("127.0.0.1", p["ocr"]), OcrHandler, ctx, trusted, "ocr"),
         SftpServer(ctx, p["sftp"]),
     ]
     for server in servers:

@@ -68,6 +68,10 @@ def _probe_one(name, env, run_dir):
         with socket.create_connection((host, int(port)), timeout=3) as s:
             with ctx.wrap_socket(s, server_hostname=host):
                 return True
+    if name == "ocr":
+        # Without the application headers the service must refuse.
+        status, _ = _https(env["TOVI_OCR_URL"] + "standin-probe", ca)
+        return status == 401
     if name == "vision":
         status, _ = _https(env["TOVI_VISION_TOKEN_URL"].rsplit("/", 1)[0] + "/standin-probe", ca, {})
         return status == 404
@@ -80,7 +84,7 @@ def _probe_one(name, env, run_dir):
 
 def probe(env_path, run_dir, timeout, pid):
     env = read_env(env_path)
-    waiting = ["control", "gateway", "web", "badcert", "vision", "sftp"]
+    waiting = ["control", "gateway", "web", "badcert", "vision", "sftp", "ocr"]
     deadline = time.monotonic() + timeout
     errors = {}
     while waiting and time.monotonic() < deadline:

@@ -1,9 +1,15 @@
 """The product's web host: serves files under the web root (result files, rule set, installer)."""
 
+import hmac
+import json
 import mimetypes
 import os
 import posixpath
+import re
+import ssl
+import urllib.error
 import urllib.parse
+import urllib.request
 
 from http_base import StandinHandler
 
@@ -17,7 +23,62 @@ def local_path(root, url_path):
     return os.path.join(root, *[p for p in norm.split("/") if p])
 
 
+SAVE_PATH = "/save_json_data.php"
+SAVE_FIELDS = ["pdfid", "mathapi_url", "filename", "app_id", "app_key"]
+ID_RE = re.compile(r"^[A-Za-z0-9_-]{1,100}$")
+NAME_RE = re.compile(r"^[A-Za-z0-9_-]{1,100}\.json$")
+
+
+def fetch_result(url, app_id, app_key, ca, timeout=20):
+    """(status, body) of the OCR service's result document; status 0 when nothing came."""
+    ctx = ssl.create_default_context(cafile=ca)
+    req = urllib.request.Request(url, headers={"app_id": app_id, "app_key": app_key})
+    try:
+        with urllib.request.urlopen(req, timeout=timeout, context=ctx) as r:
+            return r.status, r.read()
+    except urllib.error.HTTPError as exc:
+        return exc.code, exc.read()
+    except (urllib.error.URLError, OSError) as exc:
+        return 0, str(exc).encode()
+
+
 class WebHandler(StandinHandler):
+    def _save_json_data(self, body):
+        """Fetches a result from the OCR service and keeps it where /json/ serves it."""
+        form = urllib.parse.parse_qsl(body.decode("utf-8", errors="replace"), keep_blank_values=True)
+        values = dict(form)
+        key_ok = hmac.compare_digest(values.get("app_key", "").encode(),
+                                     self.ctx.config["ocr_app_key"].encode())
+        self.ctx.recorder.add(self.server.service, {
+            "method": "POST", "path": self.path,
+            "fields": [k for k, _ in form],
+            "form": {k: v for k, v in form if k != "app_key"},
+            "app_key_ok": key_ok,
+        })
+        setting = self.ctx.modes.take(self.server.service, SAVE_PATH)
+        if setting is not None:
+            self.answer_forced(setting)
+            return
+        missing = [f for f in SAVE_FIELDS if not values.get(f)]
+        if missing:
+            self.send_json(200, {"success": False, "error": "missing " + ", ".join(missing)})
+            return
+        url = values["mathapi_url"]
+        if (not ID_RE.match(values["pdfid"]) or not NAME_RE.match(values["filename"])
+                or not url.startswith("https://127.0.0.1:")):
+            self.send_json(200, {"success": False, "error": "invalid pdfid, filename or mathapi_url"})
+            return
+        status, data = fetch_result(url + values["pdfid"] + ".lines.mmd.json", values["app_id"],
+                                    values["app_key"], self.ctx.config["ca"])
+        if status != 200:
+            self.send_json(200, {"success": False, "error": f"OCR result not available ({status})"})
+            return
+        folder = os.path.join(self.ctx.config["web_root"], "json")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, values["filename"]), "wb") as f:
+            f.write(data)
+        self.send_json(200, {"success": True, "file_size": len(data)})
+
     def _record(self, method, body):
         self.ctx.recorder.add(self.server.service, {
             "method": method,
@@ -64,6 +125,9 @@ class WebHandler(StandinHandler):
 
     def do_POST(self):
         body = self.read_body()
+        if urllib.parse.urlsplit(self.path).path == SAVE_PATH and self.server.service == "web":
+            self._save_json_data(body)
+            return
         self._record("POST", body)
         setting = self.ctx.modes.take(self.server.service, urllib.parse.urlsplit(self.path).path)
         if setting is not None:

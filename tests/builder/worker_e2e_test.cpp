@@ -20,7 +20,9 @@
 #include "platform/hwp/memory/memory_hwp.h"
 #include "tests/builder/qt_app.h"
 #include "tests/support/core_state.h"
+#include "tests/support/hwp5_validator.h"
 #include "tests/support/hwp_support.h"
+#include "tests/support/rhwp_check.h"
 #include "tests/support/standins.h"
 #include "tests/support/test_env.h"
 
@@ -167,9 +169,13 @@ protected:
         return files.empty() ? fs::path() : files.front();
     }
 
+    // The saved file as the layer reads it back, after our validator and
+    // the independent reader have looked at it.
     static hwp::mem::Document reopen(const fs::path& path) {
         hwp::MemoryHwp again;
         EXPECT_TRUE(again.Open(path.string(), "HWP", ""));
+        EXPECT_EQ(test::validation_report(test::read_file(path)), "") << path;
+        if (test::reader_installed()) test::expect_reader_agrees(again.document(), path, path.string());
         return again.document();
     }
 

@@ -8,8 +8,10 @@
 #include <sstream>
 
 #include "platform/hwp/document_file.h"
+#include "platform/hwp/hwp5_writer.h"
 #include "platform/hwp/memory/memory_hwp.h"
 #include "platform/hwp/templates.h"
+#include "tests/support/hwp5_validator.h"
 #include "tests/support/hwp_support.h"
 
 using namespace tovi::hwp;
@@ -62,13 +64,14 @@ TEST(HwpFile, SavedDocumentOpensUnchanged) {
     const std::string a = (dir / "a.hwp").string(), b = (dir / "b.hwp").string();
     ASSERT_TRUE(first.SaveAs(a, "HWP", ""));
     EXPECT_EQ(first.Path(), a);
+    EXPECT_EQ(validation_report(read_file(a)), "");
 
     MemoryHwp second;
     ASSERT_TRUE(second.Open(a, "HWP", "versionwarning:false"));
     EXPECT_EQ(second.Path(), a);
     EXPECT_EQ(second.GetPos(), (Pos{0, 0, 0}));
     ASSERT_TRUE(second.SaveAs(b));
-    EXPECT_EQ(read_file(a), read_file(b));
+    EXPECT_TRUE(read_file(a) == read_file(b)) << "a second save of the same document writes the same bytes";
     for (MemoryHwp* h : {&first, &second}) {
         EXPECT_EQ(dump(h->document()),
                   "제목 \"quoted\" \\ back⏎[eq:{a} over {b}][pic:fig.png] ¶ <col>[note] ¶ <page>[tbl:3x3]after");
@@ -173,7 +176,7 @@ TEST(HwpFile, OpenRefusesWhatIsNotOurDocument) {
 }
 
 TEST(HwpFile, EveryTemplateOpensWithItsPageSetUp) {
-    const long a4w = 59528, a4h = 84189, b4w = 72850, b4h = 103181;  // 210x297, 257x364 mm
+    const long a4w = 59528, a4h = 84188, b4w = 72852, b4h = 103180;  // the word processor's A4 and B4
     const auto specs = template_layouts();
     ASSERT_EQ(specs.size(), 16u);
     for (const auto& layout : specs) {
@@ -195,7 +198,7 @@ TEST(HwpFile, EveryTemplateOpensWithItsPageSetUp) {
         // The template must be what the generator writes now.
         mem::Document expected;
         fill_template(expected, layout);
-        EXPECT_EQ(read_file(path), mem::write_document(expected)) << "regenerate with make_hwp_templates data/양식";
+        EXPECT_TRUE(read_file(path) == hwp5::write_hwp5(expected)) << "regenerate with make_hwp_templates data/양식";
         hwp.HAction().Run("StyleShortcut1");
         EXPECT_EQ(hwp.document().body.paras[0].style, kProblemStyle);
     }

@@ -11,6 +11,7 @@
 
 #include "platform/hwp/memory/memory_hwp.h"
 #include "platform/log/process_log.h"
+#include "tests/support/hwp5_validator.h"
 #include "tests/support/hwp_support.h"
 
 using namespace tovi;
@@ -43,6 +44,7 @@ TEST(SafeSave, WantedNameInAMissingFolderTree) {
     Saver s;
     EXPECT_EQ(safe_hwp_save(s.hwp, wanted), wanted);
     EXPECT_TRUE(fs::is_regular_file(wanted));
+    EXPECT_EQ(test::validation_report(read_file(wanted)), "");
     EXPECT_EQ(
         s.messages(log::Level::info),
         (std::vector<std::string>{"safe_hwp_save 시작: " + wanted, "디렉토리 생성: " + (dir / "a" / "b").string(),

@@ -9,6 +9,9 @@
 #include <sstream>
 
 #include "platform/hwp/document_file.h"
+#include "platform/hwp/hwp5_reader.h"
+#include "platform/hwp/hwp5_records.h"
+#include "platform/hwp/hwp5_writer.h"
 
 namespace tovi::hwp {
 
@@ -231,13 +234,22 @@ bool MemoryHwp::Open(const std::string& path, std::string_view format, std::stri
             if (!in) throw HwpError("문서를 열 수 없음: " + path);
             std::stringstream buf;
             buf << in.rdbuf();
+            const std::string bytes = buf.str();
             mem::Document loaded;
+            std::string not_kept;
             try {
-                loaded = mem::read_document(buf.str());
+                if (hwp5::is_compound(bytes)) {
+                    hwp5::ReadResult r = hwp5::read_hwp5(bytes);
+                    loaded = std::move(r.doc);
+                    for (const std::string& what : r.not_kept) not_kept += (not_kept.empty() ? "" : ", ") + what;
+                } else {
+                    loaded = mem::read_document(bytes);  // the layer's earlier JSON form
+                }
             } catch (const HwpError& e) {
                 throw HwpError("문서를 읽을 수 없음: " + path + ": " + e.what());
             }
             *doc_ = std::move(loaded);
+            not_kept_ = std::move(not_kept);
             editor_.reset();
             path_ = path;
             return true;
@@ -262,11 +274,13 @@ bool MemoryHwp::write_file(const std::string& path) {
     std::error_code ec;
     const bool existed = fs::exists(target, ec);
     const auto before = existed ? fs::last_write_time(target, ec) : fs::file_time_type{};
+    if (!not_kept_.empty())
+        throw HwpError("이 문서는 읽기만 할 수 있음(저장하면 잃는 내용: " + not_kept_ + "): " + path);
+    const std::string text = hwp5::write_hwp5(*doc_);
     const fs::path tmp = target.string() + ".tovi-saving-" + std::to_string(::getpid());
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) return false;
-        const std::string text = mem::write_document(*doc_);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         out.close();
         if (!out) {

@@ -1,11 +1,14 @@
 #pragma once
 // Our automation object: a real document in memory (document.h), edited by
-// the actions of editor.h, read and written as our document file
-// (document_file.h).
+// the actions of editor.h, read and written as HWP 5.0 files (hwp5_writer.h,
+// hwp5_reader.h).
 //
-// Files: Open reads our document file and makes it the current document
-// (throws HwpError when the file cannot be read or is not one of ours).
-// SaveAs writes the document (format "HWP" or ""; another format throws)
+// Files: Open reads an HWP 5.0 file, recognised by its content (or the
+// layer's earlier JSON form, document_file.h) and makes it the current
+// document (throws HwpError when the file cannot be read). A file holding
+// content the model does not keep opens for reading only: Save and SaveAs
+// then throw HwpError naming what would be lost, and leave files untouched.
+// SaveAs writes HWP 5.0 (format "HWP" or ""; another format throws)
 // through a temporary file in the same folder and a rename, so a failed save
 // never leaves half a file; it answers false when the file cannot be written.
 // Saving over a file always moves its modification time forward, even within
@@ -106,6 +109,7 @@ private:
     std::thread::id owner_;
     bool quit_ = false;
     std::string path_;
+    std::string not_kept_;  // what the opened file holds that saving would lose
     long msgbox_mode_ = 0;
     std::vector<std::pair<std::string, std::string>> modules_;
     std::map<std::string, ParameterSet, std::less<>> sets_;

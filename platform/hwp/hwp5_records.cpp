@@ -1,0 +1,395 @@
+// 본 제품은 한글과컴퓨터의 한글 문서 파일(.hwp) 공개 문서를 참고하여 개발하였습니다.
+#include "platform/hwp/hwp5_records.h"
+
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-utils.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+
+namespace tovi::hwp::hwp5 {
+
+std::string ctrl_name(std::uint32_t id) {
+    std::string s;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = static_cast<char>((id >> shift) & 0xFF);
+        s += (c >= 0x20 && c < 0x7F) ? c : '?';
+    }
+    return s;
+}
+
+int char_units(std::uint16_t c) {
+    if (c >= 32) return 1;
+    if (c == 0 || c == kCharLineBreak || c == kCharParaEnd || c >= 24) return 1;
+    return 8;
+}
+
+unsigned align_code(mem::Align a) {
+    switch (a) {
+        case mem::Align::justify:
+            return 0;
+        case mem::Align::left:
+            return 1;
+        case mem::Align::right:
+            return 2;
+        case mem::Align::center:
+            return 3;
+    }
+    return 0;
+}
+
+mem::Align align_of_code(unsigned code) {
+    switch (code) {
+        case 1:
+            return mem::Align::left;
+        case 2:
+            return mem::Align::right;
+        case 3:
+            return mem::Align::center;
+        default:
+            return mem::Align::justify;  // justify, and distribute/divide, which the model lacks
+    }
+}
+
+// ---- bytes ----
+
+void ByteWriter::f64(double v) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    u32(static_cast<std::uint32_t>(bits));
+    u32(static_cast<std::uint32_t>(bits >> 32));
+}
+
+void ByteWriter::text(std::string_view utf8) {
+    const std::u16string s = to_utf16(utf8);
+    if (s.size() > 0xFFFF) throw HwpError("글이 너무 김: " + std::to_string(s.size()) + "자");
+    u16(static_cast<unsigned>(s.size()));
+    utf16(s);
+}
+
+void ByteWriter::utf16(const std::u16string& s) {
+    for (char16_t c : s) u16(c);
+}
+
+[[noreturn]] void bad(const std::string& what) { throw HwpError("문서 형식 오류: " + what); }
+
+void ByteReader::need(std::size_t n) {
+    if (n > d_.size() - at_) bad(what_ + "이(가) 잘림");
+}
+
+std::uint8_t ByteReader::u8() {
+    need(1);
+    return static_cast<std::uint8_t>(d_[at_++]);
+}
+
+std::uint16_t ByteReader::u16() {
+    const unsigned lo = u8();
+    return static_cast<std::uint16_t>(lo | (unsigned(u8()) << 8));
+}
+
+std::uint32_t ByteReader::u32() {
+    const std::uint32_t lo = u16();
+    return lo | (std::uint32_t(u16()) << 16);
+}
+
+double ByteReader::f64() {
+    const std::uint64_t lo = u32();
+    const std::uint64_t bits = lo | (std::uint64_t(u32()) << 32);
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+std::string_view ByteReader::bytes(std::size_t n) {
+    need(n);
+    const std::string_view out = d_.substr(at_, n);
+    at_ += n;
+    return out;
+}
+
+std::string ByteReader::text() {
+    const std::size_t n = u16();
+    need(n * 2);
+    std::u16string s;
+    s.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) s.push_back(static_cast<char16_t>(u16()));
+    return from_utf16(s);
+}
+
+std::u16string to_utf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        char32_t c = 0xFFFD;
+        int len = 1;
+        if (b < 0x80) {
+            c = b;
+        } else if ((b >> 5) == 6) {
+            len = 2;
+            c = b & 0x1F;
+        } else if ((b >> 4) == 14) {
+            len = 3;
+            c = b & 0x0F;
+        } else if ((b >> 3) == 30) {
+            len = 4;
+            c = b & 0x07;
+        } else {
+            len = 0;
+        }
+        if (len == 0 || i + static_cast<std::size_t>(len) > utf8.size()) {
+            out.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        for (int k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += static_cast<std::size_t>(len);
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            c -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.push_back(c > 0x10FFFF ? u'\uFFFD' : static_cast<char16_t>(c));
+        }
+    }
+    return out;
+}
+
+std::string from_utf16(std::u16string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// ---- records ----
+
+void RecordWriter::add(std::uint16_t tag, int level, std::string_view data) {
+    const std::size_t size = data.size();
+    if (size > std::numeric_limits<std::uint32_t>::max()) throw HwpError("레코드가 너무 큼");
+    const std::uint32_t small = size >= 0xFFF ? 0xFFFu : static_cast<std::uint32_t>(size);
+    const std::uint32_t header = (tag & 0x3FFu) | ((static_cast<std::uint32_t>(level) & 0x3FFu) << 10) | (small << 20);
+    ByteWriter w;
+    w.u32(header);
+    if (small == 0xFFF) w.u32(static_cast<std::uint32_t>(size));
+    out_ += w.data();
+    out_.append(data);
+}
+
+std::vector<Record> split_records(std::string_view stream, const std::string& what) {
+    std::vector<Record> out;
+    ByteReader r(stream, what + "의 레코드 머리");
+    while (r.left() > 0) {
+        const std::uint32_t header = r.u32();
+        std::size_t size = header >> 20;
+        if (size == 0xFFF) size = r.u32();
+        if (size > r.left())
+            bad(what + "의 레코드(태그 " + std::to_string(header & 0x3FF) + ") 크기 " + std::to_string(size) +
+                "이(가) 남은 " + std::to_string(r.left()) + "바이트보다 큼");
+        out.push_back(Record{static_cast<std::uint16_t>(header & 0x3FF),
+                             static_cast<std::uint16_t>((header >> 10) & 0x3FF), r.bytes(size)});
+    }
+    return out;
+}
+
+// ---- compression ----
+
+std::string deflate_raw(std::string_view data) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw HwpError("압축을 시작할 수 없음");
+    std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    if (rc != Z_STREAM_END) throw HwpError("압축 실패");
+    return out;
+}
+
+std::string inflate_raw(std::string_view data, std::size_t cap, const std::string& what) {
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) bad(what + ": 압축 풀기를 시작할 수 없음");
+    std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, inflateEnd);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    std::string out;
+    char chunk[16384];
+    for (;;) {
+        z.next_out = reinterpret_cast<Bytef*>(chunk);
+        z.avail_out = sizeof chunk;
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) bad(what + ": 압축이 손상됨");
+        const std::size_t got = sizeof chunk - z.avail_out;
+        if (out.size() + got > cap) bad(what + ": 풀린 크기가 한도 " + std::to_string(cap) + "바이트를 넘음");
+        out.append(chunk, got);
+        if (rc == Z_STREAM_END) break;
+        if (got == 0 && z.avail_in == 0) bad(what + ": 압축된 자료가 잘림");
+    }
+    return out;
+}
+
+// ---- the container ----
+
+namespace {
+
+void init_gsf() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        gsf_init();
+        // A damaged file is reported by our own error; libgsf's complaints
+        // about it would only fill the log.
+        for (const char* domain : {"libgsf", "libgsf:msole"})
+            g_log_set_handler(
+                domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+                [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    });
+}
+
+struct GObjectUnref {
+    void operator()(void* p) const {
+        if (p) g_object_unref(p);
+    }
+};
+template <class T>
+using GPtr = std::unique_ptr<T, GObjectUnref>;
+
+// A storage being written and the path it stands for.
+struct OpenDir {
+    std::string path;
+    GsfOutfile* dir;
+};
+
+}  // namespace
+
+std::string write_compound(const Streams& streams) {
+    init_gsf();
+    GPtr<GsfOutput> mem(gsf_output_memory_new());
+    GPtr<GsfOutfile> root(gsf_outfile_msole_new(mem.get()));
+    if (!root) throw HwpError("복합 파일을 만들 수 없음");
+    // Streams come sorted by path, so a storage's children follow it.
+    std::vector<OpenDir> dirs{{"", root.get()}};
+    std::vector<GsfOutput*> owned;
+    auto close_to = [&](const std::string& path) {
+        while (dirs.size() > 1 && path.compare(0, dirs.back().path.size(), dirs.back().path) != 0) {
+            gsf_output_close(GSF_OUTPUT(dirs.back().dir));
+            dirs.pop_back();
+        }
+    };
+    bool ok = true;
+    for (const auto& [path, data] : streams) {
+        close_to(path);
+        std::string rest = path.substr(dirs.back().path.size());
+        std::size_t slash;
+        while ((slash = rest.find('/')) != std::string::npos) {
+            const std::string name = rest.substr(0, slash);
+            GsfOutput* child = gsf_outfile_new_child(dirs.back().dir, name.c_str(), TRUE);
+            owned.push_back(child);
+            dirs.push_back({dirs.back().path + name + "/", GSF_OUTFILE(child)});
+            rest = rest.substr(slash + 1);
+        }
+        if (rest.empty()) continue;  // an empty storage
+        GsfOutput* out = gsf_outfile_new_child(dirs.back().dir, rest.c_str(), FALSE);
+        owned.push_back(out);
+        ok = ok && gsf_output_write(out, data.size(), reinterpret_cast<const guint8*>(data.data()));
+        gsf_output_close(out);
+    }
+    while (dirs.size() > 1) {
+        gsf_output_close(GSF_OUTPUT(dirs.back().dir));
+        dirs.pop_back();
+    }
+    gsf_output_close(GSF_OUTPUT(root.get()));
+    for (GsfOutput* o : owned) g_object_unref(o);
+    if (!ok) throw HwpError("복합 파일에 쓸 수 없음");
+    const auto* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(mem.get()));
+    return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(gsf_output_size(mem.get())));
+}
+
+bool is_compound(std::string_view bytes) {
+    static constexpr unsigned char sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    return bytes.size() >= 8 && std::memcmp(bytes.data(), sig, 8) == 0;
+}
+
+namespace {
+
+void read_storage(GsfInfile* dir, const std::string& prefix, int depth, Streams& out, std::size_t& total) {
+    if (depth > kMaxStorageDepth) bad("저장소가 너무 깊음: " + prefix);
+    const int n = gsf_infile_num_children(dir);
+    for (int i = 0; i < n; ++i) {
+        if (out.size() >= kMaxStreams) bad("스트림이 너무 많음");
+        const char* raw_name = gsf_infile_name_by_index(dir, i);
+        const std::string name = raw_name ? raw_name : "";
+        GPtr<GsfInput> child(gsf_infile_child_by_index(dir, i));
+        if (!child) bad("스트림을 열 수 없음: " + prefix + name);
+        if (GSF_IS_INFILE(child.get()) && gsf_infile_num_children(GSF_INFILE(child.get())) >= 0) {
+            out[prefix + name + "/"];
+            read_storage(GSF_INFILE(child.get()), prefix + name + "/", depth + 1, out, total);
+            continue;
+        }
+        const gsf_off_t size = gsf_input_size(child.get());
+        if (size < 0 || static_cast<std::uint64_t>(size) > kMaxStream) bad("스트림이 너무 큼: " + prefix + name);
+        const auto len = static_cast<std::size_t>(size);
+        if (total + len > kMaxTotal) bad("스트림을 모두 합한 크기가 너무 큼");
+        total += len;
+        std::string data(len, '\0');
+        if (len > 0 && !gsf_input_read(child.get(), len, reinterpret_cast<guint8*>(data.data())))
+            bad("스트림을 끝까지 읽을 수 없음: " + prefix + name);
+        out[prefix + name] = std::move(data);
+    }
+}
+
+}  // namespace
+
+Streams read_compound(std::string_view bytes) {
+    if (!is_compound(bytes)) bad("복합 파일(HWP 5.0)이 아님");
+    init_gsf();
+    GPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.data()),
+                                              static_cast<gsf_off_t>(bytes.size()), FALSE));
+    GError* err = nullptr;
+    GPtr<GsfInfile> root(gsf_infile_msole_new(input.get(), &err));
+    if (!root) {
+        const std::string why = err && err->message ? err->message : "알 수 없는 이유";
+        if (err) g_error_free(err);
+        bad("복합 파일이 손상됨: " + why);
+    }
+    Streams out;
+    std::size_t total = 0;
+    read_storage(root.get(), "", 0, out, total);
+    return out;
+}
+
+}  // namespace tovi::hwp::hwp5
