@@ -6,7 +6,7 @@
 
 #include "platform/log/process_log.h"
 #include "tests/support/test_env.h"
-#include "workers/pdf_fixtures.h"
+#include "tests/workers/pdf_fixtures.h"
 
 namespace tovi {
 namespace {

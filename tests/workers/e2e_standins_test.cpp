@@ -7,8 +7,8 @@
 #include "engine/workers/upClass.h"
 #include "engine/workers/workingClass.h"
 #include "tests/support/result_support.h"
-#include "workers/pdf_fixtures.h"
-#include "workers/worker_support.h"
+#include "tests/workers/pdf_fixtures.h"
+#include "tests/workers/worker_support.h"
 
 namespace tovi {
 namespace {

@@ -1,4 +1,4 @@
-#include "workers/worker_support.h"
+#include "tests/workers/worker_support.h"
 
 #include <filesystem>
 #include <fstream>
