@@ -43,7 +43,14 @@ if [[ -f $passphrase_file ]]; then
   export TOVI_VAULT_PASSPHRASE
 fi
 
-echo "demo: sign in with the demo member described in README.md"
+# The demo keeps its per-user values beside the stand-ins and opens nothing for real: web pages and
+# folders are written to standins/run/opened.log by the recording opener shipped with the program.
+export TOVI_REGISTRY_FILE=${TOVI_REGISTRY_FILE:-$ROOT/standins/run/registry.json}
+export TOVI_BROWSER=${TOVI_BROWSER:-$ROOT/build/bin/record-open}
+export TOVI_FILE_MANAGER=${TOVI_FILE_MANAGER:-$ROOT/build/bin/record-open}
+export TOVI_OPEN_LOG=${TOVI_OPEN_LOG:-$ROOT/standins/run/opened.log}
+
+echo "demo: the main window shows the login page with the demo notices; sign in with the demo member described in README.md"
 status=0
 if [[ -n ${DISPLAY:-} ]]; then
   "$PROGRAM" "$@" || status=$?

@@ -1,8 +1,13 @@
 #include "app/shell/log_setup.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -13,15 +18,39 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kLogFileName = "토비app.log";
+constexpr const char* kTempFolder = "tovitovinote";
 
 fs::path from_qt(const QString& s) { return fs::path(s.toStdString()); }
 
-fs::path application_data_folder() {
-    for (const char* name : {"LOCALAPPDATA", "APPDATA"}) {
+// LOCALAPPDATA, else APPDATA, else HOME; none when all are unset, empty or
+// relative (a relative one would put the log under the working folder, and
+// Qt's home without HOME is the file-system root).
+std::optional<fs::path> application_data_folder() {
+    for (const char* name : {"LOCALAPPDATA", "APPDATA", "HOME"}) {
         const char* value = std::getenv(name);
-        if (value && *value) return fs::path(value);
+        if (value && *value && fs::path(value).is_absolute()) return fs::path(value);
     }
-    return from_qt(QDir::homePath());
+    return std::nullopt;
+}
+
+// The system temporary folder when it is an absolute path to a folder
+// (TMPDIR naming a missing one makes Qt's answer empty), else /tmp.
+fs::path system_temp_folder() {
+    const fs::path qt = from_qt(QDir::tempPath());
+    std::error_code ec;
+    if (qt.is_absolute() && fs::is_directory(qt, ec)) return qt;
+    return "/tmp";
+}
+
+// `base`/`name` as a folder only this user can enter: made with mode 0700, or
+// when it exists, a real folder (no link) of this user, closed to others.
+std::optional<fs::path> private_folder(const fs::path& base, const std::string& name) {
+    const fs::path folder = base / name;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return std::nullopt;
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return std::nullopt;
+    return folder;
 }
 
 // True when `file` can be opened for appending inside `folder` (made when missing).
@@ -29,22 +58,29 @@ bool can_append(const fs::path& folder, const fs::path& file) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return false;
-    std::FILE* f = std::fopen(file.c_str(), "ab");
-    if (!f) return false;
-    std::fclose(f);
+    const int fd = log::open_for_appending(file);
+    if (fd < 0) return false;
+    ::close(fd);
     return true;
 }
 
 }  // namespace
 
 fs::path get_writable_log_path() {
-    const fs::path folder = application_data_folder() / "ToviToviNote";
-    const fs::path file = folder / kLogFileName;
-    if (can_append(folder, file)) return file;
-    const fs::path temp_folder = from_qt(QDir::tempPath()) / "tovitovinote";
-    const fs::path temp_file = temp_folder / kLogFileName;
-    can_append(temp_folder, temp_file);
-    return temp_file;
+    if (const auto base = application_data_folder()) {
+        const fs::path folder = *base / "ToviToviNote";
+        const fs::path file = folder / kLogFileName;
+        if (can_append(folder, file)) return file;
+    }
+    // The shared temporary folder: another user may have planted the folder
+    // or a link in it, so only a private folder of ours is used.
+    const fs::path temp = system_temp_folder();
+    for (const std::string& name :
+         {std::string(kTempFolder), std::string(kTempFolder) + "-" + std::to_string(::geteuid())}) {
+        const auto folder = private_folder(temp, name);
+        if (folder && can_append(*folder, *folder / kLogFileName)) return *folder / kLogFileName;
+    }
+    return temp / kTempFolder / kLogFileName;
 }
 
 fs::path open_process_log() {

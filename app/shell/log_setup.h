@@ -9,11 +9,14 @@
 namespace tovi::shell {
 
 // The log file's path: "토비app.log" in the folder "ToviToviNote" under
-// LOCALAPPDATA, else APPDATA, else the home folder (the folder is created when
-// missing; an empty variable counts as unset). When the file cannot be opened
-// for appending there, the same name in the folder "tovitovinote" of the
-// system temporary folder (QDir::tempPath, i.e. TMPDIR or /tmp), created when
-// missing. The file is created by the probe.
+// LOCALAPPDATA, else APPDATA, else HOME (the folder is created when missing;
+// an empty or relative variable counts as unset). When the file cannot be
+// opened for appending there, or none of the three is set, the same name in
+// the folder "tovitovinote" of the system temporary folder (QDir::tempPath
+// when that is an existing absolute folder, else /tmp). That folder is made
+// private (mode 0700); when it exists and is not a real folder of this user,
+// "tovitovinote-<uid>" is used instead. The file is created by the probe,
+// never through a symbolic link.
 std::filesystem::path get_writable_log_path();
 
 // Attaches the log file at get_writable_log_path() to the process log unless

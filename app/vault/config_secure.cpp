@@ -1,8 +1,12 @@
 #include "app/vault/config_secure.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <openssl/crypto.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -114,9 +118,32 @@ std::optional<Table> built_in_table() {
 
 std::optional<std::string> find_pass_phrase(const std::filesystem::path& folder) {
     if (const char* env = std::getenv("TOVI_VAULT_PASSPHRASE"); env && *env) return std::string(env);
-    std::ifstream in(folder / "vault.key", std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Only a regular file of bounded size: a FIFO would block the load and a
+    // device such as /dev/zero would read without end. Non-blocking so that
+    // opening a FIFO returns at once.
+    const std::string path = (folder / "vault.key").string();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kMaxPassPhraseFile)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string text(kMaxPassPhraseFile + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got > kMaxPassPhraseFile) {  // grew while being read
+        OPENSSL_cleanse(text.data(), text.size());
+        return std::nullopt;
+    }
+    OPENSSL_cleanse(text.data() + got, text.size() - got);
+    text.resize(got);
     const std::size_t end = text.find_first_of("\r\n");
     if (end != std::string::npos) {
         OPENSSL_cleanse(text.data() + end, text.size() - end);

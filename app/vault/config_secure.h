@@ -116,7 +116,10 @@ SecureEnviron& secure_environ();
 
 // The compiled-in table; nullopt when the build had none.
 std::optional<Table> built_in_table();
-// The pass phrase from TOVI_VAULT_PASSPHRASE, else from `folder`/"vault.key".
+// The pass phrase from TOVI_VAULT_PASSPHRASE, else from `folder`/"vault.key"
+// when that is a regular file (or a link to one) of at most
+// kMaxPassPhraseFile bytes; anything else counts as no pass phrase.
+inline constexpr std::size_t kMaxPassPhraseFile = 4096;
 std::optional<std::string> find_pass_phrase(const std::filesystem::path& folder);
 // The folder that holds libconfig_secure.so.
 std::filesystem::path module_folder();

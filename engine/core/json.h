@@ -35,7 +35,9 @@ public:
 };
 
 // Parses `bytes` (UTF-8). Throws JsonError for text that is not JSON and for
-// arrays and objects nested deeper than `max_depth`.
+// arrays and objects nested deeper than `max_depth`. The same value as
+// Json::parse (members in file order; a repeated name keeps its first place
+// and its last value), in time linear in the size of the text.
 Json parse_json(std::string_view bytes, std::size_t max_depth = kMaxJsonDepth);
 
 // The deepest nesting of arrays and objects in `value` (0 for a scalar),

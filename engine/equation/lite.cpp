@@ -7,8 +7,11 @@ namespace tovi::eq {
 
 Text EquationConverter::수식처리_lite(const Text& 텍스트) {
     Text text = 텍스트;
-    // Each pass turns the first "\frac{" into "{", so the loop ends.
-    for (Pos an = find(text, U"\\frac{"); an >= 0; an = find(text, U"\\frac{")) {
+    // Each pass turns the first "\frac{" into "{", so the loop ends; like the
+    // normal-mode phases it stops after kMaxPasses, as every pass costs the
+    // whole text.
+    int passes = 0;
+    for (Pos an = find(text, U"\\frac{"); an >= 0 && passes < eq::kMaxPasses; an = find(text, U"\\frac{"), ++passes) {
         if (eq::brace_group_end(text, an + 5) == static_cast<Pos>(text.size())) break;
         text = 분수(text, an + 1);
     }

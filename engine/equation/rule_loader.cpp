@@ -37,12 +37,12 @@ Json EquationConverter::load_latex_replacements_from_web_and_bundle() {
     if (_cached_latex_data && !_cached_latex_data->empty()) return *_cached_latex_data;
 
     const WebHost& web = *clients_.web;
-    const std::string url = web.url(WebHost::kRuleSetPath);
     log::info("웹에서 토비LaTeX 변환 규칙 직접 로드 시도...");
     try {
+        // No text names the address: the host is a setting.
         const web::Response res = web.rule_set();
-        if (!res.ok) throw Error(ErrorKind::peer, res.error.empty() ? "응답 없음" : res.error);
-        if (!res.success()) throw Error(ErrorKind::peer, "HTTP 상태 " + std::to_string(res.status) + ": " + url);
+        if (!res.ok) throw Error(ErrorKind::peer, res.kind.empty() ? "응답 없음" : res.kind);
+        if (!res.success()) throw Error(ErrorKind::peer, "HTTP 상태 " + std::to_string(res.status));
         Json doc = rules::parse_document(res.body, true);
         rules::check_shape(doc);
         log::info("웹에서 토비LaTeX 변환 규칙 로드 성공! 버전: " + rules::version_text(doc));

@@ -17,6 +17,9 @@ using result::ConversionError;
 
 constexpr double kSameRow = 20;          // centres closer than this sit on one visual row
 constexpr double kPageRangeFactor = 10;  // regions beyond this many page widths are not on the page
+// Every line that joins a group reworks the group's whole text, so the cost
+// grows with the square of its lines; real groups hold a few dozen.
+constexpr int kMaxGroupLines = 2000;
 
 int ordered_columns(const std::string& 단) {
     const auto n = result::whole_number(단);
@@ -200,6 +203,7 @@ Conversion ResultConverter::json변환_문서(const Json& 문서, int 시작페�
         double previous_bottom = 0;
         int previous_column = 1;
         std::optional<size_t> current;
+        int group_lines = 0;
 
         for (size_t i = 0; i < lines.size(); ++i) {
             const Json& line = lines[i];
@@ -222,6 +226,7 @@ Conversion ResultConverter::json변환_문서(const Json& 문서, int 시작페�
 
             const bool opens = !current || r.y - previous_bottom > 문제간격 || column != previous_column;
             if (opens) {
+                group_lines = 1;
                 ++counter;
                 text_group g;
                 g.text = (미주 > 0 ? Text(kEndnote) : Text()) + markup_text;
@@ -236,6 +241,10 @@ Conversion ResultConverter::json변환_문서(const Json& 문서, int 시작페�
                 opened.push_back({{static_cast<long long>(page_number), p, column, counter}, key, std::move(g)});
                 current = opened.size() - 1;
             } else {
+                if (++group_lines > kMaxGroupLines) {
+                    throw ConversionError(lw.text() + ": 한 묶음의 줄이 너무 많습니다 (" +
+                                          std::to_string(kMaxGroupLines) + "줄 초과)");
+                }
                 text_group& g = opened[*current].group;
                 g.th = bottom - g.ty;
                 const double distance = std::fabs(centre - previous_centre);

@@ -23,9 +23,10 @@ std::string resource_path(const std::string& relative_path);
 // cannot be deleted stays.
 void remove_file_if_exists(const std::string& file_path);
 
-// Uploads `local_path` into folder `sftp_dir` of the SFTP store under
-// `remote_path` (taken inside `sftp_dir` unless absolute), replacing a remote
-// file of that name. The server's host key must match the pinned setting
+// Uploads `local_path` into folder `sftp_dir` of the SFTP store under the
+// file name `remote_path`, replacing a remote file of that name. A name that
+// could leave the folder ("/" or "\\" in it, "." or "..") is refused before
+// anything is connected. The server's host key must match the pinned setting
 // SFTP_HOST_KEY ("SHA256:<base64>" as OpenSSH prints it) before the password
 // is sent; with no key pinned nothing is connected. The connection and every
 // wait are bounded in time. The SFTP channel and the connection are closed in

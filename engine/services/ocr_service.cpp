@@ -46,6 +46,7 @@ web::Response OcrService::status(const std::string& pdf_id) const {
 web::Response OcrService::result(const std::string& pdf_id) const {
     web::Request r = request(settings_.url + pdf_id + ".lines.mmd.json", settings_.result_timeout_ms);
     r.stall_timeout_ms = settings_.stall_timeout_ms;
+    r.max_body_bytes = web::kResultFileCap;  // the same file the web host serves
     return web::perform(r);
 }
 

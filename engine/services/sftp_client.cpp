@@ -62,7 +62,6 @@ private:
 };
 
 int connect_tcp(const std::string& host, int port, std::chrono::milliseconds limit) {
-    const std::string where = host + ":" + std::to_string(port);
     if (host.empty()) throw Error("SFTP 서버 주소가 비어 있습니다");
     if (port <= 0 || port > 65535) throw Error("SFTP 포트가 올바르지 않습니다: " + std::to_string(port));
     addrinfo hints{};
@@ -70,7 +69,7 @@ int connect_tcp(const std::string& host, int port, std::chrono::milliseconds lim
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     const int gai = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-    if (gai != 0) throw Error("SFTP 서버 주소를 찾을 수 없습니다 (" + where + "): " + ::gai_strerror(gai));
+    if (gai != 0) throw Error(std::string("SFTP 서버 주소를 찾을 수 없습니다: ") + ::gai_strerror(gai));
     const auto deadline = Clock::now() + limit;
     std::string last = "연결할 주소가 없습니다";
     int fd = -1;
@@ -107,7 +106,7 @@ int connect_tcp(const std::string& host, int port, std::chrono::milliseconds lim
         fd = s;
     }
     ::freeaddrinfo(found);
-    if (fd < 0) throw Error("SFTP 서버에 연결할 수 없습니다 (" + where + "): " + last);
+    if (fd < 0) throw Error("SFTP 서버에 연결할 수 없습니다: " + last);
     return fd;
 }
 
@@ -152,7 +151,6 @@ std::string normalise_fingerprint(const std::string& text) {
 }
 
 struct Session::Impl {
-    std::string where;
     int fd = -1;      // ours: the watchdog may cut it until the end
     int ssh_fd = -1;  // libssh's copy of it
     std::unique_ptr<Watchdog> watchdog;
@@ -179,7 +177,8 @@ struct Session::Impl {
 
     // The failure text, marked when the session's time ran out.
     [[noreturn]] void fail(const std::string& what, const std::string& reason) const {
-        std::string text = what + " (" + where + "): " + reason;
+        // The host is a setting: no text names it.
+        std::string text = what + ": " + reason;
         if (watchdog && watchdog->fired()) text += " (시간 초과)";
         throw Error(text);
     }
@@ -195,9 +194,14 @@ struct Session::Impl {
     }
 };
 
+void check_remote_name(const std::string& name) {
+    const bool plain = !name.empty() && name != "." && name != ".." &&
+                       name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+    if (!plain) throw Error("SFTP 파일 이름이 올바르지 않습니다 (폴더 밖을 가리킴): " + name);
+}
+
 Session::Session(const Target& t, Limits limits) : impl_(std::make_unique<Impl>()) {
     Impl& s = *impl_;
-    s.where = t.host + ":" + std::to_string(t.port);
     if (trim(t.host_key).empty())
         throw Error("SFTP 서버의 호스트 키가 설정되지 않아 연결하지 않습니다 (SFTP_HOST_KEY)");
     const std::string pinned = normalise_fingerprint(t.host_key);
@@ -277,6 +281,7 @@ void Session::chdir(const std::string& dir) {
 }
 
 void Session::put(const std::string& local_path, const std::string& remote_path) {
+    check_remote_name(remote_path);
     Impl& s = *impl_;
     std::ifstream in(local_path, std::ios::binary);
     if (!in) throw Error("업로드할 파일을 열 수 없습니다: " + local_path);

@@ -46,6 +46,10 @@ struct Limits {
 // that form.
 std::string normalise_fingerprint(const std::string& text);
 
+// Throws Error unless `name` names a file in the current folder: not empty,
+// no "/" or "\\", no NUL, and not "." or "..".
+void check_remote_name(const std::string& name);
+
 class Session {
 public:
     explicit Session(const Target& target, Limits limits = {});
@@ -58,9 +62,11 @@ public:
     // nothing.
     void chdir(const std::string& dir);
 
-    // Uploads `local_path` to `remote_path`, replacing a remote file of that
-    // name, and checks the remote size afterwards.
-    void put(const std::string& local_path, const std::string& remote_path);
+    // Uploads `local_path` to the file `remote_name` in the current folder,
+    // replacing a remote file of that name, and checks the remote size
+    // afterwards. A name that could leave the folder throws first (see
+    // check_remote_name).
+    void put(const std::string& local_path, const std::string& remote_name);
 
 private:
     struct Impl;

@@ -5,6 +5,7 @@ namespace tovi {
 void SftpStore::upload(const std::string& local_path, const std::string& remote_path, const std::string& sftp_host,
                        int sftp_port, const std::string& sftp_user, const std::string& sftp_pass,
                        const std::string& sftp_dir) const {
+    sftp::check_remote_name(remote_path);  // before anything is connected
     sftp::Target target;
     target.host = sftp_host;
     target.port = sftp_port;

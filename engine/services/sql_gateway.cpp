@@ -30,8 +30,11 @@ std::optional<Json> SqlGateway::query(const std::string& sql, const Json& params
         post.headers = {"Content-Type: application/json"};
         post.connect_timeout_ms = settings_.timeout_s * 1000L;
         post.stall_timeout_ms = settings_.timeout_s * 1000L;
+        // The whole exchange: a caller's own bound, else a few seconds past the
+        // wait limit, so that a reply sent a byte at a time cannot hold it.
         const int total_s = total_timeout_s > 0 ? total_timeout_s : settings_.total_timeout_s;
-        post.timeout_ms = total_s > 0 ? total_s * 1000L : 0;
+        post.timeout_ms = total_s > 0 ? total_s * 1000L : settings_.timeout_s * 1000L + web::kGatewayExtraMs;
+        post.max_body_bytes = web::kGatewayReplyCap;
         post.ca_bundle = settings_.ca_bundle;
         const web::Response reply = web::perform(post);
 

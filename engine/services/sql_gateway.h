@@ -26,7 +26,10 @@ public:
 
     // Posts the request {"sql": sql, "params": params, "key": key} as JSON to
     // the gateway over verified HTTPS and returns the reply's array of row
-    // objects keyed by column name (empty when nothing matched).
+    // objects keyed by column name (empty when nothing matched). Connecting,
+    // and any timeout_s seconds in which less than a byte a second arrives,
+    // are bounded by timeout_s; the whole exchange by timeout_s +
+    // web::kGatewayExtraMs; the reply by web::kGatewayReplyCap.
     //
     // No result (nullopt), distinct from an empty array, when the gateway
     // answers null and on any failure: no address, no connection, time-out,

@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
 #include <mutex>
 
 namespace tovi::web {
@@ -13,9 +15,21 @@ void global_init() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct Sink {
+    std::string body;
+    std::size_t cap = 0;
+    bool too_big = false;
+};
+
 size_t on_body(char* data, size_t size, size_t n, void* user) {
-    static_cast<std::string*>(user)->append(data, size * n);
-    return size * n;
+    auto* sink = static_cast<Sink*>(user);
+    const size_t bytes = size * n;
+    if (bytes > sink->cap - sink->body.size()) {
+        sink->too_big = true;
+        return 0;  // libcurl ends the transfer with a write error
+    }
+    sink->body.append(data, bytes);
+    return bytes;
 }
 
 std::string host_of(const std::string& url) {
@@ -36,30 +50,51 @@ std::string host_of(const std::string& url) {
     return host;
 }
 
-// Follows the transfer so that a server which stops sending is given up
-// after the stall time, however long the exchange as a whole takes.
-struct StallWatch {
-    long limit_ms = 0;
-    curl_off_t last_down = -1;
-    curl_off_t last_up = -1;
-    std::chrono::steady_clock::time_point last_move = std::chrono::steady_clock::now();
-    bool stalled = false;
-};
-
-int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
-    auto* w = static_cast<StallWatch*>(user);
-    const auto now = std::chrono::steady_clock::now();
-    if (down != w->last_down || up != w->last_up) {
-        w->last_down = down;
-        w->last_up = up;
-        w->last_move = now;
-        return 0;
+// Runs one transfer. With a stall limit the exchange must move at least one
+// byte a second on average (sent or received) over any span of that length,
+// so a byte now and then keeps nothing alive while a long upload does.
+// Checked every tenth of a second: libcurl's own low-speed limit looks only
+// once a second and averages over a window that a small request body keeps
+// above the limit for a second longer.
+CURLcode run_transfer(CURL* c, long stall_ms, bool& stalled) {
+    if (stall_ms <= 0) return curl_easy_perform(c);
+    CURLM* m = curl_multi_init();
+    if (!m) return CURLE_OUT_OF_MEMORY;
+    curl_multi_add_handle(m, c);
+    using Clock = std::chrono::steady_clock;
+    const auto window = std::chrono::milliseconds(stall_ms);
+    const curl_off_t need = std::max<curl_off_t>(1, stall_ms / 1000);
+    const auto start = Clock::now();
+    std::deque<std::pair<Clock::time_point, curl_off_t>> seen{{start, 0}};
+    CURLcode rc = CURLE_OK;
+    for (int running = 1;;) {
+        if (curl_multi_perform(m, &running) != CURLM_OK) {
+            rc = CURLE_FAILED_INIT;
+            break;
+        }
+        if (!running) {
+            int left = 0;
+            CURLMsg* msg = curl_multi_info_read(m, &left);
+            rc = msg && msg->msg == CURLMSG_DONE ? msg->data.result : CURLE_RECV_ERROR;
+            break;
+        }
+        const auto now = Clock::now();
+        curl_off_t down = 0, up = 0;
+        curl_easy_getinfo(c, CURLINFO_SIZE_DOWNLOAD_T, &down);
+        curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &up);
+        const curl_off_t moved = down + up;
+        seen.emplace_back(now, moved);
+        while (seen.size() > 1 && seen[1].first <= now - window) seen.pop_front();
+        if (now - start >= window && moved - seen.front().second < need) {
+            stalled = true;
+            rc = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        curl_multi_poll(m, nullptr, 0, 100, nullptr);
     }
-    if (now - w->last_move >= std::chrono::milliseconds(w->limit_ms)) {
-        w->stalled = true;
-        return 1;
-    }
-    return 0;
+    curl_multi_remove_handle(m, c);
+    curl_multi_cleanup(m);
+    return rc;
 }
 
 bool is_https(const std::string& url) { return url.rfind("https://", 0) == 0 || url.rfind("HTTPS://", 0) == 0; }
@@ -117,13 +152,25 @@ Response perform(const Request& req) {
     }
     const std::string first_host = host_of(url);
     const std::string& bundle = req.ca_bundle;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(req.timeout_ms);
     for (int hop = 0; hop <= 5; ++hop) {
+        long left_ms = 0;
+        if (req.timeout_ms > 0) {
+            left_ms = static_cast<long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+            if (left_ms <= 0) {
+                res.error = res.kind = "응답 대기 시간 초과";
+                return res;
+            }
+        }
         CURL* c = curl_easy_init();
         if (!c) {
             res.error = res.kind = "curl_easy_init failed";
             return res;
         }
-        std::string body;
+        Sink sink;
+        sink.cap = req.max_body_bytes;
         char errbuf[CURL_ERROR_SIZE] = {0};
         curl_slist* headers = nullptr;
         for (const auto& h : req.headers) headers = curl_slist_append(headers, h.c_str());
@@ -134,17 +181,11 @@ Response perform(const Request& req) {
         if (!bundle.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, bundle.c_str());
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, req.timeout_ms);
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, left_ms);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, req.connect_timeout_ms);
-        StallWatch watch;
-        watch.limit_ms = req.stall_timeout_ms;
-        if (req.stall_timeout_ms > 0) {
-            curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-            curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
-            curl_easy_setopt(c, CURLOPT_XFERINFODATA, &watch);
-        }
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req.max_body_bytes));
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
         if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
         curl_mime* mime = nullptr;
@@ -167,7 +208,8 @@ Response perform(const Request& req) {
             curl_easy_setopt(c, CURLOPT_POSTFIELDS, req.body.data());
             curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
         }
-        const CURLcode rc = curl_easy_perform(c);
+        bool stalled = false;
+        const CURLcode rc = run_transfer(c, req.stall_timeout_ms, stalled);
         long status = 0;
         char* location = nullptr;
         std::string next;
@@ -181,7 +223,9 @@ Response perform(const Request& req) {
         if (rc != CURLE_OK) {
             res.ok = false;
             res.status = 0;
-            if (watch.stalled) {
+            if (sink.too_big || rc == CURLE_FILESIZE_EXCEEDED) {
+                res.error = res.kind = "응답이 너무 큼";
+            } else if (stalled || rc == CURLE_OPERATION_TIMEDOUT) {
                 res.error = res.kind = "응답 대기 시간 초과";
             } else {
                 res.error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
@@ -193,7 +237,7 @@ Response perform(const Request& req) {
         if (!redirect || next.empty()) {
             res.ok = true;
             res.status = status;
-            res.body = std::move(body);
+            res.body = std::move(sink.body);
             return res;
         }
         if (!is_https(next) || host_of(next) != first_host) {
@@ -211,10 +255,11 @@ Response perform(const Request& req) {
     return res;
 }
 
-Response get(const std::string& url, const std::string& ca_bundle, long timeout_ms) {
+Response get(const std::string& url, const std::string& ca_bundle, long timeout_ms, std::size_t max_body_bytes) {
     Request r;
     r.url = url;
     r.timeout_ms = timeout_ms;
+    r.max_body_bytes = max_body_bytes;
     r.ca_bundle = ca_bundle;
     return perform(r);
 }

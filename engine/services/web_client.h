@@ -2,15 +2,35 @@
 // Blocking HTTPS exchanges for the engine's workers (libcurl underneath).
 //
 // Every request verifies the server against the CA bundle it names (the
-// clients pass the one chosen at load); nothing here turns verification off. Redirects are followed only to https on
-// the same host, at most five times. Safe to call from several threads at once; each call blocks its thread for the
-// whole exchange.
+// clients pass the one chosen at load); nothing here turns verification off.
+// Redirects are followed only to https on the same host, at most five times.
+// Safe to call from several threads at once; each call blocks its thread for
+// the whole exchange.
+//
+// Every call is bounded in time (the whole exchange, redirects included, ends
+// by timeout_ms) and in memory (a body beyond max_body_bytes fails the call
+// as soon as it is announced or reached), so that a slow or hostile server
+// can hold neither a thread nor the memory.
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace tovi::web {
+
+// Body caps per kind of reply, far above any real one.
+inline constexpr std::size_t kMiB = 1024 * 1024;
+inline constexpr std::size_t kGatewayReplyCap = 32 * kMiB;
+inline constexpr std::size_t kResultFileCap = 128 * kMiB;
+inline constexpr std::size_t kRuleSetCap = 16 * kMiB;
+inline constexpr std::size_t kPictureCap = 64 * kMiB;
+inline constexpr std::size_t kInstallerCap = 512 * kMiB;
+
+// Whole-exchange limits per kind of request, in milliseconds.
+inline constexpr long kGatewayExtraMs = 3000;  // gateway: its wait limit plus this
+inline constexpr long kRuleSetTotalMs = 5000;
+inline constexpr long kDownloadTotalMs = 60000;  // result files and pictures
 
 struct Response {
     bool ok = false;    // transport succeeded (any status)
@@ -40,14 +60,18 @@ struct Request {
     // this order (with its boundary) instead of `body`.
     std::vector<FormPart> form;
     std::vector<std::string> headers;  // "Name: value"
-    long timeout_ms = 5000;            // whole exchange; 0 means no limit
+    long timeout_ms = 5000;            // whole exchange, every redirect included; 0 means no limit
     long connect_timeout_ms = 5000;    // connection and TLS handshake
-    long stall_timeout_ms = 0;         // gives up when no data moved for this long; 0 means off
-    std::string ca_bundle;             // the CA bundle to verify against; "" for libcurl's built-in default store
+    // Gives up when less than one byte a second moved (either way) over this
+    // long; 0 means off.
+    long stall_timeout_ms = 0;
+    std::size_t max_body_bytes = kGatewayReplyCap;  // a longer reply fails with kind "응답이 너무 큼"
+    std::string ca_bundle;  // the CA bundle to verify against; "" for libcurl's built-in default store
 };
 
 Response perform(const Request& request);
-Response get(const std::string& url, const std::string& ca_bundle, long timeout_ms = 5000);
+Response get(const std::string& url, const std::string& ca_bundle, long timeout_ms = 5000,
+             std::size_t max_body_bytes = kGatewayReplyCap);
 
 // "name=value&..." with each name and value percent-encoded, in the order
 // given (application/x-www-form-urlencoded).

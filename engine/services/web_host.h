@@ -15,8 +15,9 @@ struct WebHostSettings {
     std::string picture_prefix;  // MATHPI ("MATHP"): address prefix of the OCR picture links
     std::string ca_bundle;       // "" for the default store
     long rule_set_timeout_ms = 5000;
-    long result_connect_ms = 5000;  // a server that never answers ends the conversion
-    long result_total_ms = 60000;   // after these
+    long result_connect_ms = 5000;                 // a server that never answers ends the conversion
+    long result_total_ms = web::kDownloadTotalMs;  // after these
+    std::size_t result_max_bytes = web::kResultFileCap;
 };
 
 class WebHost {
@@ -30,14 +31,17 @@ public:
     // "https://" + host + path.
     std::string url(std::string_view path) const;
 
-    // One GET of `path` on the host. Blocks; safe from several threads.
-    // Without a host it fails at once ("서버 주소가 설정되지 않았습니다: ...")
-    // and sends nothing.
-    virtual web::Response get(std::string_view path, long timeout_ms, long connect_timeout_ms) const;
+    // One GET of `path` on the host; a body longer than `max_body_bytes`
+    // fails it. Blocks; safe from several threads. Without a host it fails at
+    // once ("서버 주소가 설정되지 않았습니다") and sends nothing.
+    virtual web::Response get(std::string_view path, long timeout_ms, long connect_timeout_ms,
+                              std::size_t max_body_bytes) const;
 
-    // "/latex/latex_replacements_26.json" (time-out rule_set_timeout_ms).
+    // "/latex/latex_replacements_26.json" (time-out rule_set_timeout_ms, at
+    // most web::kRuleSetCap).
     web::Response rule_set() const;
-    // "/json/" + job id + ".json", the id percent-encoded as one path segment.
+    // "/json/" + job id + ".json", the id percent-encoded as one path segment
+    // (at most result_max_bytes).
     web::Response result_file(const std::string& job_id) const;
     std::string result_file_url(const std::string& job_id) const;
 

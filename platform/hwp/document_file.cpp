@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
+#include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 
 namespace tovi::hwp::mem {
@@ -122,38 +125,70 @@ private:
 
 // ---- reading ----
 
+// Read as a plain JSON object (a sorted map): members are found by name, and
+// the ordered type would copy whole subtrees whenever an object grows, which
+// made deeply nested documents cost the square of their depth.
+using rjson = nlohmann::json;
+
+// Tables and endnotes inside one another, deeper than any real document;
+// reading them recurses, so the limit also guards the stack.
+constexpr int kMaxNesting = 32;
+constexpr long long kMaxTableSlots = 1'000'000;
+
 [[noreturn]] void bad(const std::string& what) { throw HwpError("문서 형식 오류: " + what); }
 
-const json& member(const json& j, const char* key) {
-    if (!j.is_object() || !j.contains(key)) bad(std::string("'") + key + "' 없음");
-    return j.at(key);
+const rjson& member(const rjson& j, const char* key) {
+    if (!j.is_object()) bad(std::string("'") + key + "' 없음");
+    const auto it = j.find(key);
+    if (it == j.end()) bad(std::string("'") + key + "' 없음");
+    return *it;
 }
 
-long get_long(const json& j, const char* key) {
-    const json& v = member(j, key);
+// An integer member within [lo, hi], checked on its 64-bit value before any
+// narrowing (4294967296 must not become 0, nor 2147483647 + 1 wrap).
+// `outside` names the fault when the value is out of range.
+long long get_int(const rjson& j, const char* key, long long lo, long long hi, const char* outside = nullptr) {
+    const rjson& v = member(j, key);
     if (!v.is_number_integer()) bad(std::string("'") + key + "'는 정수여야 함");
-    return v.get<long>();
+    const bool fits = !(v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(hi)) &&
+                      v.get<long long>() >= lo && v.get<long long>() <= hi;
+    if (!fits)
+        bad((outside ? std::string(outside) : std::string("'") + key + "' 값이 범위를 벗어남") + ": " + v.dump());
+    return v.get<long long>();
 }
 
-long get_long_or(const json& j, const char* key, long fallback) {
-    return j.contains(key) ? get_long(j, key) : fallback;
+constexpr long long kIntMin = std::numeric_limits<int>::min();
+constexpr long long kIntMax = std::numeric_limits<int>::max();
+constexpr long long kLongMin = std::numeric_limits<long>::min();
+constexpr long long kLongMax = std::numeric_limits<long>::max();
+
+int get_int32(const rjson& j, const char* key, long long lo = kIntMin, long long hi = kIntMax,
+              const char* outside = nullptr) {
+    return static_cast<int>(get_int(j, key, std::max(lo, kIntMin), std::min(hi, kIntMax), outside));
+}
+long get_long(const rjson& j, const char* key, long long lo = kLongMin, long long hi = kLongMax,
+              const char* outside = nullptr) {
+    return static_cast<long>(get_int(j, key, lo, hi, outside));
 }
 
-std::string get_text(const json& j, const char* key) {
-    const json& v = member(j, key);
+std::string get_text(const rjson& j, const char* key) {
+    const rjson& v = member(j, key);
     if (!v.is_string()) bad(std::string("'") + key + "'는 문자열이어야 함");
     return v.get<std::string>();
 }
 
 class Reader {
 public:
-    explicit Reader(Document& d) : doc_(d) {}
+    explicit Reader(Document& d) : doc_(d) {
+        for (std::size_t i = 0; i < doc_.shapes.size(); ++i)
+            shape_ids_.emplace(key_of(doc_.shapes[i]), static_cast<std::uint16_t>(i));
+    }
 
-    void paragraphs(const json& arr, int list) {
+    void paragraphs(const rjson& arr, int list) {
         if (!arr.is_array() || arr.empty()) bad("문단 목록이 비었거나 배열이 아님");
         doc_.list(list).paras.clear();
         int index = 0;
-        for (const json& pj : arr) {
+        for (const rjson& pj : arr) {
             // Built apart: reading a control may add lists and move this one.
             Paragraph p = paragraph(pj, list, index++);
             doc_.list(list).paras.push_back(std::move(p));
@@ -161,26 +196,34 @@ public:
     }
 
 private:
-    std::uint16_t shape(const json& j) {
+    static std::pair<long, bool> key_of(const CharShape& cs) { return {cs.height, cs.bold}; }
+
+    // Document::shape_index searches the pool; a document of many shapes
+    // would make that quadratic, so the reader keeps its own index.
+    std::uint16_t shape(const rjson& j) {
         CharShape cs;
-        cs.height = get_long(j, "height");
-        if (cs.height <= 0) bad("글자 크기는 0보다 커야 함");
-        if (j.contains("bold")) {
-            if (!j["bold"].is_boolean()) bad("'bold'는 참/거짓이어야 함");
-            cs.bold = j["bold"].get<bool>();
+        cs.height = get_long(j, "height", 1, kLongMax, "글자 크기는 0보다 커야 함");
+        if (const auto b = j.find("bold"); b != j.end()) {
+            if (!b->is_boolean()) bad("'bold'는 참/거짓이어야 함");
+            cs.bold = b->get<bool>();
         }
-        return doc_.shape_index(cs);
+        const auto [at, fresh] = shape_ids_.try_emplace(key_of(cs), 0);
+        if (fresh) {
+            if (doc_.shapes.size() >= 0xFFFF) bad("글자 모양이 너무 많음");
+            doc_.shapes.push_back(cs);
+            at->second = static_cast<std::uint16_t>(doc_.shapes.size() - 1);
+        }
+        return at->second;
     }
 
-    Paragraph paragraph(const json& j, int list, int para_index) {
+    Paragraph paragraph(const rjson& j, int list, int para_index) {
         Paragraph p;
-        p.style = static_cast<int>(get_long(j, "style"));
-        if (p.style < 0 || p.style >= static_cast<int>(doc_.styles.size())) bad("없는 스타일 번호");
+        p.style = get_int32(j, "style", 0, static_cast<long long>(doc_.styles.size()) - 1, "없는 스타일 번호");
         const auto a = align_from_name(get_text(j, "align"));
         if (!a) bad("알 수 없는 정렬");
         p.align = *a;
-        p.outline = static_cast<int>(get_long_or(j, "outline", 0));
-        p.indent = static_cast<int>(get_long_or(j, "indent", 0));
+        if (j.contains("outline")) p.outline = get_int32(j, "outline");
+        if (j.contains("indent")) p.indent = get_int32(j, "indent");
         if (j.contains("break")) {
             const std::string b = get_text(j, "break");
             if (b == "page")
@@ -191,9 +234,9 @@ private:
                 bad("알 수 없는 나누기: " + b);
         }
         p.end_shape = shape(member(j, "mark"));
-        const json& content = member(j, "content");
+        const rjson& content = member(j, "content");
         if (!content.is_array()) bad("'content'는 배열이어야 함");
-        for (const json& e : content) {
+        for (const rjson& e : content) {
             const std::uint16_t s = shape(e);
             if (e.contains("text")) {
                 for (char32_t c : utf32(get_text(e, "text"))) p.items.push_back(Item{static_cast<std::uint32_t>(c), s});
@@ -208,18 +251,29 @@ private:
         return p;
     }
 
-    int control(const json& e, int list) {
+    // Counts one level of tables and endnotes while it lives.
+    struct Level {
+        explicit Level(int& depth) : depth_(depth) {
+            if (++depth_ > kMaxNesting)
+                bad("표나 미주가 너무 깊게 중첩됨 (" + std::to_string(kMaxNesting) + "단계 초과)");
+        }
+        ~Level() { --depth_; }
+        int& depth_;
+    };
+
+    int control(const rjson& e, int list) {
+        if (doc_.controls.size() >= kControlLimit) bad("개체가 너무 많음");
         if (e.contains("equation")) {
-            const json& q = e["equation"];
+            const rjson& q = e["equation"];
             Equation eq{get_text(q, "script"), get_text(q, "font"), get_text(q, "version"), get_long(q, "base_unit"),
-                        static_cast<int>(get_long(q, "treat_as_char"))};
+                        get_int32(q, "treat_as_char")};
             return doc_.new_control(list, std::move(eq));
         }
         if (e.contains("picture")) {
-            const json& q = e["picture"];
+            const rjson& q = e["picture"];
             Picture pic;
             pic.file_name = get_text(q, "file");
-            const json& emb = member(q, "embedded");
+            const rjson& emb = member(q, "embedded");
             if (!emb.is_boolean()) bad("'embedded'는 참/거짓이어야 함");
             pic.embedded = emb.get<bool>();
             if (!member(q, "width_mm").is_number() || !member(q, "height_mm").is_number()) bad("그림 크기가 수가 아님");
@@ -232,8 +286,12 @@ private:
             pic.bytes = decoded.decoded.toStdString();
             return doc_.new_control(list, std::move(pic));
         }
-        if (e.contains("table")) return table(e["table"], list);
+        if (e.contains("table")) {
+            const Level level(depth_);
+            return table(e["table"], list);
+        }
         if (e.contains("endnote")) {
+            const Level level(depth_);
             const int index = doc_.new_control(list, Endnote{});
             const int sub = doc_.new_list(index, -1, 0);
             std::get<Endnote>(doc_.controls[static_cast<std::size_t>(index)].data).list = sub;
@@ -244,31 +302,36 @@ private:
         bad("알 수 없는 내용 항목");
     }
 
-    int table(const json& q, int list) {
+    int table(const rjson& q, int list) {
         Table t;
-        t.rows = static_cast<int>(get_long(q, "rows"));
-        t.cols = static_cast<int>(get_long(q, "cols"));
-        if (t.rows < 1 || t.cols < 1 || static_cast<long>(t.rows) * t.cols > 1'000'000) bad("표 크기가 맞지 않음");
-        t.width_type = static_cast<int>(get_long(q, "width_type"));
-        t.height_type = static_cast<int>(get_long(q, "height_type"));
-        t.treat_as_char = static_cast<int>(get_long(q, "treat_as_char"));
-        const json& widths = member(q, "col_widths");
-        if (!widths.is_array() || static_cast<int>(widths.size()) != t.cols) bad("열 너비 수가 열 수와 다름");
-        for (const json& w : widths) {
-            if (!w.is_number_integer()) bad("열 너비가 정수가 아님");
+        // Each size is checked alone and then as a product, in 64 bits.
+        t.rows = get_int32(q, "rows", 1, kMaxTableSlots, "표 크기가 맞지 않음");
+        t.cols = get_int32(q, "cols", 1, kMaxTableSlots, "표 크기가 맞지 않음");
+        if (static_cast<long long>(t.rows) * t.cols > kMaxTableSlots) bad("표 크기가 맞지 않음");
+        t.width_type = get_int32(q, "width_type");
+        t.height_type = get_int32(q, "height_type");
+        t.treat_as_char = get_int32(q, "treat_as_char");
+        const rjson& widths = member(q, "col_widths");
+        if (!widths.is_array() || widths.size() != static_cast<std::size_t>(t.cols)) bad("열 너비 수가 열 수와 다름");
+        for (const rjson& w : widths) {
+            if (!w.is_number_integer() || (w.is_number_unsigned() && w.get<unsigned long long>() > kLongMax))
+                bad("열 너비가 정수가 아님");
             t.col_widths.push_back(w.get<long>());
         }
         const int n = t.rows * t.cols;
         t.anchor.assign(static_cast<std::size_t>(n), -1);
         t.cells.assign(static_cast<std::size_t>(n), Table::Cell{});
         const int index = doc_.new_control(list, Table{});
-        std::vector<std::pair<int, const json*>> lists;
-        const json& cells = member(q, "cells");
+        std::vector<std::pair<int, const rjson*>> lists;
+        const rjson& cells = member(q, "cells");
         if (!cells.is_array()) bad("'cells'는 배열이어야 함");
-        for (const json& cj : cells) {
-            const int r = static_cast<int>(get_long(cj, "row")), c = static_cast<int>(get_long(cj, "col"));
-            const int rs = static_cast<int>(get_long(cj, "row_span")), cs = static_cast<int>(get_long(cj, "col_span"));
-            if (r < 0 || c < 0 || rs < 1 || cs < 1 || r + rs > t.rows || c + cs > t.cols) bad("칸이 표 밖에 있음");
+        for (const rjson& cj : cells) {
+            // Every bound is checked before it is used in any sum.
+            const char* outside = "칸이 표 밖에 있음";
+            const int r = get_int32(cj, "row", 0, t.rows - 1, outside);
+            const int c = get_int32(cj, "col", 0, t.cols - 1, outside);
+            const int rs = get_int32(cj, "row_span", 1, t.rows - r, outside);
+            const int cs = get_int32(cj, "col_span", 1, t.cols - c, outside);
             const int s = t.slot(r, c);
             for (int rr = r; rr < r + rs; ++rr)
                 for (int cc = c; cc < c + cs; ++cc) {
@@ -279,9 +342,9 @@ private:
             auto& cell = t.cells[static_cast<std::size_t>(s)];
             cell.row_span = rs;
             cell.col_span = cs;
-            const json& b = member(cj, "borders");
-            cell.borders = Borders{static_cast<int>(get_long(b, "left")), static_cast<int>(get_long(b, "right")),
-                                   static_cast<int>(get_long(b, "top")), static_cast<int>(get_long(b, "bottom"))};
+            const rjson& b = member(cj, "borders");
+            cell.borders =
+                Borders{get_int32(b, "left"), get_int32(b, "right"), get_int32(b, "top"), get_int32(b, "bottom")};
             cell.list = doc_.new_list(index, s, 0);
             lists.emplace_back(cell.list, &member(cj, "paras"));
         }
@@ -292,7 +355,12 @@ private:
         return index;
     }
 
+    // Control indexes live in Item::code above kControlBase.
+    static constexpr std::size_t kControlLimit = 0xFFFFFFFFu - kControlBase;
+
     Document& doc_;
+    std::map<std::pair<long, bool>, std::uint16_t> shape_ids_;
+    int depth_ = 0;
 };
 
 }  // namespace
@@ -316,19 +384,24 @@ std::string write_document(const Document& doc) {
 }
 
 Document read_document(std::string_view text) {
-    json j;
+    rjson j;
     try {
-        j = json::parse(text.begin(), text.end());
-    } catch (const json::exception& e) {
-        bad(std::string("JSON이 아님: ") + e.what());
+        j = rjson::parse(text.begin(), text.end());
+    } catch (const rjson::exception& e) {
+        std::string what = e.what();
+        // The parser's text may quote a long token of the input.
+        if (what.size() > 200) what = QString::fromStdString(what).left(200).toStdString() + "...";
+        bad("JSON이 아님: " + what);
     }
     if (!j.is_object() || !j.contains("format") || j["format"] != kFormatName) bad("이 프로그램의 문서가 아님");
-    if (get_long(j, "version") != kFormatVersion) bad("알 수 없는 판: " + std::to_string(get_long(j, "version")));
+    if (const long version = get_long(j, "version"); version != kFormatVersion)
+        bad("알 수 없는 판: " + std::to_string(version));
     Document doc;
-    const json& p = member(j, "page");
+    const rjson& p = member(j, "page");
     PageDef& d = doc.page;
-    d.paper_width = get_long(p, "PaperWidth");
-    d.paper_height = get_long(p, "PaperHeight");
+    const char* bad_page = "쪽 설정이 맞지 않음";
+    d.paper_width = get_long(p, "PaperWidth", 1, kLongMax, bad_page);
+    d.paper_height = get_long(p, "PaperHeight", 1, kLongMax, bad_page);
     d.landscape = get_long(p, "Landscape") != 0;
     d.left_margin = get_long(p, "LeftMargin");
     d.right_margin = get_long(p, "RightMargin");
@@ -337,23 +410,24 @@ Document read_document(std::string_view text) {
     d.header_len = get_long(p, "HeaderLen");
     d.footer_len = get_long(p, "FooterLen");
     d.gutter_len = get_long(p, "GutterLen");
-    d.columns = static_cast<int>(get_long(p, "Columns"));
+    d.columns = get_int32(p, "Columns", 1, kIntMax, bad_page);
     d.column_gap = get_long(p, "ColumnGap");
-    if (d.paper_width <= 0 || d.paper_height <= 0 || d.columns < 1) bad("쪽 설정이 맞지 않음");
-    const json& styles = member(j, "styles");
+    const rjson& styles = member(j, "styles");
     if (!styles.is_array() || styles.empty()) bad("스타일이 없음");
     doc.styles.clear();
-    for (const json& s : styles) {
+    for (const rjson& s : styles) {
         const auto a = align_from_name(get_text(s, "align"));
         if (!a) bad("알 수 없는 정렬");
-        doc.styles.push_back(Style{get_text(s, "name"), *a, static_cast<int>(get_long(s, "outline_level"))});
+        doc.styles.push_back(Style{get_text(s, "name"), *a, get_int32(s, "outline_level")});
     }
-    const json& shortcuts = member(j, "style_shortcuts");
+    const rjson& shortcuts = member(j, "style_shortcuts");
     if (!shortcuts.is_array()) bad("'style_shortcuts'는 배열이어야 함");
-    for (const json& s : shortcuts) {
-        if (!s.is_number_integer() || s.get<int>() < -1 || s.get<int>() >= static_cast<int>(doc.styles.size()))
-            bad("스타일 단축키가 맞지 않음");
-        doc.style_shortcuts.push_back(s.get<int>());
+    const auto last_style = static_cast<long long>(doc.styles.size()) - 1;
+    for (const rjson& s : shortcuts) {
+        const bool ok = s.is_number_integer() && !(s.is_number_unsigned() && s.get<unsigned long long>() > kIntMax) &&
+                        s.get<long long>() >= -1 && s.get<long long>() <= last_style;
+        if (!ok) bad("스타일 단축키가 맞지 않음");
+        doc.style_shortcuts.push_back(static_cast<int>(s.get<long long>()));
     }
     doc.shapes.clear();
     doc.shapes.push_back(CharShape{});

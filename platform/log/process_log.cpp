@@ -1,5 +1,9 @@
 #include "platform/log/process_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -10,7 +14,7 @@ namespace {
 
 struct FileHandler {
     std::filesystem::path path;
-    std::FILE* file = nullptr;
+    int fd = -1;
 };
 
 struct State {
@@ -27,6 +31,51 @@ struct State {
 State& state() {
     static State* s = new State;  // never destroyed: records may come from late destructors
     return *s;
+}
+
+// One write call per record on a descriptor opened for appending, so that
+// records of several processes sharing the file never interleave.
+void write_all(int fd, const std::string& line) {
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// Control characters as visible escapes: a line break in a value from
+// outside must not start a record of its own.
+void append_escaped(std::string& out, std::string_view text) {
+    static const char* hex = "0123456789abcdef";
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c != 0x7f) {
+            out.push_back(ch);
+            continue;
+        }
+        switch (c) {
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += "\\x";
+                out.push_back(hex[c >> 4]);
+                out.push_back(hex[c & 15]);
+        }
+    }
+}
+
+void write_line(const std::string& line) {
+    std::lock_guard lock(state().mutex);
+    for (auto& h : state().files) write_all(h.fd, line);
 }
 
 }  // namespace
@@ -59,19 +108,13 @@ std::string format_record(Level level, std::string_view message) {
     out += " - ";
     out += level_name(level);
     out += " - ";
-    out += message;
+    append_escaped(out, message);
     return out;
 }
 
-void write(Level level, std::string_view message) {
-    if (level >= Level::info) {
-        const std::string line = format_record(level, message) + "\n";
-        std::lock_guard lock(state().mutex);
-        for (auto& h : state().files) {
-            std::fwrite(line.data(), 1, line.size(), h.file);
-            std::fflush(h.file);
-        }
-    }
+namespace {
+
+void to_sinks(Level level, std::string_view message) {
     std::lock_guard lock(state().sink_mutex);
     if (state().sinks.empty()) return;
     const std::string msg(message);
@@ -81,22 +124,46 @@ void write(Level level, std::string_view message) {
         if (level >= entry.first) entry.second(level, msg);
 }
 
+}  // namespace
+
+void write(Level level, std::string_view message) {
+    if (level >= Level::info) write_line(format_record(level, message) + "\n");
+    to_sinks(level, message);
+}
+
 void error_with_trace(std::string_view message, std::string_view trace) {
     // The trace's own final line end would leave an empty line in the file.
     while (!trace.empty() && (trace.back() == '\n' || trace.back() == '\r')) trace.remove_suffix(1);
+    // The trace's lines continue the record; each is escaped like a message.
+    std::string line = format_record(Level::error, message);
     std::string m(message);
-    if (!trace.empty()) {
+    while (!trace.empty()) {
+        const std::size_t end = trace.find('\n');
+        std::string_view part = trace.substr(0, end);
+        if (!part.empty() && part.back() == '\r') part.remove_suffix(1);
+        line += "\n";
+        append_escaped(line, part);
         m += "\n";
-        m += trace;
+        m += part;
+        trace = end == std::string_view::npos ? std::string_view() : trace.substr(end + 1);
     }
-    write(Level::error, m);
+    write_line(line + "\n");
+    to_sinks(Level::error, m);
+}
+
+int open_for_appending(const std::filesystem::path& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
 }
 
 bool attach_file(const std::filesystem::path& path) {
-    std::FILE* f = std::fopen(path.c_str(), "ab");
-    if (!f) return false;
+    const int fd = open_for_appending(path);
+    if (fd < 0) return false;
     std::lock_guard lock(state().mutex);
-    state().files.push_back({path, f});
+    state().files.push_back({path, fd});
     return true;
 }
 
@@ -111,7 +178,7 @@ bool has_file(const std::filesystem::path& path) {
 
 void detach_files() {
     std::lock_guard lock(state().mutex);
-    for (auto& h : state().files) std::fclose(h.file);
+    for (auto& h : state().files) ::close(h.fd);
     state().files.clear();
 }
 

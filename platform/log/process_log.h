@@ -6,6 +6,11 @@
 // dropped. Records are written whole, one line each, from any thread.
 //
 // Record format: "2026-12-21 20:41:21,123 - INFO - message", local time.
+// Control characters of the message (line breaks included) are written as
+// escapes ("\n", "\x1b"), so a value from outside cannot forge a record; a
+// failure trace's lines are the only continuation lines. Each record is one
+// write on a file opened for appending, whole even when several processes
+// share the file.
 
 #include <filesystem>
 #include <functional>
@@ -32,8 +37,11 @@ inline void error(std::string_view m) { write(Level::error, m); }
 // An error record followed by the lines of a failure trace.
 void error_with_trace(std::string_view message, std::string_view trace);
 
-// Opens `path` for appending and adds it as a file handler. Returns false
-// when the file cannot be opened; nothing is attached then.
+// Opens `path` for appending (created with mode 0600; a symbolic link at
+// `path` is not followed) and returns its descriptor, or -1.
+int open_for_appending(const std::filesystem::path& path);
+// Opens `path` with open_for_appending and adds it as a file handler. Returns
+// false when the file cannot be opened; nothing is attached then.
 bool attach_file(const std::filesystem::path& path);
 // True when a file handler for `path` is attached.
 bool has_file(const std::filesystem::path& path);

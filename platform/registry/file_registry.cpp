@@ -1,5 +1,11 @@
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "platform/registry/registry.h"
@@ -23,6 +29,8 @@ const char* root_name(Root root) {
     switch (root) {
         case Root::local_machine:
             return "HKEY_LOCAL_MACHINE";
+        case Root::current_user:
+            return "HKEY_CURRENT_USER";
     }
     return "";
 }
@@ -91,19 +99,57 @@ private:
     Json values_;
 };
 
+// Nothing when there is no store file yet.
+std::optional<Json> read_store(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    try {
+        Json store = Json::parse(in);
+        if (!store.is_object()) throw Error(kInvalidData, "registry store is not a JSON object");
+        return store;
+    } catch (const Json::exception& e) {
+        throw Error(kInvalidData, std::string("registry store is not JSON: ") + e.what());
+    }
+}
+
+Error write_error(const std::string& what) {
+    const int err = errno;
+    return Error(err == EACCES || err == EPERM || err == EROFS ? kAccessDenied : err,
+                 "registry store cannot be written (" + what + "): " + std::strerror(err));
+}
+
+void write_store(const std::string& file, const Json& store) {
+    namespace fs = std::filesystem;
+    const fs::path target(file);
+    std::error_code ec;
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    const fs::path temp = target.string() + ".tmp." + std::to_string(::getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) throw write_error("open");
+        out << store.dump(2);
+        out.flush();
+        if (!out) {
+            const Error e = write_error("write");
+            fs::remove(temp, ec);
+            throw e;
+        }
+    }
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
+        const Error e = write_error("rename");
+        fs::remove(temp, ec);
+        throw e;
+    }
+}
+
+std::mutex g_write_mutex;
+
 class FileRegistry final : public Registry {
 public:
     std::unique_ptr<Key> open_read(Root root, const std::string& path) const override {
-        const char* file = std::getenv("TOVI_REGISTRY_FILE");
-        if (!file || !*file) return nullptr;
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return nullptr;
-        Json store;
-        try {
-            store = Json::parse(in);
-        } catch (const Json::exception& e) {
-            throw Error(kInvalidData, std::string("registry store is not JSON: ") + e.what());
-        }
+        const std::optional<Json> read = read_store(store_path());
+        if (!read) return nullptr;
+        const Json& store = *read;
         const auto hive = store.find(root_name(root));
         if (hive == store.end() || !hive->is_object()) return nullptr;
         const std::string wanted = fold(path);
@@ -116,9 +162,53 @@ public:
         }
         return nullptr;
     }
+
+    void set_string(Root root, const std::string& path, const std::string& name,
+                    const std::string& text) const override {
+        std::lock_guard lock(g_write_mutex);
+        const std::string file = store_path();
+        Json store = read_store(file).value_or(Json::object());
+        Json& hive = store[root_name(root)];
+        if (!hive.is_object()) hive = Json::object();
+        Json* key = nullptr;
+        const std::string wanted = fold(path);
+        for (auto it = hive.begin(); it != hive.end(); ++it) {
+            if (fold(it.key()) == wanted) {
+                key = &it.value();
+                break;
+            }
+        }
+        if (!key) key = &(hive[path] = Json::array());
+        if (key->is_object() && key->value("denied", false)) throw Error(kAccessDenied, "access denied: key " + path);
+        if (!key->is_array()) throw Error(kInvalidData, "registry store: key " + path + " is not a list of values");
+        const Json value = {{"name", name}, {"type", "REG_SZ"}, {"data", text}};
+        bool replaced = false;
+        for (Json& entry : *key) {
+            if (!entry.is_object() || fold(entry.value("name", "")) != fold(name)) continue;
+            if (entry.value("type", "") == "DENIED")
+                throw Error(kAccessDenied, "access denied: value \"" + name + "\"");
+            entry = value;
+            replaced = true;
+            break;
+        }
+        if (!replaced) key->push_back(value);
+        write_store(file, store);
+    }
 };
 
 }  // namespace
+
+std::string store_path() {
+    if (const char* file = std::getenv("TOVI_REGISTRY_FILE"); file && *file) return file;
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / ".config";
+    else
+        base = std::filesystem::temp_directory_path();
+    return (base / "ToviToviNote" / "registry.json").string();
+}
 
 const Registry& machine() {
     static const FileRegistry registry;

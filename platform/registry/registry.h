@@ -1,5 +1,7 @@
 #pragma once
-// Read-only access to the machine's registry, as the Hangul search needs it.
+// Access to the machine's registry: reading any key, as the Hangul search
+// needs it, and writing string values under the current user's key, where
+// the program keeps its per-user settings.
 //
 // The interface follows the registry's own model: a key is opened for reading
 // under a root, then its values are counted, enumerated by index or read by
@@ -10,9 +12,10 @@
 // the 64-bit view.
 //
 // On this platform the registry is a settings store: a JSON file named by the
-// environment variable TOVI_REGISTRY_FILE, read afresh at every open (nothing
-// is cached). Keys stand under the paths a 64-bit process opens them by, so
-// the 32-bit view's keys sit below "SOFTWARE\WOW6432Node". Its form:
+// environment variable TOVI_REGISTRY_FILE, else "registry.json" in the folder
+// "ToviToviNote" of the user's configuration folder (XDG_CONFIG_HOME, else
+// ~/.config), read afresh at every open (nothing is cached). Keys stand under the paths a 64-bit process opens them by,
+// so the 32-bit view's keys sit below "SOFTWARE\WOW6432Node". Its form:
 //
 //     {
 //       "HKEY_LOCAL_MACHINE": {
@@ -21,6 +24,9 @@
 //           {"name": "Version", "type": "REG_DWORD", "data": 11}
 //         ],
 //         "SOFTWARE\\HNC\\Locked": {"denied": true}
+//       },
+//       "HKEY_CURRENT_USER": {
+//         "Software\\토비토비노트": [{"name": "토비토비완료", "type": "REG_SZ", "data": "/home/me"}]
 //       }
 //     }
 //
@@ -29,8 +35,11 @@
 // REG_QWORD (data: number) and REG_BINARY (data: text of hex digits). A key
 // given as {"denied": true} exists but cannot be opened; a value of type
 // "DENIED" exists but cannot be read. No file, or no entry for the path,
-// means the key does not exist. A Windows implementation would fill the
-// same interface from the real registry.
+// means the key does not exist. A denied key also refuses writes. A write
+// reads the store, changes it and puts it back through a temporary file in
+// the same folder and a rename, so a reader never sees half a store. A
+// Windows implementation would fill the same interface from the real
+// registry.
 
 #include <cstdint>
 #include <memory>
@@ -43,7 +52,7 @@
 
 namespace tovi::platform::registry {
 
-enum class Root { local_machine };
+enum class Root { local_machine, current_user };
 
 enum class Type { string, expand_string, multi_string, dword, qword, binary };
 
@@ -88,7 +97,16 @@ public:
     // Opens `path` under `root` for reading; nothing when the key does not
     // exist. Throws Error for any other failure.
     virtual std::unique_ptr<Key> open_read(Root root, const std::string& path) const = 0;
+    // Creates `path` under `root` when missing and sets its value `name` to
+    // `text` as REG_SZ (an existing value of that name, in any letter case,
+    // is replaced in place). Throws Error: 5 for a denied key or value or a
+    // store that cannot be written, 13 for a broken store.
+    virtual void set_string(Root root, const std::string& path, const std::string& name,
+                            const std::string& text) const = 0;
 };
+
+// The store's file as chosen above.
+std::string store_path();
 
 // The registry of this machine.
 const Registry& machine();

@@ -8,8 +8,8 @@ import threading
 
 # Modes each service understands besides "normal".
 SERVICE_MODES = {
-    "gateway": {"status", "stall", "drip", "garbage", "body"},
-    "web": {"status", "stall", "drip", "garbage", "body"},
+    "gateway": {"status", "stall", "drip", "garbage", "body", "huge"},
+    "web": {"status", "stall", "drip", "garbage", "body", "huge"},
     "sftp": {"stall", "reject_auth", "garbage"},
     # Uploads and result downloads; status polls follow their script (POST /ocr/script).
     "ocr": {"status", "stall", "garbage", "body"},
@@ -48,6 +48,11 @@ def parse_mode(setting):
         if not isinstance(seconds, (int, float)) or isinstance(seconds, bool) or seconds < 0:
             raise ModeError("\"seconds\" must be a number of seconds, 0 or more")
         out["seconds"] = float(seconds)
+    if mode == "huge":
+        size = setting.get("bytes")
+        if not isinstance(size, int) or isinstance(size, bool) or size < 2:
+            raise ModeError("huge mode needs a whole number of \"bytes\", 2 or more")
+        out["bytes"] = size
     if "body" in setting:
         if not isinstance(setting["body"], str):
             raise ModeError("\"body\" must be text")

@@ -62,8 +62,9 @@ def _bindable(value):
     if isinstance(value, int):
         return value
     if isinstance(value, float):
-        # Whole numbers bind as integers so that LIMIT ?,15 accepts them.
-        return int(value) if value.is_integer() else value
+        # Small whole numbers bind as integers so that LIMIT ?,15 accepts them; beyond 2**53 a
+        # float is no exact integer and the database would cut the digits, so it stays a float.
+        return int(value) if value.is_integer() and abs(value) < 2**53 else value
     raise BindError(f"parameter of type {type(value).__name__} cannot be bound")
 
 

@@ -129,3 +129,27 @@ class StandinHandler(BaseHTTPRequestHandler):
             self.send_text(200, setting.get("body", DEFAULT_GARBAGE), "text/html; charset=utf-8", head)
         elif mode == "body":
             self.send_text(200, setting["body"], head=head)
+        elif mode == "huge":
+            self._huge(setting["bytes"], head)
+
+    def _huge(self, size, head):
+        """Status 200 and a JSON array of `size` bytes (blanks between the brackets), streamed."""
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json; charset=utf-8")
+        self.send_header("Content-Length", str(size))
+        self.end_headers()
+        if head:
+            return
+        self.close_connection = True
+        chunk = b" " * 65536
+        try:
+            self.wfile.write(b"[")
+            left = size - 2
+            while left > 0:
+                n = min(left, len(chunk))
+                self.wfile.write(chunk[:n])
+                left -= n
+            self.wfile.write(b"]")
+            self.wfile.flush()
+        except OSError:
+            pass

@@ -15,12 +15,16 @@ from http_base import StandinHandler
 
 
 def local_path(root, url_path):
-    """The file under root that a URL path names, or None when the path leaves root."""
-    path = urllib.parse.unquote(urllib.parse.urlsplit(url_path).path)
-    norm = posixpath.normpath("/" + path)
-    if "\x00" in norm or norm == "/":
+    """The file under root that a URL path names, or None when the path leaves root.
+
+    The path is split into segments before anything is decoded, so an encoded "/" or ".." stays
+    inside its one segment, as a name no file can have.
+    """
+    raw = posixpath.normpath("/" + urllib.parse.urlsplit(url_path).path)
+    parts = [urllib.parse.unquote(p) for p in raw.split("/") if p]
+    if not parts or any("/" in p or "\x00" in p or p in (".", "..") for p in parts):
         return None
-    return os.path.join(root, *[p for p in norm.split("/") if p])
+    return os.path.join(root, *parts)
 
 
 SAVE_PATH = "/save_json_data.php"
@@ -93,7 +97,7 @@ class WebHandler(StandinHandler):
         if candidate and os.path.isfile(candidate):
             return candidate
         # Result files the poller put by SFTP are served under /json/ as well.
-        url_path = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path)
+        url_path = urllib.parse.urlsplit(self.path).path
         if url_path.startswith("/json/"):
             stored = local_path(os.path.join(cfg["sftp_root"], "results"), url_path[len("/json"):])
             if stored and os.path.isfile(stored):

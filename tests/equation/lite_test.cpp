@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "engine/equation/text_phases.h"
 #include "engine/services/core_state.h"
 #include "tests/support/core_state.h"
 #include "tests/support/equation_support.h"
@@ -39,6 +42,21 @@ TEST_F(Lite, EmptyTableFlattening) {
     };
     auto w = worker();
     for (const auto& c : cases) EXPECT_EQ(w->수식처리_lite(c.in), c.want) << u8(c.in);
+}
+
+// The fraction step has the normal mode's pass limit: a run of 1 MB with
+// ninety thousand fractions took minutes, as every pass costs the whole text.
+TEST_F(Lite, FractionStepStopsAfterThePassLimit) {
+    Text many;
+    const int n = 20000;
+    for (int i = 0; i < n; ++i) many += U"\\frac{1}{2}";
+    auto w = worker();
+    const auto start = std::chrono::steady_clock::now();
+    const Text out = w->수식처리_lite(many);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    Text want;
+    for (int i = 0; i < n; ++i) want += i < eq::kMaxPasses ? U"1/2" : U"frac12";
+    EXPECT_TRUE(out == want) << "converted " << count(out, U"/") << " of " << n;
 }
 
 TEST(LiteShipped, ShippedRowsThenStripping) {

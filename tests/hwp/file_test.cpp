@@ -1,11 +1,15 @@
 // Our document file: saving and opening, the time stamp of SaveAs, refusals,
 // and the shipped template documents.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/hwp/document_file.h"
 #include "platform/hwp/hwp5_writer.h"
@@ -134,6 +138,38 @@ TEST(HwpFile, SaveAsWritesRealFilesAndReportsWhatItCannot) {
     EXPECT_THROW(fresh.Save(), HwpError);
 }
 
+// Saves killed halfway leave their temporary files; the next save of the
+// document clears them, but not one of a process that still runs.
+TEST(HwpFile, KilledSavesLeaveNothingBehindAfterTheNextSave) {
+    const fs::path dir = fresh_dir("killed");
+    const std::string path = (dir / "doc.hwp").string();
+    MemoryHwp hwp;
+    type(hwp, std::string(300000, 'x'));
+    ASSERT_TRUE(hwp.SaveAs(path));
+    auto leftovers = [&] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename().string() != "doc.hwp";
+        return n;
+    };
+    for (int i = 0; i < 20; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) hwp.SaveAs(path);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 7 * i));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    const int killed = leftovers();
+    // A save in progress in a live process (the test runner's) is left alone.
+    const fs::path live = dir / ("doc.hwp.tovi-saving-" + std::to_string(::getppid()));
+    std::ofstream(live) << "in progress";
+    ASSERT_TRUE(hwp.SaveAs(path));
+    EXPECT_EQ(leftovers(), 1) << killed << " left by killed saves";
+    EXPECT_TRUE(fs::exists(live));
+}
+
 TEST(HwpFile, OpenRefusesWhatIsNotOurDocument) {
     const fs::path dir = fresh_dir("open");
     MemoryHwp good;
@@ -156,6 +192,16 @@ TEST(HwpFile, OpenRefusesWhatIsNotOurDocument) {
         {edit("\"col_span\": 1", "\"col_span\": 2"), "칸이 표 밖에 있음"},
         {edit("\"style\": 0", "\"style\": 5"), "없는 스타일 번호"},
         {edit("\"height\": 1000", "\"height\": \"big\""), "'height'는 정수여야 함"},
+        // Values past 32 bits: checked before any narrowing or sum, so they
+        // neither wrap into range (4294967296 as 0) nor overflow a bound.
+        {edit("\"row\": 0", "\"row\": 2147483647"), "칸이 표 밖에 있음"},
+        {edit("\"row_span\": 1", "\"row_span\": 2147483647"), "칸이 표 밖에 있음"},
+        {edit("\"col_span\": 1", "\"col_span\": 18446744073709551615"), "칸이 표 밖에 있음"},
+        {edit("\"style\": 0", "\"style\": 4294967296"), "없는 스타일 번호"},
+        {edit("\"rows\": 1", "\"rows\": 4294967297"), "표 크기가 맞지 않음"},
+        {edit("\"Columns\": 1", "\"Columns\": 4294967297"), "쪽 설정이 맞지 않음"},
+        {edit("\"left\": 1", "\"left\": -4294967295"), "'left' 값이 범위를 벗어남"},
+        {edit("\"style_shortcuts\": []", "\"style_shortcuts\": [4294967296]"), "스타일 단축키가 맞지 않음"},
     };
     for (const auto& c : cases) {
         const fs::path p = dir / "bad.hwp";
@@ -173,6 +219,48 @@ TEST(HwpFile, OpenRefusesWhatIsNotOurDocument) {
     }
     MemoryHwp hwp;
     EXPECT_THROW(hwp.Open((dir / "missing.hwp").string()), HwpError);
+}
+
+// Endnotes or tables inside one another: reading recurses, so the depth is
+// limited with a clear error, and reading takes time linear in the size.
+TEST(HwpFile, NestingIsLimitedAndReadInLinearTime) {
+    auto para = [](const std::string& content) {
+        return R"({"style": 0, "align": "justify", "mark": {"height": 1000}, "content": [)" + content + "]}";
+    };
+    // Each level is a paragraph holding one control around the next level:
+    // an opening text and a closing text, repeated.
+    auto nested = [&](int depth, bool tables) {
+        const std::string open = para("").substr(0, para("").size() - 2) +
+                                 (tables ? R"({"table": {"rows": 1, "cols": 1, "width_type": 0, "height_type": 0,
+                "treat_as_char": 1, "col_widths": [100], "cells": [{"row": 0, "col": 0, "row_span": 1,
+                "col_span": 1, "borders": {"left": 1, "right": 1, "top": 1, "bottom": 1}, "paras": [)"
+                                         : R"({"endnote": {"paras": [)");
+        const std::string close = std::string(tables ? "]}]}" : "]}") + ", \"height\": 1000}]}";
+        std::string inner;
+        for (int i = 0; i < depth; ++i) inner += open;
+        inner += para(R"({"text": "x", "height": 1000})");
+        for (int i = 0; i < depth; ++i) inner += close;
+        MemoryHwp blank;
+        std::string doc = mem::write_document(blank.document());
+        const std::string body = "\"body\": [";
+        const auto at = doc.find(body) + body.size();
+        return doc.substr(0, at) + inner + "]}";
+    };
+    for (const bool tables : {false, true}) {
+        SCOPED_TRACE(tables ? "tables" : "endnotes");
+        EXPECT_EQ(mem::read_document(nested(32, tables)).controls.size(), 32u);
+        for (const int depth : {33, 3000}) {
+            const std::string text = nested(depth, tables);
+            const auto start = std::chrono::steady_clock::now();
+            try {
+                mem::read_document(text);
+                ADD_FAILURE() << depth << " levels read";
+            } catch (const HwpError& e) {
+                EXPECT_STREQ(e.what(), "문서 형식 오류: 표나 미주가 너무 깊게 중첩됨 (32단계 초과)");
+            }
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << depth;
+        }
+    }
 }
 
 TEST(HwpFile, EveryTemplateOpensWithItsPageSetUp) {

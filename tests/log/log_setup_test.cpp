@@ -1,6 +1,8 @@
 #include "app/shell/log_setup.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -94,6 +96,47 @@ TEST_F(LogLocation, FallsBackToTemporaryFolderWhenTheFileCannotBeOpened) {
     }
 }
 
+TEST_F(LogLocation, FallBackIsAnAbsolutePrivateFolderNeverReachedThroughLinks) {
+    fs::create_directories(at("tmp"));
+    fs::create_directories(at("elsewhere"));
+    const fs::path own = at("tmp") / ("tovitovinote-" + std::to_string(::geteuid())) / "토비app.log";
+    auto mode_of = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+
+    // No home at all: not the file-system root, the temporary folder.
+    point(std::nullopt, std::nullopt, "");
+    {
+        ScopedEnv no_home("HOME", std::nullopt);
+        EXPECT_EQ(tovi::shell::get_writable_log_path(), temp_log());
+        EXPECT_EQ(mode_of(temp_log().parent_path()), fs::perms::owner_all);
+    }
+
+    // A shared folder left open to others is closed.
+    fs::permissions(temp_log().parent_path(), fs::perms::all);
+    EXPECT_EQ(tovi::shell::get_writable_log_path(), temp_log());
+    EXPECT_EQ(mode_of(temp_log().parent_path()), fs::perms::owner_all);
+
+    // A planted link in place of the folder, or of the file, is passed over.
+    fs::remove_all(temp_log().parent_path());
+    fs::create_directory_symlink(at("elsewhere"), temp_log().parent_path());
+    EXPECT_EQ(tovi::shell::get_writable_log_path(), own);
+    EXPECT_TRUE(fs::is_empty(at("elsewhere")));
+    fs::remove(temp_log().parent_path());
+    fs::remove_all(own.parent_path());
+    fs::create_directories(temp_log().parent_path());
+    fs::create_symlink(at("elsewhere") / "victim.log", temp_log());
+    EXPECT_EQ(tovi::shell::get_writable_log_path(), own);
+    EXPECT_TRUE(fs::is_empty(at("elsewhere")));
+
+    // TMPDIR naming a missing folder: /tmp, never a folder under the working one.
+    point((at("plain_file") / "x").string(), std::nullopt, (at("plain_file") / "home").string());
+    std::ofstream(at("plain_file")) << "not a folder";
+    ScopedEnv missing_temp("TMPDIR", at("missing").string());
+    const fs::path path = tovi::shell::get_writable_log_path();
+    EXPECT_TRUE(path.is_absolute()) << path;
+    EXPECT_EQ(path.string().rfind("/tmp/tovitovinote", 0), 0u) << path;
+    EXPECT_FALSE(fs::exists(at("missing")));
+}
+
 TEST_F(LogLocation, OpenProcessLogAttachesTheFileOnce) {
     point(at("local").string(), std::nullopt, at("home").string());
     const fs::path first = tovi::shell::open_process_log();
@@ -169,18 +212,23 @@ TEST(ProgramEntry, OpensTrimsAndWritesTheVersionRecord) {
     const fs::path path = dir.path() / "ToviToviNote" / "토비app.log";
     fs::create_directories(path.parent_path());
     write_bytes(path, 10485761);
-    const std::string program = std::string(TOVI_BIN_DIR) + "/ToviToviNote";
+    // Without a display Qt cannot start, so each run ends right after the load-time steps.
+    const std::string program =
+        "env -u DISPLAY QT_QPA_PLATFORM=xcb '" + std::string(TOVI_BIN_DIR) + "/ToviToviNote' 2>/dev/null";
 
-    ASSERT_EQ(std::system(("'" + program + "'").c_str()), 0);
-    ASSERT_EQ(std::system(("'" + program + "'").c_str()), 0);  // a second start appends
+    ASSERT_EQ(WEXITSTATUS(std::system(program.c_str())), 1);
+    ASSERT_EQ(WEXITSTATUS(std::system(program.c_str())), 1);  // a second start appends
 
     const auto lines = read_lines(path);
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(message_of(lines[0]), "로그 파일 비우기: " + path.string() + " (10.00MB)");
-    for (int i : {1, 2}) {
-        EXPECT_NE(lines[i].find(" - WARNING - "), std::string::npos);
-        EXPECT_EQ(message_of(lines[i]), "버전: 26-2-25-3***##!!!");
+    int versions = 0;
+    for (const auto& line : lines) {
+        if (message_of(line) != "버전: 26-2-25-3***##!!!") continue;
+        EXPECT_NE(line.find(" - WARNING - "), std::string::npos);
+        ++versions;
     }
+    EXPECT_EQ(versions, 2);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/log/process_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <regex>
@@ -61,6 +63,56 @@ TEST_F(ProcessLog, FailureTraceContinuesTheRecordWithoutEmptyLine) {
     EXPECT_EQ(lines[2], "  frame 1");
     EXPECT_EQ(lines[3], "  frame 2");
     EXPECT_EQ(lines[4].substr(lines[4].find(" - ")), " - INFO - 다음 기록");
+}
+
+// A value from outside with line breaks stays inside its record; a trace's
+// own lines are the only continuation lines.
+TEST_F(ProcessLog, ControlCharactersAreEscapedSoNoRecordCanBeForged) {
+    tovi::log::warning("작업 이름: a\n2026-01-01 00:00:00,000 - ERROR - 가짜 기록\r\t\x1b[31m");
+    tovi::log::error_with_trace("실패: b\nc", "Traceback:\n  값 \x07\n");
+    const auto lines = read_lines(file());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].substr(lines[0].find(" - ")),
+              " - WARNING - 작업 이름: a\\n2026-01-01 00:00:00,000 - ERROR - 가짜 기록\\r\\t\\x1b[31m");
+    EXPECT_EQ(lines[1].substr(lines[1].find(" - ")), " - ERROR - 실패: b\\nc");
+    EXPECT_EQ(lines[2], "Traceback:");
+    EXPECT_EQ(lines[3], "  값 \\x07");
+}
+
+// Two processes appending long records: each record stays whole on its line.
+TEST_F(ProcessLog, LongRecordsOfTwoProcessesNeverInterleave) {
+    tovi::log::detach_files();
+    std::vector<pid_t> children;
+    for (const char c : {'a', 'b'}) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            tovi::log::attach_file(file());
+            const std::string record(20000, c);
+            for (int i = 0; i < 200; ++i) tovi::log::info(record);
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) ::waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(tovi::log::attach_file(file()));
+    const auto lines = read_lines(file());
+    EXPECT_EQ(lines.size(), 400u);
+    int torn = 0;
+    for (const auto& line : lines) {
+        const std::string body = line.substr(line.find(" - INFO - ") + 10);
+        torn += body.size() != 20000 || body.find_first_not_of(body[0]) != std::string::npos;
+    }
+    EXPECT_EQ(torn, 0);
+}
+
+TEST_F(ProcessLog, APlantedLinkIsNotFollowed) {
+    const auto victim = dir_.path() / "victim";
+    std::ofstream(victim) << "keep";
+    std::filesystem::create_symlink(victim, dir_.path() / "link.log");
+    EXPECT_FALSE(tovi::log::attach_file(dir_.path() / "link.log"));
+    tovi::log::info("어디에도");
+    EXPECT_EQ(read_lines(victim), std::vector<std::string>{"keep"});
 }
 
 TEST_F(ProcessLog, CaptureSeesFilteredRecordsAndMayBeDroppedWhileOthersWrite) {

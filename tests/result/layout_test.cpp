@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "engine/result/ocr_json.h"
 #include "tests/support/result_support.h"
 
@@ -191,6 +193,29 @@ TEST(JsonConversion, NoGroupIsLost) {
     EXPECT_EQ(groups[1001].second[0].tab, 2);
     EXPECT_EQ(groups[999].first, 102001);
     EXPECT_EQ(groups[1001].first, 102001);
+}
+
+// Each line joining a group reworks the group's whole text: a group is
+// bounded far above real ones and the limit fails clearly (20,000 lines in one
+// group took 29 s, 100,000 more than ten minutes).
+TEST(JsonConversion, OneGroupHoldsAtMostTwoThousandLines) {
+    auto one_group = [](int n) {
+        std::vector<Json> lines;
+        for (int i = 0; i < n; ++i) lines.push_back(line("g", 10, 0, 10, i * 2, 300, 1));
+        return document({page(1, 2100, std::move(lines))});
+    };
+    EXPECT_EQ(convert(one_group(2000), {.worker = {.sp = 1}}).first.size(), 1u);
+    for (int n : {2001, 20000}) {
+        SCOPED_TRACE(n);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            convert(one_group(n), {.worker = {.sp = 1}});
+            ADD_FAILURE() << "no failure";
+        } catch (const result::ConversionError& e) {
+            EXPECT_STREQ(e.what(), "결과 파일 1번째 쪽 2001번째 줄: 한 묶음의 줄이 너무 많습니다 (2000줄 초과)");
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
 }
 
 TEST(JsonConversion, ImageModeResultOnThePageRoad) {

@@ -112,7 +112,8 @@ TEST_F(ResultStandins, FailuresSayWhatWentWrong) {
     w = make_worker({}, with_web_host(clients_, s_->var("TOVI_BADCERT_HOST"), s_->var("TOVI_STANDIN_CA")));
     serve("r6-ok", "{\"pages\": []}");
     const std::string refused = convert("r6-ok");
-    EXPECT_EQ(refused.rfind("결과 파일을 받지 못했습니다: https://" + s_->var("TOVI_BADCERT_HOST"), 0), 0u) << refused;
+    EXPECT_EQ(refused.rfind("결과 파일을 받지 못했습니다: ", 0), 0u) << refused;
+    EXPECT_EQ(refused.find(s_->var("TOVI_BADCERT_HOST")), std::string::npos) << "the text names the host: " << refused;
 }
 
 TEST_F(ResultStandins, AServerThatNeverAnswersEndsTheConversion) {
@@ -129,6 +130,19 @@ TEST_F(ResultStandins, AServerThatNeverAnswersEndsTheConversion) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(failure.rfind("결과 파일을 받지 못했습니다: ", 0), 0u) << failure;
     EXPECT_LT(seconds, 5.0);
+}
+
+// A result file beyond the cap fails at once, without being read whole.
+TEST_F(ResultStandins, AnOversizedResultFileEndsTheConversion) {
+    serve("r6-huge", "{\"pages\": []}");
+    web_mode({{"mode", "huge"}, {"bytes", 3 * 1024 * 1024}});
+    WebHostSettings capped = clients_.web->settings();
+    capped.result_max_bytes = 2 * 1024 * 1024;
+    Clients clients = clients_;
+    clients.web = std::make_shared<WebHost>(capped);
+    auto w = make_worker({}, clients);
+    const std::string failure = failure_of([&] { w->json변환("r6-huge", 0, 1, 0, "2", "a4", 10, 0, 0, 0); });
+    EXPECT_EQ(failure, "결과 파일을 받지 못했습니다: 응답이 너무 큼 (r6-huge.json)");
 }
 
 TEST_F(ResultStandins, RunawayChoiceCleanUpIsReportedToTheGateway) {

@@ -139,15 +139,33 @@ TEST_F(Gateway, WrongKeyGivesNoResult) {
     EXPECT_EQ(seen[0]["key_ok"], false);
 }
 
-TEST_F(Gateway, StalledGatewayGivesNoResultAfterTheTimeOut) {
-    mode({{"mode", "stall"}, {"seconds", 8}});
-    tovi::log::Capture log;
-    const auto start = Clock::now();
-    EXPECT_FALSE(gw().query("SELECT 1").has_value());
-    const double took = seconds_since(start);
-    EXPECT_GE(took, 4.5);
-    EXPECT_LT(took, 7.5);
-    EXPECT_EQ(log.count("SQL 게이트웨이 결과 없음"), 1) << log.text();
+// A server that stalls, drips or floods is given up within the limits: the
+// wait limit of 5 s on a stalled or crawling reply, the reply cap at once.
+TEST_F(Gateway, SlowOrHugeRepliesGiveNoResultWithinTheLimits) {
+    struct Case {
+        const char* name;
+        Json mode;
+        double at_least, below;
+        const char* warning;
+    } cases[] = {
+        {"stall", {{"mode", "stall"}, {"seconds", 8}}, 4.5, 5.7, "응답 대기 시간 초과"},
+        // One byte every 2 s of a valid reply: done after 14 s without a rate limit.
+        {"drip", {{"mode", "drip"}, {"seconds", 2}, {"body", "[     ]"}}, 4.5, 6.5, "응답 대기 시간 초과"},
+        {"huge", {{"mode", "huge"}, {"bytes", 40 * 1024 * 1024}}, 0, 3, "응답이 너무 큼"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_->reset();
+        mode(c.mode);
+        tovi::log::Capture log;
+        const auto start = Clock::now();
+        EXPECT_FALSE(gw().query("SELECT 1").has_value());
+        const double took = seconds_since(start);
+        EXPECT_GE(took, c.at_least);
+        EXPECT_LT(took, c.below);
+        EXPECT_EQ(log.count("SQL 게이트웨이 결과 없음"), 1) << log.text();
+        EXPECT_EQ(log.count(c.warning), 1) << log.text();
+    }
 }
 
 TEST_F(Gateway, UntrustedCertificateGivesNoResult) {

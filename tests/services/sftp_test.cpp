@@ -100,6 +100,29 @@ TEST_F(Sftp, NoPinnedKeyConnectsNowhere) {
     EXPECT_TRUE(s_->requests("sftp").empty());
 }
 
+// The remote name stays a file name in the target folder: anything that
+// could reach another folder is refused before a connection is made.
+TEST_F(Sftp, RemoteNamesThatLeaveTheFolderAreRefused) {
+    const std::string escape = "escape_" + std::to_string(::getpid()) + ".json";
+    const fs::path outside = fs::path(s_->var("TOVI_SFTP_ROOT")) / escape;
+    const std::string names[] = {
+        "../" + escape, "/" + escape, outside.string(), "sub/" + escape, "..\\" + escape, ".", "..", ""};
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        std::string error;
+        try {
+            store_->upload(local_.string(), name, s_->var("TOVI_SFTP_HOST"), std::stoi(s_->var("TOVI_SFTP_PORT")),
+                           s_->var("TOVI_SFTP_USER"), s_->var("TOVI_SFTP_PASS"), "results");
+        } catch (const tovi::sftp::Error& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find("SFTP 파일 이름이 올바르지 않습니다"), std::string::npos) << error;
+    }
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_TRUE(s_->requests("sftp").empty());
+    fs::remove(outside);
+}
+
 TEST_F(Sftp, WrongPasswordFailsTheLogin) {
     const std::string error = upload("wrong-password-x");
     EXPECT_NE(error.find("SFTP 로그인에 실패했습니다"), std::string::npos) << error;

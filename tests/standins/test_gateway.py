@@ -43,6 +43,9 @@ class GatewayQueries(StandinTest):
             ("SELECT ? AS v", ["이름?'\"\\"], "이름?'\"\\"),
             ("SELECT ? AS v", [None], None),
             ("SELECT ? AS v", [True], 1),
+            # Whole floats past 2**53 stay floats; as integers the database would cut them.
+            ("SELECT ? AS v", [1e308], 1e308),
+            ("SELECT ? AS v", [-2.0**60], -2.0**60),
             # Question marks inside quotes, backquotes and comments are not placeholders.
             ("SELECT '?' AS v", [], "?"),
             ("SELECT \"a?b\" AS v", None, "a?b"),
@@ -141,6 +144,16 @@ class GatewayFailureModes(StandinTest):
                 # Until reset, every request gets the same answer.
                 self.assertEqual(gateway("SELECT 1 AS test_result"), (status, body))
         self.assertEqual(len(recorded("gateway")), 2 * len(cases))
+
+    def test_drip_and_huge(self):
+        set_mode(service="gateway", mode="drip", seconds=0.2, body="[1]")
+        start = time.monotonic()
+        self.assertEqual(gateway("SELECT 1 AS test_result"), (200, b"[1]"))
+        self.assertGreaterEqual(time.monotonic() - start, 0.35)
+        set_mode(service="gateway", mode="huge", bytes=3_000_000)
+        status, body = gateway("SELECT 1 AS test_result")
+        self.assertEqual((status, len(body), body[:1], body[-1:]), (200, 3_000_000, b"[", b"]"))
+        self.assertEqual(json.loads(body), [])
 
     def test_times_limits_the_mode(self):
         set_mode(service="gateway", mode="status", status=500, times=2)

@@ -56,6 +56,14 @@ class WebHost(StandinTest):
             with self.subTest(path=path):
                 self.assertEqual(web_get(path)[0], 404)
 
+    def test_encoded_slashes_stay_in_one_segment(self):
+        self.put_file("ftp", self.name + ".exe", b"installer")
+        for path in [f"/json/..%2Fftp%2F{self.name}.exe", f"/json/%2E%2E%2Fftp%2F{self.name}.exe",
+                     f"/ftp%2F{self.name}.exe", f"/json/%2Fftp/{self.name}.exe"]:
+            with self.subTest(path=path):
+                self.assertEqual(web_get(path)[0], 404)
+        self.assertEqual(web_get(f"/ftp/{self.name}.exe")[0], 200)
+
     def test_demo_results_are_served(self):
         status, _, body = web_get("/json/demo-result-0003.json")
         self.assertEqual(status, 200)

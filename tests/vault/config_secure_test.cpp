@@ -1,8 +1,11 @@
 #include "app/vault/config_secure.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 
 #include "app/vault/fernet.h"
 #include "platform/log/process_log.h"
@@ -205,6 +208,37 @@ TEST(SecureConfig, PassPhraseComesFromTheEnvironmentThenVaultKeyBesideTheModule)
         SCOPED_TRACE(c.what);
         ScopedEnv env("TOVI_VAULT_PASSPHRASE", c.env);
         EXPECT_TRUE(tovi::vault::find_pass_phrase(c.folder.path()) == c.expected);
+    }
+}
+
+// Only a regular file of bounded size is read: a FIFO used to block the
+// engine's load, a link to /dev/zero to read without end.
+TEST(SecureConfig, VaultKeyOfTheWrongKindCountsAsMissing) {
+    ScopedEnv env("TOVI_VAULT_PASSPHRASE", std::nullopt);
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"fifo", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, std::nullopt},
+        {"link to /dev/zero", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }, std::nullopt},
+        {"folder", [](const auto& p) { std::filesystem::create_directory(p); }, std::nullopt},
+        {"too large", [](const auto& p) { std::ofstream(p) << std::string(5000, 'k'); }, std::nullopt},
+        {"largest allowed", [](const auto& p) { std::ofstream(p) << std::string(4096, 'k'); }, std::string(4096, 'k')},
+        {"link to a regular file",
+         [](const auto& p) {
+             std::ofstream(p.string() + ".real") << "링크된-키-linked-key\n";
+             std::filesystem::create_symlink(p.string() + ".real", p);
+         },
+         "링크된-키-linked-key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        c.make(folder.path() / "vault.key");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(tovi::vault::find_pass_phrase(folder.path()) == c.expected);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     }
 }
 

@@ -1,7 +1,9 @@
 #include "platform/hwp/memory/memory_hwp.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,28 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string q(std::string_view s) { return nlohmann::json(std::string(s)).dump(); }
+
+constexpr std::string_view kSavingMark = ".tovi-saving-";
+
+// A save writes `target` + kSavingMark + its process id, then renames it. A
+// process killed in between leaves that file behind; the next save of the
+// same document removes those of processes that no longer run.
+void remove_stale_saves(const fs::path& target) {
+    const std::string prefix = target.filename().string() + std::string(kSavingMark);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        const bool ours = pid == ::getpid();
+        if (!ours && (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH)) continue;
+        std::error_code rm;
+        if (!it->is_directory(rm)) fs::remove(it->path(), rm);
+    }
+}
 
 std::string show(bool b) { return b ? "true" : "false"; }
 std::string show(long v) { return std::to_string(v); }
@@ -277,7 +301,8 @@ bool MemoryHwp::write_file(const std::string& path) {
     if (!not_kept_.empty())
         throw HwpError("이 문서는 읽기만 할 수 있음(저장하면 잃는 내용: " + not_kept_ + "): " + path);
     const std::string text = hwp5::write_hwp5(*doc_);
-    const fs::path tmp = target.string() + ".tovi-saving-" + std::to_string(::getpid());
+    remove_stale_saves(target);
+    const fs::path tmp = target.string() + std::string(kSavingMark) + std::to_string(::getpid());
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) return false;

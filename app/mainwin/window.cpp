@@ -1,0 +1,199 @@
+// Construction of the main window and its pre-sign-in wiring.
+#include "app/mainwin/window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QCommandLinkButton>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMovie>
+#include <QPushButton>
+#include <QSplashScreen>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUiLoader>
+#include <stdexcept>
+
+#include "app/mainwin/load_steps.h"
+#include "app/mainwin/seams.h"
+#include "app/mainwin/sql_worker.h"
+#include "engine/services/core_state.h"
+#include "engine/services/files.h"
+#include "platform/log/process_log.h"
+
+namespace tovi::app {
+
+QString data_file(const char* relative) { return QString::fromStdString(resource_path(relative)); }
+
+WindowClass::WindowClass(QSplashScreen* splash, QWidget* parent) : QMainWindow(parent), _splash(splash) {
+    log::info("WindowClass 초기화 시작");
+    _lazy_initialized = false;
+    const SessionState& s = session();
+    core::init_core(s.토비토비완료.toStdString(), 0, s.루미셈.toStdString(), s.할인종료.toStdString(), s.is_lite_mode,
+                    s.고유번호, s.id.toStdString(), s.버전.toStdString());
+    log::info("WindowClass UI 설정 시작");
+    is_uploading_pdf = false;
+    is_err = false;
+    cached_hwp_fonts.reset();
+    try {
+        construct();
+    } catch (const std::exception& e) {
+        log::error(std::string("메인 화면 초기화 오류: ") + e.what());
+        log::error_with_trace("트레이스백:", e.what());
+        handle_initialization_error(QString::fromUtf8(e.what()));
+    }
+}
+
+WindowClass::~WindowClass() {
+    // A query thread destroyed while it runs would abort the process; each is
+    // bounded by the gateway's time-out.
+    for (SqlWorker* worker : findChildren<SqlWorker*>()) worker->wait();
+}
+
+void WindowClass::build_from_form() {
+    QUiLoader loader;
+    loader.setWorkingDirectory(QDir(data_file("ui_img")));
+    QByteArray bytes = form_description();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QWidget* loaded = loader.load(&buffer, nullptr);
+    auto* form = qobject_cast<QMainWindow*>(loaded);
+    if (!form) {
+        delete loaded;
+        throw std::runtime_error("form cannot be built: " + loader.errorString().toStdString());
+    }
+    // Take the form's parts over; the actions must become this window's children
+    // so that they are found by name.
+    const auto actions = form->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QAction* a : actions) a->setParent(this);
+    if (QWidget* central = form->centralWidget()) setCentralWidget(central);
+    if (QMenuBar* bar = form->menuBar()) setMenuBar(bar);
+    if (QStatusBar* status = form->statusBar()) setStatusBar(status);
+    setObjectName(form->objectName());
+    resize(form->size());
+    setMinimumSize(form->minimumSize());
+    setStyleSheet(form->styleSheet());
+    delete form;
+    QMetaObject::connectSlotsByName(this);
+}
+
+void WindowClass::construct() {
+    log::info("UI 파일 로드 시작");
+    build_from_form();
+    log::info("UI 파일 로드 완료");
+
+    set_page(6);
+    setCursor(Qt::ArrowCursor);
+    setWindowTitle(window_title());
+    if (_splash) log::info("스플래시 화면은 메인 창이 보이면 닫힙니다");
+    set_window_icon_for_mode();
+    menuBar()->hide();
+    setup_loading_animation();
+    setup_basic_events();
+    setup_mode_toggle();
+    setup_periodic_job_check();
+    QTimer::singleShot(10000, this, [this] { cleanup_temp_folders_async(); });
+    if (auto* tabs = w<QTabWidget>("tabWidget"); tabs && tabs->count() > 2) {
+        tabs->setTabVisible(1, false);
+        tabs->setTabVisible(2, false);
+    }
+}
+
+QString WindowClass::window_title() const {
+    const SessionState& s = session();
+    return QStringLiteral("◆◆토비토비노트 통합 V%1 - %2-%3")
+        .arg(s.버전, s.is_lite_mode ? QStringLiteral("Lite 모드") : QStringLiteral("일반 모드"), s.up);
+}
+
+void WindowClass::set_window_icon_for_mode() {
+    setWindowIcon(QIcon(data_file(session().is_lite_mode ? "ui_img/토비토비노트_lite.png" : "ui_img/xhql.ico")));
+}
+
+void WindowClass::set_page(int page) {
+    if (auto* stack = w<QStackedWidget>("stackedWidget")) stack->setCurrentIndex(page);
+}
+
+void WindowClass::setup_loading_animation() {
+    try {
+        auto* label = w<QLabel>("label_66");
+        if (!label) return;
+        movie1 = new QMovie(data_file("ui_img/로딩.gif"), QByteArray(), this);
+        if (!movie1->isValid()) throw std::runtime_error("ui_img/로딩.gif cannot be read");
+        movie1->setCacheMode(QMovie::CacheAll);
+        movie1->setScaledSize(QSize(50, 50));
+        label->setMovie(movie1);
+        movie1->start();
+    } catch (const std::exception& e) {
+        log::error(std::string("로딩 애니메이션 설정 오류: ") + e.what());
+    }
+}
+
+void WindowClass::setup_basic_events() {
+    using B = QCommandLinkButton;
+    for (const char* name : {"commandLinkButton_18", "commandLinkButton_24"})
+        wire<B>(name, &QAbstractButton::clicked, [] { QCoreApplication::exit(0); });
+    wire<B>("commandLinkButton_4", &QAbstractButton::clicked, [this] { set_page(9); });
+    wire<B>("commandLinkButton_3", &QAbstractButton::clicked, [this] { set_page(4); });
+    for (const char* name :
+         {"commandLinkButton_33", "commandLinkButton_20", "commandLinkButton_23", "commandLinkButton_27"})
+        wire<B>(name, &QAbstractButton::clicked, [this] { set_page(7); });
+    for (const char* name : {"commandLinkButton_32", "commandLinkButton_16"})
+        wire<B>(name, &QAbstractButton::clicked, [this] { open_url(session().SITE_URL); });
+    wire<B>("commandLinkButton_47", &QAbstractButton::clicked,
+            [this] { open_url(session().SITE_URL + QStringLiteral("/document/")); });
+    wire<QPushButton>("btn_4", &QAbstractButton::clicked, [this] { loginb(); });
+    wire<QLineEdit>("pw", &QLineEdit::returnPressed, [this] { loginb(); });
+    wire<B>("commandLinkButton_50", &QAbstractButton::clicked, [this] { logout(); });
+    wire<QPushButton>("pushButton_26", &QAbstractButton::clicked, [this] { pwck(); });
+    wire<B>("commandLinkButton_7", &QAbstractButton::clicked, [this] { start_macro_process(QStringLiteral("문서")); });
+    wire<B>("commandLinkButton_31", &QAbstractButton::clicked, [this] { start_macro_process(QStringLiteral("해설")); });
+    wire<B>("commandLinkButton_62", &QAbstractButton::clicked,
+            [this] { show_payment_options(QStringLiteral("member")); });
+    wire<B>("commandLinkButton_26", &QAbstractButton::clicked, [this] {
+        if (auto* s = w<QStackedWidget>("stackedWidget_2")) s->setCurrentIndex(2);
+    });
+    wire<B>("commandLinkButton_14", &QAbstractButton::clicked, [this] {
+        if (auto* s = w<QStackedWidget>("stackedWidget_2")) s->setCurrentIndex(1);
+    });
+}
+
+void WindowClass::handle_initialization_error(const QString& e) {
+    if (_splash) {
+        _splash->close();
+        _splash = nullptr;
+    }
+    const QString answer = seams().boxes->ask(nullptr, BoxIcon::information, QStringLiteral("메인화면 오류"),
+                                              QStringLiteral("메인 화면 실행 중 오류가 발생했습니다."),
+                                              {{QStringLiteral("다시 시도"), ButtonRole::accept},
+                                               {QStringLiteral("오류 신고"), ButtonRole::action},
+                                               {QStringLiteral("취소"), ButtonRole::reject}});
+    if (answer == QStringLiteral("다시 시도")) {
+        // Everything the failed attempt made goes before the form is built again.
+        const QObjectList made = children();
+        for (QObject* child : made)
+            if (child->isWidgetType() || qobject_cast<QAction*>(child) || qobject_cast<QTimer*>(child) ||
+                qobject_cast<QMovie*>(child))
+                delete child;
+        movie1 = nullptr;
+        try {
+            construct();
+        } catch (const std::exception& again) {
+            log::error(std::string("메인 화면 초기화 오류: ") + again.what());
+            handle_initialization_error(QString::fromUtf8(again.what()));
+        }
+        return;
+    }
+    if (answer == QStringLiteral("오류 신고")) {
+        send_email(session().SUPPORT_EMAIL, QStringLiteral("오류"), QStringLiteral("메인 화면 실행 중 오류. ") + e, {});
+        seams().boxes->ask(this, BoxIcon::information, QStringLiteral("오류"),
+                           QStringLiteral("오류 정보가 전송되었습니다. 빠른 확인을 하도록 하겠습니다."));
+    }
+    seams().exit->exit(0);
+}
+
+}  // namespace tovi::app

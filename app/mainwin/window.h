@@ -1,0 +1,183 @@
+#pragma once
+// The main window `WindowClass`: a Qt main window built from the form
+// "ui_img/토비토비노트.ui", every widget of the form reachable under its
+// object name (w<T>("pushButton_27")).
+//
+// Its operations are defined by feature, one file each: construction and the
+// pre-sign-in wiring (window.cpp), the lazy start (lazy_start.cpp), help links
+// (help_links.cpp), navigation and closing (navigation.cpp), notices and
+// notifications (notices.cpp), the modes (modes.cpp), output folders
+// (folders.cpp), the start-up queries (sql_worker.cpp). Operations that later
+// features fill in are declared here with empty bodies (later.cpp) so that
+// every wiring table is complete.
+//
+// Everything runs on the GUI thread. Workers are owned by the window until
+// they have ended; a handle never destroys a running thread.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "app/mainwin/session_state.h"
+
+class QSplashScreen;
+class QMovie;
+class QTimer;
+class QTabWidget;
+class QLabel;
+class QCloseEvent;
+class QShowEvent;
+
+namespace tovi::app {
+
+class SqlWorker;
+class ToviFolderDialog;
+
+class WindowClass : public QMainWindow {
+    Q_OBJECT
+public:
+    using ToviFolderDialog = tovi::app::ToviFolderDialog;
+
+    // Builds the window from the form read at load (form_description()).
+    explicit WindowClass(QSplashScreen* splash = nullptr, QWidget* parent = nullptr);
+    ~WindowClass() override;
+
+    // The form's widget or action named `name`, or nullptr.
+    template <class T>
+    T* w(const QString& name) const {
+        return findChild<T*>(name);
+    }
+
+    // --- start-up and construction
+    void lazy_initialize();
+    void setup_advanced_ui();
+    void setup_basic_events();
+    void setup_pdf_upload_buttons();
+    void setup_tab_styles();
+    void setup_loading_animation();
+    void cleanup_temp_folders_async();
+    void setup_clickable_labels();
+    void setup_text_label_click(QLabel* label, const QString& label_name, const QString& url);
+    void setup_image_label_click(QLabel* label, const QString& label_name, const QString& url);
+    void handle_initialization_error(const QString& e);
+    bool lazy_initialized() const { return _lazy_initialized; }
+
+    // --- navigation and closing
+    void loginseting_nomal(int pg = 0);
+    void loginseting();
+    void smart_navigate(std::optional<int> target_page = std::nullopt, std::optional<int> target_tab = std::nullopt,
+                        std::function<void()> callback_func = nullptr);
+    void goto_pdf_and_highlight_checkbox();
+    void goto_hwp_tab3_and_highlight();
+    void goto_hwp_tab4_and_highlight();
+    void goto_hwp_tab5_and_highlight();
+    void highlight_tab_with_effect(QTabWidget* tab_widget, const QString& tab_name);
+    void openfolder(const QString& 종류 = QStringLiteral("h"));
+    // Opens an address in the browser; failures are logged.
+    void open_url(const QString& url);
+
+    // --- notices, notifications, modes
+    void info(const Json& rows);
+    void hwwin();
+    void fnaltpahide();
+    void 알림();
+    void setup_mode_toggle();
+    void toggle_application_mode();
+    void load_user_mode();
+    void update_button_texts();
+    void update_tab_settings();
+    void update_event_image();
+    void save_user_mode();
+    void update_ui_for_loaded_mode();
+    QString window_title() const;
+
+    // --- output folders
+    void select_and_save_tovi_folder();
+    bool check_folder_writable(const QString& folder_path);
+    void save_folder_to_registry(const QString& key_name, const QString& folder_path);
+    std::optional<QString> load_folder_from_registry(const QString& key_name);
+
+    // --- start-up queries
+    void load_initial_data_async();
+    void handle_sql_result(const Json& rows, const QString& identifier);
+    void handle_sql_error(const QString& error_message, const QString& identifier);
+    void process_auto_login_result(const Json& rows);
+    SqlWorker* sql_worker(const QString& identifier) const;
+
+    // --- operations of later features (empty until those land)
+    void poin_re(int a, int b);
+    void fnc_changed(const QString& kind, int a, int b);
+    void firstwo();
+    void tablere(const QString& id, long long 고유번호, int a, int b);
+    void setup_registration_ui();
+    void setup_periodic_job_check();
+    void pdfup_set(int a);
+    void pdfupb_fi();
+    void dirse();
+    void hwsq();
+    void send_email(const QString& to, const QString& subject, const QString& body, const QStringList& files);
+    void loginb();
+    void logout();
+    void pwck();
+    void pwch();
+    void start_macro_process(const QString& kind);
+    void on_tab_changed(int index);
+    void show_payment_options(const QString& kind);
+    void start_file_processing();
+    void clear_tableutil();
+    void move_tableutil_row_up();
+    void move_tableutil_row_down();
+    void show_shading_settings_dialog();
+    void show_red_settings_dialog();
+    void show_handwriting_settings_dialog();
+    void update_settings_button_state();
+    void errr(int a);
+    void dirfind();
+    void run_system_test();
+    void workingg(int a);
+    void _show_update_failure_message();
+
+    // Window attributes.
+    QSplashScreen* _splash = nullptr;
+    bool is_uploading_pdf = false;
+    bool is_err = false;
+    std::optional<QStringList> cached_hwp_fonts;
+    QMovie* movie1 = nullptr;
+    std::optional<Json> shading_config, red_config, handwriting_config;
+    WorkerHandle file_process_worker;
+    QPointer<QTimer> highlight_timer;
+    int highlight_count = 0;
+    QString original_stylesheet;
+
+signals:
+    void column_choice_interaction_done();
+
+public slots:
+    void on_tableWidget_5_cellChanged(int row, int column);
+    void on_pushButton_27_clicked();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Puts the form's widgets, menu bar and actions on this window.
+    void build_from_form();
+    // Constructor steps under the failure guard.
+    void construct();
+    // Connects `signal` of widget `name` to `slot` when the form has it.
+    template <class W, class Signal, class Slot>
+    void wire(const QString& name, Signal signal, Slot slot) {
+        if (auto* widget = w<W>(name)) connect(widget, signal, this, slot);
+    }
+    void set_page(int page);
+    void set_window_icon_for_mode();
+
+    bool _lazy_initialized = false;
+    std::map<QString, QPointer<SqlWorker>> sql_workers_;
+};
+
+}  // namespace tovi::app

@@ -1,0 +1,24 @@
+#pragma once
+// A message box that needs no GUI toolkit, for failures while the program's
+// own windows cannot be used yet (start failures, a broken Qt set-up).
+//
+// show() writes "{title}: {text}" to standard error and, with a display
+// (DISPLAY set), also runs `xmessage` with one OK button and blocks until it
+// is dismissed (the X core fonts it uses may lack Hangul, so standard error
+// keeps a readable copy). Tests put a handler of their own in place of both.
+
+#include <functional>
+#include <string>
+
+namespace tovi::platform::errorbox {
+
+// Shows the box; true when it was shown (or written), false when neither
+// way worked.
+using Handler = std::function<bool(const std::string& title, const std::string& text)>;
+
+bool show(const std::string& title, const std::string& text);
+
+// Replaces the default (an empty handler puts the default back).
+void set_handler(Handler handler);
+
+}  // namespace tovi::platform::errorbox

@@ -1,0 +1,103 @@
+#pragma once
+// Fakes for the window's seams: boxes answered by button text from a script,
+// openers and the process exit that only record, a settable clock.
+
+#include <QApplication>
+#include <QTimer>
+#include <deque>
+#include <functional>
+
+#include "app/mainwin/seams.h"
+
+namespace tovi::test {
+
+struct Box {
+    app::BoxIcon icon;
+    QString title;
+    QString text;
+    QStringList buttons;
+};
+
+class ScriptedBoxes final : public app::MessageBoxes {
+public:
+    // Answers pop from the front; "" (closed) when none is left. A hook runs
+    // before the answer is given (to change the world between attempts).
+    std::deque<QString> answers;
+    std::function<void(const Box&)> hook;
+    std::vector<Box> shown;
+
+    QString ask(QWidget*, app::BoxIcon icon, const QString& title, const QString& text,
+                const std::vector<app::BoxButton>& buttons) override {
+        Box box{icon, title, text, {}};
+        for (const auto& b : buttons) box.buttons << b.text;
+        shown.push_back(box);
+        if (hook) hook(box);
+        if (answers.empty()) return buttons.empty() ? QStringLiteral("OK") : QString();
+        QString a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
+class RecordingOpener final : public app::Opener {
+public:
+    QStringList opened;
+    bool open(const QString& target, QString*) override {
+        opened << target;
+        return true;
+    }
+};
+
+class FakeDialogs final : public app::FileDialogs {
+public:
+    QString next_folder;
+    QStringList titles;
+    QString folder(QWidget*, const QString& title, const QString&) override {
+        titles << title;
+        return next_folder;
+    }
+    QStringList open_files(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+};
+
+class RecordingExit final : public app::ProcessExit {
+public:
+    std::vector<int> codes;
+    void exit(int code) override { codes.push_back(code); }
+};
+
+class FixedClock final : public app::Clock {
+public:
+    std::chrono::system_clock::time_point at = std::chrono::system_clock::now();
+    std::chrono::system_clock::time_point now() const override { return at; }
+};
+
+// Installs fakes for every seam while it lives.
+struct FakeSeams {
+    std::shared_ptr<ScriptedBoxes> boxes = std::make_shared<ScriptedBoxes>();
+    std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
+    std::shared_ptr<RecordingOpener> browser = std::make_shared<RecordingOpener>();
+    std::shared_ptr<RecordingOpener> file_manager = std::make_shared<RecordingOpener>();
+    std::shared_ptr<RecordingExit> exit = std::make_shared<RecordingExit>();
+    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>();
+    app::Seams saved = app::seams();
+
+    FakeSeams() { app::seams() = app::Seams{boxes, dialogs, browser, file_manager, exit, clock}; }
+    ~FakeSeams() { app::seams() = saved; }
+};
+
+// Runs the event loop for `ms` milliseconds.
+inline void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs `action` on the next turn of the event loop, while a modal dialog runs.
+inline void when_modal(std::function<void(QWidget*)> action) {
+    QTimer::singleShot(0, [action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        action(modal);
+    });
+}
+
+}  // namespace tovi::test
