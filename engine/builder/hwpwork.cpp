@@ -19,7 +19,12 @@ hwpwork::hwpwork(QObject* main_window_, const HwpJobOptions& o, Clients clients,
       equation_(fields(), clients_),
       result_(fields(), clients_, equation_),
       wording_(fields()),
-      breaks_(fields()) {
+      breaks_(fields()),
+      typesetter_(fields(), clients_,
+                  builder::TypesetterParts{equation_, breaks_, wording_, text_runs_, tables_, pictures_}),
+      text_runs_(fields(), equation_, wording_, typesetter_),
+      tables_(fields(), typesetter_),
+      pictures_(fields(), clients_) {
     main_window = main_window_;
 
     QTemporaryDir dir(QDir::tempPath() + "/tovitovinote_images_XXXXXX");

@@ -31,9 +31,13 @@
 #include "engine/builder/job_fields.h"
 #include "engine/builder/job_options.h"
 #include "engine/builder/pipeline_reporter.h"
+#include "engine/builder/typesetter.h"
 #include "engine/core/json.h"
 #include "engine/core/text.h"
 #include "engine/equation/equation_converter.h"
+#include "engine/render/pictures.h"
+#include "engine/render/tables.h"
+#include "engine/render/text_runs.h"
 #include "engine/render/wording.h"
 #include "engine/result/result_converter.h"
 #include "engine/result/result_types.h"
@@ -72,6 +76,12 @@ private:
     result::ResultConverter result_;
     render::Wording wording_;
     builder::Breaks breaks_;
+    // The typesetter and the renderer call each other; each holds references
+    // to the others, bound here and used only once all are built.
+    builder::Typesetter typesetter_;
+    render::TextRuns text_runs_;
+    render::Tables tables_;
+    render::Pictures pictures_;
 
 public:
     QObject* main_window = nullptr;
@@ -86,6 +96,10 @@ public:
     result::ResultConverter& results() { return result_; }
     render::Wording& wording() { return wording_; }
     builder::Breaks& breaks() { return breaks_; }
+    builder::Typesetter& typesetter() { return typesetter_; }
+    render::TextRuns& text_runs() { return text_runs_; }
+    render::Tables& tables() { return tables_; }
+    render::Pictures& pictures() { return pictures_; }
 
     // ---- reports (PipelineReporter), as signals ------------------------------
     void result(const std::string& 결과, const std::string& 파일명, const std::string& pdfid, int 행수) override;
@@ -165,17 +179,39 @@ public:
     void 엔터(hwp::HwpObject& hwp, const Text& ne, int se) { breaks_.엔터(hwp, ne, se); }
     void 미주(hwp::HwpObject& hwp, const Text& text) { breaks_.미주(hwp, text); }
 
-    // ---- text runs (engine/render/wording.h) ----------------------------------
+    // ---- typesetter (engine/builder/typesetter.h) -----------------------------
+    void main출력(hwp::HwpObject& hwp, const Text& text, const std::string& 단, int fontz, int se, int 수수, int 영수,
+                  const Text& 종류, int co = 0) {
+        typesetter_.main출력(hwp, text, 단, fontz, se, 수수, 영수, 종류, co);
+    }
+
+    // ---- text runs (engine/render/wording.h, text_runs.h) ---------------------
     void 워딩(hwp::HwpObject& hwp, const Text& text, int fontz, const Text& 종류) {
         wording_.워딩(hwp, text, fontz, 종류);
     }
+    void 타이핑(hwp::HwpObject& hwp, const Text& 텍스트, int 영수, int fontz, int se, const Text& 종류) {
+        text_runs_.타이핑(hwp, 텍스트, 영수, fontz, se, 종류);
+    }
+    void 제목(hwp::HwpObject& hwp, const Text& text, const std::string& 단, int fontz, int se, int 수수, int 영수) {
+        text_runs_.제목(hwp, text, 단, fontz, se, 수수, 영수);
+    }
 
-    // ---- typesetter -------------------------------------------------------------
-    // The result-markup typesetter: one group's markup typed at the caret
-    // (kind "글" for body text, "표" with the table's column count in a cell).
-    // Failures reach the caller.
-    void main출력(hwp::HwpObject& hwp, const Text& text, const std::string& 단, int fontz, int se, int 수수, int 영수,
-                  const Text& 종류, int 표단 = 0);
+    // ---- tables (engine/render/tables.h) --------------------------------------
+    void 표만들기(hwp::HwpObject& hwp, const Text& text, int fontz, int se, int 수수, int 영수, const std::string& 단) {
+        tables_.표만들기(hwp, text, fontz, se, 수수, 영수, 단);
+    }
+    void 표줄(hwp::HwpObject& hwp, const Text& text, int 줄) { tables_.표줄(hwp, text, 줄); }
+
+    // ---- pictures (engine/render/pictures.h) ----------------------------------
+    void 이미지(hwp::HwpObject& hwp, const Text& ur1, const Text& imww) { pictures_.이미지(hwp, ur1, imww); }
+    bool 이미지_do(const std::string& ur, const std::string& url, const std::string& temp_image_path,
+                   const std::string& temp_cropped_image_path, const render::CropBox& area) const {
+        return pictures_.이미지_do(ur, url, temp_image_path, temp_cropped_image_path, area);
+    }
+
+    // Text runs and pictures that failed and were skipped in this job so far;
+    // a job that ends with some should tell the member so (a warning).
+    int skipped_pieces() const { return wording_.failures() + equation_.wording().failures() + pictures_.skipped(); }
 
     // ---- job pipeline (engine/builder/job_pipeline.h) --------------------------
     // The job with this worker's conversion and typesetter, reporting through

@@ -40,6 +40,7 @@ void hwpwork::hwpgo(const std::string& pdfid_, const std::string& 단_, int font
     parts.typeset = [this](hwp::HwpObject& h, const Text& text, const std::string& 단x, int f, int s, int 수, int 영) {
         main출력(h, text, 단x, f, s, 수, 영, U"글", 0);
     };
+    parts.skipped = [this] { return skipped_pieces(); };
     builder::JobPipeline(fields(), args, std::move(parts), *this).run();
 }
 

@@ -16,6 +16,8 @@ namespace tovi::builder {
 namespace fs = std::filesystem;
 
 const char* const kStartupFailureText = "토비토비노트가 한글 실행 하는 과정에 문제가 발생하였습니다.";
+const char* const kSkippedWarning =
+    "문서를 만들었지만 넣지 못한 그림, 글 또는 표가 있습니다. 로그를 확인해 주세요. 건너뛴 항목: ";
 
 namespace {
 
@@ -310,8 +312,10 @@ void JobPipeline::typeset_groups() {
             p_.typeset(*hwp_, list.front().text, s_.단, s_.fontz, s_.se, s_.수수, s_.영수);
         } catch (const std::out_of_range& e) {
             log::error("hwpgo: 인덱스 오류 발생. Index: " + std::to_string(i) + ", Error: " + e.what());
+            ++failed_groups_;
         } catch (const std::exception& e) {
             log::error("hwpgo: 데이터 처리 중 오류 발생. Index: " + std::to_string(i) + ", Error: " + e.what());
+            ++failed_groups_;
         }
     }
 }
@@ -332,6 +336,10 @@ void JobPipeline::finish_document() {
     }
     try {
         if (!blank(saved_) && !hwp_->Save(saved_)) throw JobFailure("문서를 저장하지 못했습니다: " + saved_);
+        const int missing = failed_groups_ + (p_.skipped ? p_.skipped() : 0);
+        if (missing > 0 && !blank(saved_) && !f_.test) {
+            notice("경고", std::string(kSkippedWarning) + std::to_string(missing) + "개");
+        }
         // Nothing saved anywhere is no success, though the document stays in Hangul.
         report(blank(saved_) ? "실패" : "성공");
     } catch (const std::exception& e) {

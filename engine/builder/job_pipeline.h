@@ -18,6 +18,8 @@
 //    typed (the document stays in Hangul), result "실패";
 //  - the final save fails: notice "오류", result "실패".
 // A failing group is logged and skipped; what it typed before it failed stays.
+// A saved document that lacks failed groups or skipped runs and pictures is
+// still a success, with the notice "경고" (kSkippedWarning) before it.
 //
 // Threads: run() runs on one thread (the worker's), which owns the automation
 // object from creation to the closing step. Nothing here looks at a stop
@@ -75,6 +77,8 @@ struct PipelineParts {
         convert_image;
     // main출력(hwp, text, 단, fontz, se, 수수, 영수, "글", 0).
     std::function<void(hwp::HwpObject&, const Text&, const std::string&, int, int, int, int)> typeset;
+    // Text runs and pictures the typesetter skipped so far (none when empty).
+    std::function<int()> skipped;
 
     hwp::HwpFactory* factory = nullptr;
     Registration registration;
@@ -95,6 +99,8 @@ PipelineParts engine_parts(hwp::HwpFactory* factory = nullptr);
 
 // The start-up text of every "오류" that ends a job before its document.
 extern const char* const kStartupFailureText;
+// The "경고" of a document that lacks something: the text before the count.
+extern const char* const kSkippedWarning;
 
 class JobPipeline {
 public:
@@ -139,6 +145,7 @@ private:
     std::unique_ptr<hwp::HwpObject> hwp_;
     bool thread_initialised_ = false;
     std::string saved_;
+    int failed_groups_ = 0;  // groups whose typing failed
 };
 
 }  // namespace tovi::builder

@@ -3,6 +3,7 @@
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -228,6 +229,32 @@ bool is_hangul(char32_t c) {
     return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) ||
            (c >= 0xA960 && c <= 0xA97F) || (c >= 0xD7B0 && c <= 0xD7FF);
 }
+
+bool is_letter(char32_t c) {
+    if (c < 0x80) return is_ascii_letter(c);
+    if (c > 0x10FFFF) return false;
+    UChar one[2];
+    int32_t n = 0;
+    U16_APPEND_UNSAFE(one, n, static_cast<UChar32>(c));
+    UChar upper[8], lower[8];
+    UErrorCode e1 = U_ZERO_ERROR, e2 = U_ZERO_ERROR;
+    const int32_t nu = u_strToUpper(upper, 8, one, n, "", &e1);
+    const int32_t nl = u_strToLower(lower, 8, one, n, "", &e2);
+    if (U_FAILURE(e1) || U_FAILURE(e2)) return false;
+    return nu != nl || !std::equal(upper, upper + nu, lower);
+}
+
+bool is_capital_run(TextView t) {
+    bool upper = false;
+    for (char32_t c : t) {
+        const auto cp = static_cast<UChar32>(c);
+        if (u_hasBinaryProperty(cp, UCHAR_LOWERCASE) || u_charType(cp) == U_TITLECASE_LETTER) return false;
+        upper = upper || u_hasBinaryProperty(cp, UCHAR_UPPERCASE);
+    }
+    return upper;
+}
+
+bool is_choice_number(char32_t c) { return c >= 0x2460 && c <= 0x2464; }
 
 bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 

@@ -52,6 +52,14 @@ bool is_decimal(char32_t c);  // general category Nd
 bool is_alpha(char32_t c);    // categories Lu, Ll, Lt, Lm, Lo
 bool is_hangul(char32_t c);   // Hangul syllables and jamo
 bool is_ascii_letter(char32_t c);
+// A letter in the case sense: its full upper-case mapping differs from its
+// full lower-case mapping (so "ß" and "Ⓐ" count, Hangul and "①" do not).
+bool is_letter(char32_t c);
+// No character lower-case or title-case, at least one upper-case (Unicode
+// properties); false for the empty text.
+bool is_capital_run(TextView text);
+// The answer-choice numbers "①" to "⑤".
+bool is_choice_number(char32_t c);
 // Whole-text tests: false for the empty text.
 bool all_digits(TextView text);
 bool all_space(TextView text);

@@ -96,6 +96,9 @@ public:
     // Lite mode: a run of markup flattened into plain text.
     Text 수식처리_lite(const Text& 텍스트);
 
+    // The text typing this converter uses (its failures count as skipped runs).
+    const render::Wording& wording() const { return wording_; }
+
 private:
     // True when the text was split and typed around Hangul text.
     bool text_commands(hwp::HwpObject& hwp, Text& text, int fontz, int se, const Text& 종류);

@@ -30,6 +30,7 @@ void Wording::워딩(hwp::HwpObject& hwp, const Text& text, int fontz, const Tex
             insert_text(hwp, text);
         } catch (const std::exception& e) {
             log::error(std::string("워딩중 오류: ") + e.what());
+            ++failures_;
         }
         return;
     }
@@ -37,9 +38,9 @@ void Wording::워딩(hwp::HwpObject& hwp, const Text& text, int fontz, const Tex
         const hwp::Pos start = hwp.GetPos();
         insert_text(hwp, text);
         const hwp::Pos end = hwp.GetPos();
-        hwp.MovePos(start);
+        hwp.SetPos(start);
         hwp.HAction().Run("Select");
-        hwp.MovePos(end);
+        hwp.SetPos(end);
         set_height(hwp, fontz);
         hwp.HAction().Run("Cancel");
         // The rest of the line goes back to 10 pt so that the next run does
@@ -50,6 +51,7 @@ void Wording::워딩(hwp::HwpObject& hwp, const Text& text, int fontz, const Tex
         hwp.HAction().Run("Cancel");
     } catch (const std::exception& e) {
         log::error(std::string("워딩중 오류2: ") + e.what());
+        ++failures_;
     }
 }
 

@@ -21,9 +21,12 @@ public:
     // typing are logged ("워딩중 오류: ", "워딩중 오류2: ") and do not reach
     // the caller; a failing alignment does.
     void 워딩(hwp::HwpObject& hwp, const Text& text, int fontz, const Text& 종류) const;
+    // Insertions that failed and were logged so far.
+    int failures() const { return failures_; }
 
 private:
     const JobFields& f_;
+    mutable int failures_ = 0;
 };
 
 }  // namespace tovi::render

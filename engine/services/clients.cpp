@@ -13,6 +13,7 @@ Clients Clients::from_settings(const settings::Constants& c, const std::string& 
     out.web =
         std::make_shared<WebHost>(WebHostSettings{.host = c.FTPUR, .picture_prefix = c.MATHPI, .ca_bundle = ca_bundle});
     out.sftp = std::make_shared<SftpStore>(SftpSettings{.host_key = c.SFTP_HOST_KEY});
+    out.images = std::make_shared<ImageHost>(ImageHostSettings{.ca_bundle = ca_bundle});
     out.ocr = std::make_shared<OcrService>(
         OcrSettings{.url = c.MATH_AP, .app_id = c.APID, .app_key = c.APPKEY, .ca_bundle = ca_bundle});
     out.data_folder = data_folder;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/services/image_host.h"
 #include "engine/services/ocr_service.h"
 #include "engine/services/sftp_store.h"
 #include "engine/services/sql_gateway.h"
@@ -30,6 +31,9 @@ struct Clients {
     std::shared_ptr<const SqlGateway> gateway;
     std::shared_ptr<const WebHost> web;
     std::shared_ptr<const SftpStore> sftp;
+    // The image host of the OCR service's page pictures; its address prefix
+    // comes with the picture links (web->settings().picture_prefix).
+    std::shared_ptr<const ImageHost> images;
     std::shared_ptr<const OcrService> ocr;
     // Where the shipped data files lie (the rule set's fall-back copy).
     std::filesystem::path data_folder;

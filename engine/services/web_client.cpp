@@ -32,24 +32,6 @@ size_t on_body(char* data, size_t size, size_t n, void* user) {
     return bytes;
 }
 
-std::string host_of(const std::string& url) {
-    CURLU* u = curl_url();
-    std::string host;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-        char* h = nullptr;
-        if (curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK && h) host = h;
-        char* p = nullptr;
-        if (curl_url_get(u, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK && p) {
-            host += ':';
-            host += p;
-        }
-        curl_free(h);
-        curl_free(p);
-    }
-    curl_url_cleanup(u);
-    return host;
-}
-
 // Runs one transfer. With a stall limit the exchange must move at least one
 // byte a second on average (sent or received) over any span of that length,
 // so a byte now and then keeps nothing alive while a long upload does.
@@ -101,6 +83,24 @@ bool is_https(const std::string& url) { return url.rfind("https://", 0) == 0 || 
 
 }  // namespace
 
+std::string host_and_port(const std::string& url) {
+    CURLU* u = curl_url();
+    std::string host;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* h = nullptr;
+        if (curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK && h) host = h;
+        char* p = nullptr;
+        if (curl_url_get(u, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK && p) {
+            host += ':';
+            host += p;
+        }
+        curl_free(h);
+        curl_free(p);
+    }
+    curl_url_cleanup(u);
+    return host;
+}
+
 std::string host_url(const std::string& host, const std::string& path) { return "https://" + host + path; }
 
 std::string form_encode(const std::vector<std::pair<std::string, std::string>>& fields) {
@@ -150,7 +150,7 @@ Response perform(const Request& req) {
         res.kind = "https 주소가 아님";
         return res;
     }
-    const std::string first_host = host_of(url);
+    const std::string first_host = host_and_port(url);
     const std::string& bundle = req.ca_bundle;
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(req.timeout_ms);
@@ -240,7 +240,7 @@ Response perform(const Request& req) {
             res.body = std::move(sink.body);
             return res;
         }
-        if (!is_https(next) || host_of(next) != first_host) {
+        if (!is_https(next) || host_and_port(next) != first_host) {
             res.ok = false;
             res.status = status;
             res.error = "다른 호스트나 https가 아닌 주소로의 전환을 따르지 않습니다: " + next;

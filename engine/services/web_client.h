@@ -73,6 +73,10 @@ Response perform(const Request& request);
 Response get(const std::string& url, const std::string& ca_bundle, long timeout_ms = 5000,
              std::size_t max_body_bytes = kGatewayReplyCap);
 
+// "host:port" of an address (the scheme's port when it names none); "" for
+// an address that does not parse.
+std::string host_and_port(const std::string& url);
+
 // "name=value&..." with each name and value percent-encoded, in the order
 // given (application/x-www-form-urlencoded).
 std::string form_encode(const std::vector<std::pair<std::string, std::string>>& fields);

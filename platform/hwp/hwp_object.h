@@ -366,6 +366,12 @@ public:
     // para, pos). False when the place does not exist; the cursor then stays.
     virtual bool MovePos(int code, int para = 0, int pos = 0) = 0;
     bool MovePos(const Pos& p) { return MovePos(p.list, p.para, p.pos); }
+    // Puts the cursor at (list, para, pos) as GetPos gave them. Unlike
+    // MovePos, whose first argument is a move code, the list is always a
+    // list id here, so a position inside a cell or a note comes back where
+    // it was. False when the place does not exist; the cursor then stays.
+    virtual bool SetPos(int list, int para, int pos) = 0;
+    bool SetPos(const Pos& p) { return SetPos(p.list, p.para, p.pos); }
     virtual KeyIndicatorInfo KeyIndicator() = 0;
 
     // Pictures: embeds the file's bytes at the cursor as one character of

@@ -21,7 +21,7 @@
 // HAction.GetDefault, HAction.Execute, CreateAction, <Action>.CreateSet,
 // <Action>.GetDefault, <Action>.Execute, <Action>.Run, <Set>.<Item> (an item
 // assignment on a set of HParameterSet or of CreateSet, e.g.
-// HEqEdit.EqFontName), GetPos, MovePos, KeyIndicator, InsertPicture,
+// HEqEdit.EqFontName), GetPos, MovePos, SetPos, KeyIndicator, InsertPicture,
 // PointToHwpUnit, MiliToHwpUnit, HwpLineType; on the factory
 // initialize_thread, uninitialize_thread, rebuild_wrapper_cache,
 // create_typed, create_late_bound.

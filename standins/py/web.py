@@ -1,4 +1,9 @@
-"""The product's web host: serves files under the web root (result files, rule set, installer)."""
+"""The product's web host: serves files under the web root (result files, rule set, installer).
+
+It also stands in for the image host: a picture asked for with a crop query (height=, width=,
+top_left_y=, top_left_x=) is cut on request like the real host does; without a query the whole
+page picture is served.
+"""
 
 import hmac
 import json
@@ -10,6 +15,8 @@ import ssl
 import urllib.error
 import urllib.parse
 import urllib.request
+
+CROP_KEYS = ("height", "width", "top_left_y", "top_left_x")
 
 from http_base import StandinHandler
 
@@ -104,6 +111,15 @@ class WebHandler(StandinHandler):
                 return stored
         return None
 
+    def _crop_query(self):
+        query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+        if not any(k in query for k in CROP_KEYS):
+            return None
+        try:
+            return {k: int(query.get(k, ["0"])[0]) for k in CROP_KEYS}
+        except ValueError:
+            return {}
+
     def _get(self, head):
         self._record("HEAD" if head else "GET", b"")
         setting = self.ctx.modes.take(self.server.service, urllib.parse.urlsplit(self.path).path)
@@ -116,6 +132,12 @@ class WebHandler(StandinHandler):
             return
         with open(path, "rb") as f:
             data = f.read()
+        crop = self._crop_query()
+        if crop is not None and os.path.splitext(path)[1].lower() in (".jpg", ".jpeg", ".png"):
+            data = cut_picture(data, os.path.splitext(path)[1].lower(), crop)
+            if data is None:
+                self.send_text(400, '{"error": "bad crop"}', head=head)
+                return
         ctype = mimetypes.guess_type(path)[0] or "application/octet-stream"
         if ctype == "application/json" or ctype.startswith("text/"):
             ctype += "; charset=utf-8"
@@ -138,3 +160,22 @@ class WebHandler(StandinHandler):
             self.answer_forced(setting)
             return
         self.send_json(404, {"error": "not found"})
+
+
+def cut_picture(data, ext, crop):
+    """The region of the picture as the image host would cut it, or None for a bad region."""
+    import cv2  # only the picture paths need it
+    import numpy
+
+    if not crop:
+        return None
+    img = cv2.imdecode(numpy.frombuffer(data, numpy.uint8), cv2.IMREAD_COLOR)
+    if img is None:
+        return None
+    x0, y0 = max(crop["top_left_x"], 0), max(crop["top_left_y"], 0)
+    x1 = min(crop["top_left_x"] + crop["width"], img.shape[1])
+    y1 = min(crop["top_left_y"] + crop["height"], img.shape[0])
+    if x1 <= x0 or y1 <= y0:
+        return None
+    ok, out = cv2.imencode(".png" if ext == ".png" else ".jpg", img[y0:y1, x0:x1])
+    return out.tobytes() if ok else None

@@ -222,11 +222,23 @@ TEST(Pipeline, FailingOrEmptyGroupIsSkippedAndKeepsWhatWasTyped) {
     rig.groups[2].second.clear();
     log::Capture logged;
     const std::string saved = rig.run();
+    // Still a success, and the member is told that something is missing.
     EXPECT_EQ(rig.reporter.events,
-              (Events{"progress 0%", "progress 25%", "progress 50%", "progress 75%", "result 성공"}));
+              (Events{"progress 0%", "progress 25%", "progress 50%", "progress 75%",
+                      std::string("notice 경고: ") + builder::kSkippedWarning + "1개", "result 성공"}));
     EXPECT_EQ(rig.reopened(saved), "앞 문제 반쯤 뒤 문제");
     EXPECT_EQ(logged.count("hwpgo: 데이터 처리 중 오류 발생. Index: 1, Error: 그룹 안에서 실패"), 1);
     EXPECT_EQ(logged.count("hwpgo: 비어있는 리스트 발견. Key: Index: 2. 건너뜁니다."), 1);
+}
+
+TEST(Pipeline, SkippedRunsAndPicturesAreAWarning) {
+    PipelineRig rig;
+    rig.set_groups({"앞 문제 ", "뒤 문제"});
+    rig.skipped = [] { return 2; };
+    rig.run();
+    EXPECT_EQ(rig.reporter.events,
+              (Events{"progress 0%", "progress 50%", std::string("notice 경고: ") + builder::kSkippedWarning + "2개",
+                      "result 성공"}));
 }
 
 TEST(Pipeline, ImageJobTypesItsTextOnceWithoutProgressOrNotice) {

@@ -75,6 +75,7 @@ protected:
         c.FTPUR = s_->var("TOVI_WEB_HOST");
         c.API_URL = s_->var("TOVI_GATEWAY_URL");
         c.API_KEY = s_->var("TOVI_GATEWAY_KEY");
+        c.MATHPI = s_->var("TOVI_WEB_HOST");  // the image host's pictures, served by the web stand-in
         clients_ = Clients::from_settings(c, s_->var("TOVI_STANDIN_CA"), data_folder());
         tovi::test::reset_core_state();
         core::set_tovi_path(out_.path().string());
@@ -238,6 +239,44 @@ TEST_F(WorkerEndToEnd, TwoColumnExamBecomesASavedDocument) {
     EXPECT_EQ(journal_->lines_starting("Quit()").size(), 1u);
     EXPECT_EQ(journal_->lines_starting("uninitialize_thread").size(), 1u);
     EXPECT_EQ(core::g_작업n(), 1);
+}
+
+TEST_F(WorkerEndToEnd, ExamWithAFigureAndATableIsTypedCompletely) {
+    const Job job = row("e2e-figure-0105");
+    hwpwork w(nullptr, options_for(job, 5), clients_, factory_);
+    const Events events = run(w);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "relu 성공 그림과 표.pdf e2e-figure-0105 5");
+
+    const hwp::mem::Document doc = reopen(saved_file());
+    const std::string text = test::dump(doc);
+    std::size_t last = 0;
+    for (const char* piece : {"그림의 삼각형", "[pic:", "[tbl:2x2]", "평균을 구하시오."}) {
+        const std::size_t at = position(text, piece);
+        ASSERT_NE(at, std::string::npos) << piece << "\n" << text;
+        EXPECT_GE(at, last) << piece << "\n" << text;
+        last = at;
+    }
+    // The figure is the host's cut of the page picture, at its share of the page width.
+    const auto& pic = test::nth<hwp::mem::Picture>(doc);
+    EXPECT_NEAR(pic.width_mm, 150 * 2100.0 / 1200 / 10, 0.01);  // the file keeps HWP units
+    EXPECT_FALSE(pic.bytes.empty());
+    bool asked = false;
+    for (const auto& r : s_->requests("web")) {
+        asked = asked || r["path"].get<std::string>().starts_with("/pages/exam-1.jpg?height=100&width=150");
+    }
+    EXPECT_TRUE(asked);
+    // The table's cells hold their text.
+    for (const auto& c : doc.controls) {
+        if (const auto* t = std::get_if<hwp::mem::Table>(&c.data)) {
+            std::string cells;
+            for (int slot : t->cell_order())
+                cells += test::dump(doc, t->cells[static_cast<std::size_t>(slot)].list) + "|";
+            EXPECT_NE(cells.find("이름"), std::string::npos) << cells;
+            EXPECT_NE(cells.find("90"), std::string::npos) << cells;
+        }
+    }
+    EXPECT_EQ(w.skipped_pieces(), 0);
 }
 
 TEST_F(WorkerEndToEnd, LiteJobTypesPlainTextWithoutEquations) {

@@ -107,8 +107,8 @@ TEST(Wording, AlignmentInsertionAndSizes) {
     };
     Lines sized = {"HAction.Run(\"ParagraphShapeAlignJustify\") -> true", "GetPos() -> (0, 0, 0)"};
     sized.insert(sized.end(), insert.begin(), insert.end());
-    for (const char* l : {"GetPos() -> (0, 0, 2)", "MovePos(0, 0, 0) -> true", "HAction.Run(\"Select\") -> true",
-                          "MovePos(0, 0, 2) -> true"})
+    for (const char* l : {"GetPos() -> (0, 0, 2)", "SetPos(0, 0, 0) -> true", "HAction.Run(\"Select\") -> true",
+                          "SetPos(0, 0, 2) -> true"})
         sized.push_back(l);
     for (const auto& l : sized_to("12.0", "1200")) sized.push_back(l);
     sized.push_back("HAction.Run(\"Select\") -> true");

@@ -68,6 +68,8 @@ protected:
         options = o;
     }
     std::unique_ptr<hwpwork> worker() { return make_worker(options, sources_); }
+    // The fixture's clients: the empty rule set, no server.
+    const Clients& equation_clients() const { return sources_; }
 
     HwpJobOptions options;
 

@@ -54,6 +54,7 @@ void PipelineRig::set_groups(const std::vector<std::string>& texts) {
 
 builder::PipelineParts PipelineRig::parts() {
     builder::PipelineParts p;
+    p.skipped = skipped;
     p.convert = [this](const std::string&, int, int, int, const std::string&, const std::string&, int, int, int,
                        int) -> result::Conversion {
         if (conversion_fails) throw result::ConversionError("결과 파일을 받지 못했습니다 (HTTP 404)");

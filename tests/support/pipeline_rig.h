@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,7 @@ public:
     bool conversion_fails = false;
     Text image_text = U"그림 문제";
     int typeset_calls = 0;
+    std::function<int()> skipped;                            // the typesetter's skipped runs and pictures
     std::optional<std::string> save_override_gives_nothing;  // set: save gives nothing for paths containing it
 
     std::filesystem::path home() const { return root.path() / "home"; }

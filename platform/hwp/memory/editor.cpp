@@ -153,6 +153,11 @@ bool Editor::move_pos(int code, int para, int pos) {
     return true;
 }
 
+bool Editor::set_pos(int list, int para, int pos) {
+    if (list != 0 && list < kFirstSubList) return false;
+    return move_pos(list, para, pos);
+}
+
 KeyIndicatorInfo Editor::key_indicator() {
     KeyIndicatorInfo k;
     const Document::Place place = doc_->place_of(cur_);

@@ -75,8 +75,10 @@
 //     ColWidth item array, item set TableProperties with TreatAsChar): a table
 //     of Rows x Cols empty cells, every border solid; column widths from
 //     ColWidth with WidthType 2 (unset entries share the rest), otherwise the
-//     text width shared equally. Rows or Cols below 1: nothing, false. The
-//     cursor goes into the first cell.
+//     text width shared equally. Rows or Cols below 1, more than
+//     kMaxTableRows rows or more than kMaxTableCols columns (the word
+//     processor's own limits): nothing, false. The cursor goes into the
+//     first cell.
 //   "InsertEndnote": an endnote reference at the cursor; the note's text
 //     starts with its number mark (one position) and the cursor goes after
 //     that mark, inside the note.
@@ -126,6 +128,9 @@
 // moveStartOfLine / moveEndOfLine: start / end of the cursor's line. Any
 // other code: false. MovePos ends a cell block.
 //
+// SetPos(list, para, pos): to (para, pos) of list `list` (0 the body, else a
+// list id); false when it does not exist. Ends a cell block like MovePos.
+//
 // KeyIndicator: page, column and line of the cursor (document.h); inside a
 // table cell the last entry is the cell's name in parentheses, "(B2)"; a
 // merged cell is named by its top-left cell. Outside a cell it is empty.
@@ -137,6 +142,9 @@
 #include "platform/hwp/document.h"
 
 namespace tovi::hwp::mem {
+
+inline constexpr int kMaxTableRows = 500;
+inline constexpr int kMaxTableCols = 62;
 
 class Editor {
 public:
@@ -153,6 +161,7 @@ public:
 
     Pos get_pos() const { return cur_; }
     bool move_pos(int code, int para, int pos);
+    bool set_pos(int list, int para, int pos);
     KeyIndicatorInfo key_indicator();
     void insert_picture(Picture picture);
 

@@ -228,7 +228,7 @@ bool Editor::create_table(const ParameterSet& set) {
     const Value rows_v = set.Item("Rows"), cols_v = set.Item("Cols");
     const int rows = rows_v.empty() ? 1 : static_cast<int>(rows_v.as_int());
     const int cols = cols_v.empty() ? 1 : static_cast<int>(cols_v.as_int());
-    if (rows < 1 || cols < 1) return false;
+    if (rows < 1 || cols < 1 || rows > kMaxTableRows || cols > kMaxTableCols) return false;
     Table t;
     t.rows = rows;
     t.cols = cols;

@@ -422,6 +422,13 @@ bool MemoryHwp::MovePos(int code, int para, int pos) {
         [&] { return editor_.move_pos(code, para, pos); });
 }
 
+bool MemoryHwp::SetPos(int list, int para, int pos) {
+    return call(
+        "SetPos", std::to_string(list),
+        [&] { return "SetPos(" + show(list) + ", " + show(para) + ", " + show(pos) + ")"; },
+        [&] { return editor_.set_pos(list, para, pos); });
+}
+
 KeyIndicatorInfo MemoryHwp::KeyIndicator() {
     return call(
         "KeyIndicator", "", [] { return std::string("KeyIndicator()"); }, [&] { return editor_.key_indicator(); });

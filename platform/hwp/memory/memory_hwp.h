@@ -60,6 +60,8 @@ public:
     Pos GetPos() override;
     bool MovePos(int code, int para = 0, int pos = 0) override;
     using HwpObject::MovePos;
+    bool SetPos(int list, int para, int pos) override;
+    using HwpObject::SetPos;
     KeyIndicatorInfo KeyIndicator() override;
 
     bool InsertPicture(const std::string& path, bool embedded, int size_option, bool reverse, bool watermark,

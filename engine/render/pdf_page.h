@@ -1,0 +1,12 @@
+#pragma once
+// One page of a PDF rendered as a PNG file (MuPDF underneath, RGB without
+// transparency). Throws std::runtime_error when the document cannot be
+// opened, the page does not exist or the rendering cannot be written.
+
+#include <string>
+
+namespace tovi::render {
+
+void render_pdf_page(const std::string& pdf_path, int page_index, int dpi, const std::string& png_path);
+
+}  // namespace tovi::render

@@ -1,0 +1,48 @@
+#pragma once
+// The image host that serves the OCR service's page pictures and their cut
+// regions. One GET per call, the body streamed into a file in pieces of
+// 8192 bytes; https only, the server verified against the process CA
+// bundle, redirects followed to https on the same host (at most five), a
+// time-out of 10 s for connecting and for each read, not for the whole
+// transfer. Safe to use from several threads.
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace tovi {
+
+// Any failure of the exchange: a bad address, no connection, a certificate
+// that does not verify, a time-out, a status of 400 or above, a body that
+// breaks off. what() may name the address.
+class DownloadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ImageHostSettings {
+    std::string ca_bundle;  // "" for the default store
+    long connect_timeout_ms = 10000;
+    long read_timeout_ms = 10000;
+    // A body larger than this is a download failure (no picture is that big).
+    long long max_bytes = 64LL << 20;
+};
+
+class ImageHost {
+public:
+    explicit ImageHost(ImageHostSettings settings = {}) : settings_(std::move(settings)) {}
+    virtual ~ImageHost() = default;
+    const ImageHostSettings& settings() const { return settings_; }
+
+    // Writes the body of `url` into `path` (created, or emptied first).
+    // Throws DownloadError for a failed exchange, std::runtime_error when
+    // the file cannot be written.
+    virtual void download(const std::string& url, const std::string& path) const;
+    // Short name of the HTTP client, for the log.
+    virtual std::string client_name() const { return "libcurl"; }
+
+private:
+    ImageHostSettings settings_;
+};
+
+}  // namespace tovi
