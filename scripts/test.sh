@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The one test command:
-#   1. setup (missing packages, Debug build in build/)
+#   0. source checks: the format (.clang-format, clang-format-14) and the layers
+#   1. setup (missing packages), Debug build in build/; every build treats warnings as errors
 #   2. sanitizer build in build-asan (AddressSanitizer + UndefinedBehaviorSanitizer)
 #   3. fuzz build in build-fuzz with clang-14, when clang-14 is there and fuzz targets exist
-#   4. the stand-ins started (and stopped again on any exit), ctest on build/ and build-asan/
+#   4. the stand-ins started (and stopped again on any exit), ctest on build/ and build-asan/, and the
+#      unit tests again under strace: none may connect to the network
 #   5. every fuzz_* target for a bounded time (TOVI_FUZZ_SECONDS, default 30) on its seed corpus
 # Exits non-zero when any step failed.
 #
@@ -48,18 +50,50 @@ start_standins() {
   return 1
 }
 
-step "layer check"
-# The engine, the platform layers and the clean-up core never reach up into the program's widgets.
-if grep -rnE '#include *<(QtWidgets|QWidget|QMainWindow|QDialog|QMessageBox|QApplication)' engine platform app/cleanup; then
-  echo "test: engine/, platform/ or app/cleanup/ includes a Widgets header" >&2
-  failed+=("layer check")
+step "format check"
+# Every C++ file of ours as clang-format-14 would write it; the offending files are listed.
+if command -v clang-format-14 >/dev/null; then
+  unformatted=()
+  while IFS= read -r -d '' file; do
+    clang-format-14 --style=file --dry-run --Werror "$file" >/dev/null 2>&1 || unformatted+=("$file")
+  done < <(git ls-files -z -- '*.h' '*.cpp' '*.hpp' '*.cc')
+  if ((${#unformatted[@]} > 0)); then
+    echo "test: ${#unformatted[@]} file(s) differ from .clang-format; fix with: clang-format-14 -i FILE..." >&2
+    printf '  %s\n' "${unformatted[@]}" >&2
+    failed+=("format check")
+  else
+    echo "format: all files as .clang-format has them"
+  fi
+else
+  echo "test: clang-format-14 is missing (scripts/packages.txt)" >&2
+  failed+=("format check")
 fi
 
+step "layer check"
+# Dependencies point one way: app -> engine -> platform; tests reach into everything, nothing into tests.
+layer_rule() {  # $1: what is refused, $2: pattern, $3...: folders searched
+  local what=$1 pattern=$2 hits
+  shift 2
+  hits=$(grep -rnE --include='*.h' --include='*.cpp' "$pattern" "$@" 2>/dev/null)
+  if [[ -n $hits ]]; then
+    echo "test: $what:" >&2
+    echo "$hits" >&2
+    failed+=("layer check")
+  fi
+}
+layer_rule "engine/, platform/ or app/cleanup/ includes a Widgets header" \
+  '#include *<(QtWidgets|QWidget|QMainWindow|QDialog|QMessageBox|QApplication)' engine platform app/cleanup
+layer_rule "engine/ or platform/ includes program code" '#include *"app/' engine platform
+layer_rule "platform/ includes engine code" '#include *"engine/' platform
+layer_rule "code outside tests/ includes test code" '#include *"tests/' engine platform app
+
 step "setup and Debug build"
-"$ROOT/scripts/setup.sh" || { echo "test: setup or build failed" >&2; exit 1; }
+"$ROOT/scripts/setup.sh" --no-build || { echo "test: setup failed" >&2; exit 1; }
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug -DTOVI_WERROR=ON &&
+  cmake --build build -j"$JOBS" || { echo "test: Debug build failed" >&2; exit 1; }
 
 step "sanitizer build (build-asan)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTOVI_SANITIZE=ON -DTOVI_BUILD_BENCHMARKS=OFF &&
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTOVI_SANITIZE=ON -DTOVI_BUILD_BENCHMARKS=OFF -DTOVI_WERROR=ON &&
   cmake --build build-asan -j"$JOBS" || { echo "test: sanitizer build failed" >&2; exit 1; }
 
 fuzzers=()
@@ -67,7 +101,7 @@ if command -v clang++-14 >/dev/null && command -v clang-14 >/dev/null; then
   step "fuzz build (build-fuzz)"
   mkdir -p build-fuzz
   if CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug \
-    -DTOVI_BUILD_FUZZERS=ON >build-fuzz/configure.log 2>&1; then
+    -DTOVI_BUILD_FUZZERS=ON -DTOVI_WERROR=ON >build-fuzz/configure.log 2>&1; then
     mapfile -t targets < <(cmake --build build-fuzz --target help |
       sed -n 's/^\.\.\. \(fuzz_[A-Za-z0-9_]*\)$/\1/p' | sort -u)
     if ((${#targets[@]} == 0)); then
@@ -117,6 +151,25 @@ run_ctest() {
 
 step "ctest build"
 run_ctest build
+
+step "unit tests open no socket"
+# Only tests labelled standins talk to a peer; the others run again under strace, and any connection
+# to an address of the network (not a local socket file) is a fault.
+if command -v strace >/dev/null; then
+  trace=$(mktemp)
+  strace -f -qq -e trace=connect -o "$trace" ctest --test-dir build -LE standins -j8 >/dev/null 2>&1
+  if grep -E 'AF_INET6?' "$trace" >/dev/null; then
+    echo "test: unit tests connected to the network:" >&2
+    grep -E 'AF_INET6?' "$trace" | head -n 20 >&2
+    failed+=("unit tests open no socket")
+  else
+    echo "no unit test opened a network connection"
+  fi
+  rm -f "$trace"
+else
+  echo "test: strace is missing (scripts/packages.txt)" >&2
+  failed+=("unit tests open no socket")
+fi
 
 step "ctest build-asan"
 # The Python tests of the stand-ins gain nothing from a sanitizer build; they ran above.

@@ -19,9 +19,11 @@ std::optional<Json> mysqll_any(const std::string& sql, const Json& params) {
         post.headers = {"Content-Type: application/json"};
         post.connect_timeout_ms = c.REQUEST_TIMEOUT * 1000L;
         post.timeout_ms = c.REQUEST_TIMEOUT * 1000L;
+        post.ca_bundle = settings::ca_bundle();
         const web::Response reply = web::perform(post);
         if (!reply.success()) return std::nullopt;
-        return Json::parse(reply.body);
+        // A reply nested too deeply is no reply, as in the engine's client.
+        return parse_json(reply.body);
     } catch (const std::exception&) {
         return std::nullopt;
     }

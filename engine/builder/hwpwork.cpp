@@ -28,7 +28,8 @@ hwpwork::hwpwork(QObject* main_window_, const HwpJobOptions& o, Clients clients,
     main_window = main_window_;
 
     QTemporaryDir dir(QDir::tempPath() + "/tovitovinote_images_XXXXXX");
-    if (!dir.isValid()) throw std::runtime_error("임시 폴더를 만들 수 없습니다: " + dir.errorString().toStdString());
+    if (!dir.isValid())
+        throw Error(ErrorKind::file_system, "임시 폴더를 만들 수 없습니다: " + dir.errorString().toStdString());
     dir.setAutoRemove(false);
     temp_dir = dir.path().toStdString();
 
@@ -39,10 +40,9 @@ hwpwork::hwpwork(QObject* main_window_, const HwpJobOptions& o, Clients clients,
         // The GUI thread waits for this one: bounded as a whole by the
         // gateway's time-out, as a reply sent a byte at a time passes every
         // per-wait limit.
-        GatewaySettings bounded = clients_.gateway->settings();
-        bounded.total_timeout_s = bounded.timeout_s;
-        const auto rows = SqlGateway(bounded).query("SELECT `경로` FROM `태그토비토비노트작업목록` where `pdfid`=?",
-                                                    Json::array({pdfid}));
+        const SqlGateway& gateway = *clients_.gateway;
+        const auto rows = gateway.query("SELECT `경로` FROM `태그토비토비노트작업목록` where `pdfid`=?",
+                                        Json::array({pdfid}), gateway.settings().timeout_s);
         if (rows && rows->is_array() && !rows->empty()) {
             const auto& v = (*rows)[0].value("경로", Json());
             if (v.is_null())
@@ -68,7 +68,7 @@ void hwpwork::stop() {
 void hwpwork::cleanup_temp_dir() {
     try {
         if (!std::filesystem::exists(temp_dir)) {
-            throw std::runtime_error("폴더가 없습니다: " + temp_dir);
+            throw Error(ErrorKind::file_system, "폴더가 없습니다: " + temp_dir);
         }
         std::filesystem::remove_all(temp_dir);
     } catch (const std::exception& e) {

@@ -164,6 +164,10 @@ std::string json_excerpt(std::string_view text, std::size_t limit) {
     return std::string(text.substr(0, cut)) + "...";
 }
 
+std::string json_value_excerpt(const Json& value, std::size_t limit) {
+    return json_excerpt(value.dump(-1, ' ', false, Json::error_handler_t::replace), limit);
+}
+
 Json parse_json(std::string_view bytes, std::size_t max_depth) {
     std::size_t at = 0;
     if (!nesting_within(bytes, max_depth, at)) {

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/error/error.h"
+
 namespace tovi {
 
 using Json = nlohmann::ordered_json;
@@ -27,9 +29,9 @@ inline constexpr std::size_t kMaxJsonDepth = 128;
 
 // Outside JSON that cannot be read. what() says why, quoting at most a
 // short excerpt of the input.
-class JsonError : public std::runtime_error {
+class JsonError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit JsonError(const std::string& text) : Error(ErrorKind::outside_input, text) {}
 };
 
 // Parses `bytes` (UTF-8). Throws JsonError for text that is not JSON and for
@@ -49,5 +51,8 @@ void check_json_depth(const Json& value, std::string_view what, std::size_t max_
 // At most `limit` bytes of `text` for an error message, cut at a character
 // boundary, with "..." when something was left out.
 std::string json_excerpt(std::string_view text, std::size_t limit = 80);
+// A value as JSON text, shortened the same way: what an error text quotes
+// of a bad value.
+std::string json_value_excerpt(const Json& value, std::size_t limit = 80);
 
 }  // namespace tovi

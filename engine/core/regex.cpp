@@ -29,8 +29,7 @@ struct Regex::Code {
 
 Text Regex::Match::group(size_t g) const {
     if (!matched(g) || !subject) return {};
-    return subject->substr(static_cast<size_t>(spans[g].first),
-                           static_cast<size_t>(spans[g].second - spans[g].first));
+    return subject->substr(static_cast<size_t>(spans[g].first), static_cast<size_t>(spans[g].second - spans[g].first));
 }
 
 Regex::Regex(std::string_view utf8_pattern, unsigned flags) : Regex(TextView(u32(utf8_pattern)), flags) {}
@@ -43,8 +42,8 @@ Regex::Regex(TextView pattern, unsigned flags) : pattern_(pattern) {
     int err = 0;
     PCRE2_SIZE off = 0;
     auto code = std::make_shared<Code>();
-    code->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR32>(pattern_.data()), pattern_.size(), options, &err,
-                               &off, nullptr);
+    code->code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR32>(pattern_.data()), pattern_.size(), options, &err, &off, nullptr);
     if (!code->code) {
         throw RegexError("정규식 컴파일 실패 (" + pcre_message(err) + ", 위치 " + std::to_string(off) +
                          "): " + u8(pattern_));
@@ -151,19 +150,35 @@ Text Regex::expand(TextView t, const Match& m, const Regex* names) {
             i = close;
         } else {
             switch (d) {
-            case U'n': out.push_back(U'\n'); break;
-            case U't': out.push_back(U'\t'); break;
-            case U'r': out.push_back(U'\r'); break;
-            case U'f': out.push_back(U'\f'); break;
-            case U'v': out.push_back(U'\v'); break;
-            case U'a': out.push_back(U'\a'); break;
-            case U'b': out.push_back(U'\b'); break;
-            case U'\\': out.push_back(U'\\'); break;
-            default:
-                // Python keeps unknown escapes of non-letters; letters are errors.
-                if (is_ascii_letter(d)) throw RegexError(std::string("bad escape \\") + static_cast<char>(d));
-                out.push_back(U'\\');
-                out.push_back(d);
+                case U'n':
+                    out.push_back(U'\n');
+                    break;
+                case U't':
+                    out.push_back(U'\t');
+                    break;
+                case U'r':
+                    out.push_back(U'\r');
+                    break;
+                case U'f':
+                    out.push_back(U'\f');
+                    break;
+                case U'v':
+                    out.push_back(U'\v');
+                    break;
+                case U'a':
+                    out.push_back(U'\a');
+                    break;
+                case U'b':
+                    out.push_back(U'\b');
+                    break;
+                case U'\\':
+                    out.push_back(U'\\');
+                    break;
+                default:
+                    // Python keeps unknown escapes of non-letters; letters are errors.
+                    if (is_ascii_letter(d)) throw RegexError(std::string("bad escape \\") + static_cast<char>(d));
+                    out.push_back(U'\\');
+                    out.push_back(d);
             }
         }
     }

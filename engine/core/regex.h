@@ -14,14 +14,16 @@
 #include <vector>
 
 #include "engine/core/text.h"
+#include "platform/error/error.h"
 
 namespace tovi {
 
 // A pattern that does not compile, a bad template, or a match that ran past
 // its backtracking limit.
-class RegexError : public std::runtime_error {
+// Patterns and templates come from the rule set, so these count as outside input.
+class RegexError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit RegexError(const std::string& text) : Error(ErrorKind::outside_input, text) {}
 };
 
 class Regex {

@@ -1,4 +1,5 @@
-// Phases 12 to 20 of the equation pipeline, the end phase and insertion.
+// The text, font, accent and escape phases of the equation pipeline, the end
+// phase (splitting and spacing) and insertion.
 #include "engine/equation/equation_converter.h"
 #include "engine/equation/split.h"
 #include "engine/equation/text_phases.h"

@@ -2,7 +2,6 @@
 #include <stdexcept>
 
 #include "engine/equation/equation_converter.h"
-#include "engine/services/web_client.h"
 #include "platform/log/process_log.h"
 
 namespace tovi::eq {
@@ -23,7 +22,7 @@ const Json* np_table_of(const Json& map, bool is_lite) {
         table = &entry(map, "lite_mode");
     } else {
         const Json& normal = entry(map, "normal_mode");
-        if (!normal.is_object()) throw std::runtime_error("normal_mode_replacements가 객체가 아닙니다");
+        if (!normal.is_object()) throw rules::RuleSetError("normal_mode_replacements가 객체가 아닙니다");
         table = &entry(normal, "normal_mode");
     }
     return table->is_object() ? table : nullptr;
@@ -37,17 +36,13 @@ EquationConverter::EquationConverter(const JobFields& fields, Clients clients)
 Json EquationConverter::load_latex_replacements_from_web_and_bundle() {
     if (_cached_latex_data && !_cached_latex_data->empty()) return *_cached_latex_data;
 
-    const std::string host = rules::rule_set_host();
-    const std::string url = web::host_url(host, std::string(rules::kWebPath));
+    const WebHost& web = *clients_.web;
     log::info("웹에서 토비LaTeX 변환 규칙 직접 로드 시도...");
     try {
-        // Without a host the address cannot be reached; asking the resolver
-        // would only cost its time-out. No text names the address: the host
-        // is a setting.
-        if (host.empty()) throw std::runtime_error("서버 주소가 설정되지 않았습니다");
-        const web::Response res = web::get(url, web::kRuleSetTotalMs, web::kRuleSetCap);
-        if (!res.ok) throw std::runtime_error(res.kind.empty() ? "응답 없음" : res.kind);
-        if (!res.success()) throw std::runtime_error("HTTP 상태 " + std::to_string(res.status));
+        // No text names the address: the host is a setting.
+        const web::Response res = web.rule_set();
+        if (!res.ok) throw Error(ErrorKind::peer, res.kind.empty() ? "응답 없음" : res.kind);
+        if (!res.success()) throw Error(ErrorKind::peer, "HTTP 상태 " + std::to_string(res.status));
         Json doc = rules::parse_document(res.body, true);
         rules::check_shape(doc);
         log::info("웹에서 토비LaTeX 변환 규칙 로드 성공! 버전: " + rules::version_text(doc));
@@ -58,7 +53,7 @@ Json EquationConverter::load_latex_replacements_from_web_and_bundle() {
     }
 
     try {
-        Json doc = rules::read_document_file(rules::rule_set_data_folder() / std::string(rules::kFileName));
+        Json doc = rules::read_document_file(clients_.data_folder / std::string(rules::kFileName));
         log::info("번들된 토비LaTeX 변환 규칙 사용! 버전: " + rules::version_text(doc));
         _cached_latex_data = doc;
         return doc;
@@ -96,7 +91,7 @@ Text EquationConverter::수식np처리(const Text& a) {
 Json EquationConverter::load_mathematical_mode_replacements() {
     const Json doc = load_latex_replacements_from_web_and_bundle();
     const Json normal = rules::member_or_empty(doc, "normal_mode_replacements");
-    if (!normal.is_object()) throw std::runtime_error("normal_mode_replacements가 객체가 아닙니다");
+    if (!normal.is_object()) throw rules::RuleSetError("normal_mode_replacements가 객체가 아닙니다");
     return rules::member_or_empty(normal, "mathematical_mode");
 }
 

@@ -8,23 +8,17 @@
 #include <stdexcept>
 
 #include "engine/core/regex.h"
-#include "engine/services/engine_settings.h"
-#include "engine/services/files.h"
 
 namespace tovi::rules {
 namespace {
 
-std::mutex g_mutex;
-std::optional<std::string> g_host;
-std::optional<std::filesystem::path> g_data_folder;
-
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 const Json& text_rule_table(const Json& table, std::string_view what) {
-    if (!table.is_object()) throw std::runtime_error(std::string(what) + " 표가 객체가 아닙니다");
+    if (!table.is_object()) throw RuleSetError(std::string(what) + " 표가 객체가 아닙니다");
     for (const auto& [name, value] : table.items()) {
         if (!value.is_string()) {
-            throw std::runtime_error(std::string(what) + " 규칙 \"" + name + "\"의 값이 문자열이 아닙니다");
+            throw RuleSetError(std::string(what) + " 규칙 \"" + name + "\"의 값이 문자열이 아닙니다");
         }
     }
     return table;
@@ -40,50 +34,24 @@ bool plain_math_name(const Text& name) {
 
 }  // namespace
 
-std::string rule_set_host() {
-    {
-        std::lock_guard lock(g_mutex);
-        if (g_host) return *g_host;
-    }
-    return settings::FTPUR();
-}
-
-void set_rule_set_host(const std::optional<std::string>& host) {
-    std::lock_guard lock(g_mutex);
-    g_host = host;
-}
-
-std::filesystem::path rule_set_data_folder() {
-    {
-        std::lock_guard lock(g_mutex);
-        if (g_data_folder) return *g_data_folder;
-    }
-    return data_folder();
-}
-
-void set_rule_set_data_folder(const std::optional<std::filesystem::path>& folder) {
-    std::lock_guard lock(g_mutex);
-    g_data_folder = folder;
-}
-
 Json parse_document(std::string_view bytes, bool accept_bom) {
     if (bytes.substr(0, kBom.size()) == kBom) {
-        if (!accept_bom) throw std::runtime_error("UTF-8 BOM으로 시작하는 JSON은 읽지 않습니다");
+        if (!accept_bom) throw RuleSetError("UTF-8 BOM으로 시작하는 JSON은 읽지 않습니다");
         bytes.remove_prefix(kBom.size());
     }
     try {
         return parse_json(bytes);
     } catch (const JsonError& e) {
-        throw std::runtime_error(std::string("JSON 해석 실패: ") + e.what());
+        throw RuleSetError(std::string("JSON 해석 실패: ") + e.what());
     }
 }
 
 Json read_document_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("파일을 열 수 없습니다: " + path.string());
+    if (!in) throw RuleSetError("파일을 열 수 없습니다: " + path.string());
     std::ostringstream buf;
     buf << in.rdbuf();
-    if (in.bad()) throw std::runtime_error("파일을 읽을 수 없습니다: " + path.string());
+    if (in.bad()) throw RuleSetError("파일을 읽을 수 없습니다: " + path.string());
     Json doc = parse_document(buf.str(), false);
     check_shape(doc);
     return doc;
@@ -106,13 +74,13 @@ Json member_or_empty(const Json& object, std::string_view name) {
 }
 
 void check_shape(const Json& doc) {
-    if (!doc.is_object()) throw std::runtime_error("규칙 문서가 JSON 객체가 아닙니다");
+    if (!doc.is_object()) throw RuleSetError("규칙 문서가 JSON 객체가 아닙니다");
     if (doc.contains("lite_mode_replacements"))
         text_rule_table(doc["lite_mode_replacements"], "lite_mode_replacements");
     if (doc.contains("math_fonts")) text_rule_table(doc["math_fonts"], "math_fonts");
     if (!doc.contains("normal_mode_replacements")) return;
     const Json& normal = doc["normal_mode_replacements"];
-    if (!normal.is_object()) throw std::runtime_error("normal_mode_replacements가 객체가 아닙니다");
+    if (!normal.is_object()) throw RuleSetError("normal_mode_replacements가 객체가 아닙니다");
     if (normal.contains("normal_mode")) text_rule_table(normal["normal_mode"], "normal_mode");
     if (normal.contains("mathematical_mode")) {
         const Json& math = normal["mathematical_mode"];
@@ -132,7 +100,7 @@ PlainTable::PlainTable(const Json& table) {
     if (!table.is_object()) return;
     rules_.reserve(table.size());
     for (const auto& [name, value] : table.items()) {
-        if (!value.is_string()) throw std::runtime_error("규칙 \"" + name + "\"의 값이 문자열이 아닙니다");
+        if (!value.is_string()) throw RuleSetError("규칙 \"" + name + "\"의 값이 문자열이 아닙니다");
         rules_.push_back({u32(name), u32(value.get<std::string>())});
     }
 }
@@ -174,11 +142,11 @@ std::vector<std::uint64_t> command_words(const Text& text) {
 MathTable::MathTable(const Json& table) {
     if (!table.is_object()) {
         if (is_empty_value(table)) return;
-        throw std::runtime_error("mathematical_mode 표가 객체가 아닙니다");
+        throw RuleSetError("mathematical_mode 표가 객체가 아닙니다");
     }
     rules_.reserve(table.size());
     for (const auto& [name, value] : table.items()) {
-        if (!value.is_string()) throw std::runtime_error("규칙 \"" + name + "\"의 값이 문자열이 아닙니다");
+        if (!value.is_string()) throw RuleSetError("규칙 \"" + name + "\"의 값이 문자열이 아닙니다");
         MathRule r{u32(name), u32(value.get<std::string>()), false};
         r.command = !plain_math_name(r.name);
         if (r.command && r.name.size() > 1 &&
@@ -194,7 +162,7 @@ MathTable::MathTable(const Json& table) {
             try {
                 r.value = Regex::expand(r.value, whole);
             } catch (const RegexError& e) {
-                throw std::runtime_error("규칙 \"" + name + "\"의 치환 형식이 잘못되었습니다: " + e.what());
+                throw RuleSetError("규칙 \"" + name + "\"의 치환 형식이 잘못되었습니다: " + e.what());
             }
         }
         rules_.push_back(std::move(r));

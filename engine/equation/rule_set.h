@@ -17,7 +17,7 @@
 // this header holds the parts that need no worker: reading and checking a
 // document, and the prepared tables that apply rules without converting JSON
 // text at every call. Everything here is safe to use from several threads on
-// distinct objects; the two source settings are guarded.
+// distinct objects.
 
 #include <cstdint>
 #include <filesystem>
@@ -28,34 +28,24 @@
 
 #include "engine/core/json.h"
 #include "engine/core/text.h"
+#include "platform/error/error.h"
 
 namespace tovi::rules {
 
 inline constexpr std::string_view kFileName = "latex_replacements_26.json";
 inline constexpr std::string_view kWebPath = "/latex/latex_replacements_26.json";
 
-// The web host the rule set is downloaded from ("host" or "host:port"): the
-// engine setting FTPUR unless a test or tool set another one. An empty host
-// gives an address that cannot be reached, so loading falls through to the
-// shipped copy. std::nullopt goes back to the setting.
-std::string rule_set_host();
-void set_rule_set_host(const std::optional<std::string>& host);
-
-// The folder the shipped copy lies in: the engine's data folder unless a
-// test or tool set another one (std::nullopt goes back to it).
-std::filesystem::path rule_set_data_folder();
-void set_rule_set_data_folder(const std::optional<std::filesystem::path>& folder);
-
 // Parses a rule-set document from UTF-8 bytes. Member order is kept and the
-// duplicate-name rule above applies. A leading byte-order mark is refused
+// duplicate-name rule above applies; nesting deeper than kMaxJsonDepth is
+// refused. A leading byte-order mark is refused
 // unless `accept_bom` (the download accepts one; files do not). Throws
-// std::runtime_error naming what is wrong.
+// RuleSetError naming what is wrong.
 Json parse_document(std::string_view bytes, bool accept_bom);
 
 // Reads and parses a rule-set file (no byte-order mark) and checks its shape.
 Json read_document_file(const std::filesystem::path& path);
 
-// Throws std::runtime_error when a document would convert with broken tables:
+// Throws RuleSetError when a document would convert with broken tables:
 // not an object; "normal_mode_replacements" not an object; a table that is
 // not an object (a mathematical-mode table may also be an empty value of
 // another type, which counts as empty); a rule value that is not text; a
@@ -72,6 +62,12 @@ bool is_empty_value(const Json& value);
 // Member `name` of an object, or an empty object when absent.
 Json member_or_empty(const Json& object, std::string_view name);
 
+// A rule-set document or table that cannot be used.
+class RuleSetError : public Error {
+public:
+    explicit RuleSetError(const std::string& text) : Error(ErrorKind::outside_input, text) {}
+};
+
 struct Rule {
     Text name;
     Text value;
@@ -84,7 +80,7 @@ class PlainTable {
 public:
     PlainTable() = default;
     // A value that is not an object gives an empty table. Throws
-    // std::runtime_error when a rule's value is not text.
+    // RuleSetError when a rule's value is not text.
     explicit PlainTable(const Json& table);
     Text apply(Text text) const;
     bool empty() const { return rules_.empty(); }
@@ -103,7 +99,7 @@ class MathTable {
 public:
     MathTable() = default;
     // An empty value of any type is an empty table. Throws
-    // std::runtime_error for any other value that is not an object, a rule
+    // RuleSetError for any other value that is not an object, a rule
     // value that is not text or a template that does not expand.
     explicit MathTable(const Json& table);
     Text apply(Text text) const;

@@ -50,7 +50,7 @@ Text ResultConverter::format_answer_choices(const Text& group_text) {
         if (f_.oen.value_or(false)) {
             tail = lay_out_oen(std::move(tail));
         } else {
-            if (!result::remove_line_breaks(tail)) result::report_runaway(f_.pdfid);
+            if (!result::remove_line_breaks(tail)) clients_.gateway->report_runaway(f_.pdfid, "1");
             tail = contains(tail, kRowJoin) ? lay_out_rows(std::move(tail)) : lay_out_one_per_line(std::move(tail));
         }
         out = slice(w, 0, start) + tail;

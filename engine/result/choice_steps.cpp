@@ -1,16 +1,10 @@
 #include "engine/result/choice_steps.h"
 
-#include <mutex>
-
 #include "engine/result/markup.h"
 #include "engine/result/math_parity.h"
-#include "engine/services/sql_gateway.h"
 
 namespace tovi::result {
 namespace {
-
-std::mutex g_reporter_mutex;
-RunawayReporter g_reporter;
 
 // Last occurrence of `needle` that ends at or before `end`.
 Pos rfind_before(TextView text, TextView needle, Pos end) {
@@ -36,8 +30,10 @@ Text guard_choice_numbers(const Text& text) {
             i += 2;
             continue;
         }
-        if (c == U'$') ++dollars;
-        else if (c == U'\\' && i + 1 < text.size() && (text[i + 1] == U'[' || text[i + 1] == U']')) ++brackets;
+        if (c == U'$')
+            ++dollars;
+        else if (c == U'\\' && i + 1 < text.size() && (text[i + 1] == U'[' || text[i + 1] == U']'))
+            ++brackets;
         out.push_back(c);
     }
     return out;
@@ -57,25 +53,6 @@ bool remove_line_breaks(Text& tail, int limit) {
         tail = replace_outside_math(tail, markup::kLineBreak, U"");
     }
     return true;
-}
-
-void report_runaway(const std::string& pdfid) {
-    RunawayReporter reporter;
-    {
-        std::lock_guard lock(g_reporter_mutex);
-        reporter = g_reporter;
-    }
-    try {
-        if (reporter) reporter(pdfid, "1");
-        else inflo(pdfid, "1");
-    } catch (...) {
-        // A lost report is only a missing row; the conversion goes on.
-    }
-}
-
-void set_runaway_reporter(RunawayReporter reporter) {
-    std::lock_guard lock(g_reporter_mutex);
-    g_reporter = std::move(reporter);
 }
 
 }  // namespace tovi::result

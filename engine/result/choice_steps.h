@@ -3,7 +3,6 @@
 // inside equations, the chain test, the bounded removal of line breaks and
 // the report of a runaway removal.
 
-#include <functional>
 #include <string>
 
 #include "engine/core/text.h"
@@ -23,13 +22,5 @@ Pos choice_tail_start(const Text& guarded);
 // pass while one is left (a deletion can join a backslash and a "p"), at
 // most `limit` passes. False when a "\p" is still there after the limit.
 bool remove_line_breaks(Text& tail, int limit = 100);
-
-// Records that the choice clean-up of job `pdfid` hit its limit, with tag
-// "1". Goes to the SQL gateway (inflo) unless a test set another reporter;
-// never fails for its caller.
-void report_runaway(const std::string& pdfid);
-using RunawayReporter = std::function<void(const std::string& pdfid, const std::string& tag)>;
-// An empty reporter restores the gateway. Set before conversions start.
-void set_runaway_reporter(RunawayReporter reporter);
 
 }  // namespace tovi::result

@@ -37,6 +37,7 @@ std::pair<Text, int> ResultConverter::json이미지변환(const std::string& 소
 
 std::pair<Text, int> ResultConverter::json이미지변환_문서(const Json& 문서, const std::string& 단) {
     if (!result::whole_number(단)) throw result::ConversionError("단 값을 정수로 읽을 수 없습니다: '" + 단 + "'");
+    check_result_depth(문서);
     const Json& member = result::member(문서, "text", result::Where{});
     if (!member.is_string()) throw result::ConversionError("결과 파일의 'text' 항목이 글이 아닙니다");
     Text text = prepass_.수식np처리(u32(member.get_ref<const std::string&>()));
@@ -52,7 +53,7 @@ std::pair<Text, int> ResultConverter::json이미지변환_문서(const Json& 문
     const Pos start = result::choice_tail_start(text);
     if (start >= 0) {
         Text tail = slice(text, start);
-        if (!result::remove_line_breaks(tail)) result::report_runaway(f_.pdfid);
+        if (!result::remove_line_breaks(tail)) clients_.gateway->report_runaway(f_.pdfid, "1");
         text = slice(text, 0, start) + lay_out_image_choices(std::move(tail));
     }
     return {text, 1};

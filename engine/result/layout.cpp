@@ -67,7 +67,7 @@ Region read_region(const Json& line, double pagew, const result::Where& where) {
     const double limit = kPageRangeFactor * pagew;
     for (double v : {g.x, g.y, g.w, g.h}) {
         if (!std::isfinite(v) || std::fabs(v) > limit) {
-            throw ConversionError(where.text() + "의 위치가 페이지를 크게 벗어났습니다: " + r.dump());
+            throw ConversionError(where.text() + "의 위치가 페이지를 크게 벗어났습니다: " + json_value_excerpt(r));
         }
     }
     return g;
@@ -108,6 +108,7 @@ Conversion ResultConverter::json변환(const std::string& 소스, int 시작페�
 Conversion ResultConverter::json변환_문서(const Json& 문서, int 시작페이지, int 끝페이지, int 미주,
                                           const std::string& 단, int fontz) {
     const int columns = ordered_columns(단);
+    check_result_depth(문서);
     if (!문서.is_object()) throw ConversionError("결과 파일이 JSON 객체가 아닙니다");
     if (!문서.contains("pages") && 문서.contains("text") && 문서["text"].is_string()) {
         // An image-mode result reaching the page road (lite-mode image jobs).
@@ -187,12 +188,13 @@ Conversion ResultConverter::json변환_문서(const Json& 문서, int 시작페�
         const Json& number = result::number_member(page, "page", where);
         const double page_number = number.get<double>();
         if (page_number != std::trunc(page_number) || std::fabs(page_number) > 1e12) {
-            throw ConversionError(where.text() + "의 page 값을 쓸 수 없습니다: " + number.dump());
+            throw ConversionError(where.text() + "의 page 값을 쓸 수 없습니다: " + json_value_excerpt(number));
         }
         const Json& pagew_json = result::number_member(page, "page_width", where);
         result::member(page, "page_height", where);
         const double pagew = pagew_json.get<double>();
-        if (!(pagew > 0)) throw ConversionError(where.text() + "의 page_width가 0 이하입니다: " + pagew_json.dump());
+        if (!(pagew > 0))
+            throw ConversionError(where.text() + "의 page_width가 0 이하입니다: " + json_value_excerpt(pagew_json));
 
         const double s = pagew / static_cast<double>(f_.page_width);
         문제간격 = dominant > 0 ? result::truncate_checked(static_cast<double>(dominant) * *f_.문간격 * s, "문제 간격")

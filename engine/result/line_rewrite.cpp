@@ -5,7 +5,6 @@
 #include "engine/result/markup.h"
 #include "engine/result/ocr_json.h"
 #include "engine/result/result_converter.h"
-#include "engine/services/engine_settings.h"
 
 namespace tovi::result {
 namespace {
@@ -25,13 +24,14 @@ std::string link_width_text(const Json& pagew) {
 Text ResultConverter::rewrite_ocr_line(const Text& line, const Json& font_size, const Json& region, const Json& pagew,
                                        const std::optional<std::string>& 주크기, double 폰트비율) {
     Text text = replace(line, U"$$", U"$");
-    const Text prefix = u32(settings::MATHPI());
+    const Text prefix = u32(clients_.web->settings().picture_prefix);
     if (!prefix.empty()) text = replace(text, prefix, markup::kImageHost);
     text = result::unwrap_tables(std::move(text));
     text = result::unwrap_figures(std::move(text));
     text = prepass_.수식np처리(text);
 
-    if (!pagew.is_number()) throw result::ConversionError("page_width 값이 숫자가 아닙니다: " + pagew.dump());
+    if (!pagew.is_number())
+        throw result::ConversionError("page_width 값이 숫자가 아닙니다: " + json_value_excerpt(pagew));
     if (contains(text, markup::kTabularFull)) {
         const double width = result::number_member(region, "width", result::Where{.part = "region"}).get<double>();
         const long long w =
@@ -44,7 +44,7 @@ Text ResultConverter::rewrite_ocr_line(const Text& line, const Json& font_size, 
     }
     if (주크기) {
         if (!font_size.is_number()) {
-            throw result::ConversionError("font_size 값이 숫자가 아닙니다: " + font_size.dump());
+            throw result::ConversionError("font_size 값이 숫자가 아닙니다: " + json_value_excerpt(font_size));
         }
         const std::string size_text = result::number_text(font_size);
         if (size_text != *주크기) {

@@ -8,10 +8,10 @@
 
 namespace tovi::markup {
 
-inline constexpr TextView kParagraph = U"\\n";   // new paragraph
-inline constexpr TextView kLineBreak = U"\\p";   // line break (or paragraph, by the job's se)
+inline constexpr TextView kParagraph = U"\\n";  // new paragraph
+inline constexpr TextView kLineBreak = U"\\p";  // line break (or paragraph, by the job's se)
 inline constexpr TextView kColumnBreak = U"\\q";
-inline constexpr TextView kShift = U"\\t";       // "RightShiftBlock"
+inline constexpr TextView kShift = U"\\t";  // "RightShiftBlock"
 inline constexpr TextView kEndnote = U"\\미주";
 inline constexpr TextView kChoiceLine = U"\\::보기";
 inline constexpr TextView kFontOpen = U"\\:f<";  // "\:f<" N ">>" body "f>>"

@@ -8,8 +8,10 @@ struct Parity {
     size_t brackets = 0;
     bool outside() const { return dollars % 2 == 0 && brackets % 2 == 0; }
     void step(TextView t, size_t i) {
-        if (t[i] == U'$' && !escaped(t, i)) ++dollars;
-        else if (t[i] == U'\\' && i + 1 < t.size() && (t[i + 1] == U'[' || t[i + 1] == U']')) ++brackets;
+        if (t[i] == U'$' && !escaped(t, i))
+            ++dollars;
+        else if (t[i] == U'\\' && i + 1 < t.size() && (t[i + 1] == U'[' || t[i + 1] == U']'))
+            ++brackets;
     }
 };
 

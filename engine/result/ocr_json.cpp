@@ -13,6 +13,13 @@ Json parse_result_json(std::string_view body) {
     }
 }
 
+void check_result_depth(const Json& document) {
+    if (json_depth(document) > kMaxJsonDepth) {
+        throw ConversionError("결과 파일이 너무 깊게 중첩되어 있습니다 (" + std::to_string(kMaxJsonDepth) +
+                              "단계 초과)");
+    }
+}
+
 std::string number_text(const Json& number) {
     // The writer gives integers as digits and floats with ".0" or an exponent.
     return number.dump();
@@ -61,14 +68,16 @@ const Json& array_member(const Json& object, const char* name, const Where& wher
 
 const Json& number_member(const Json& object, const char* name, const Where& where) {
     const Json& v = member(object, name, where);
-    if (!v.is_number()) throw ConversionError(where.text() + "의 '" + name + "' 항목이 숫자가 아닙니다: " + v.dump());
+    if (!v.is_number())
+        throw ConversionError(where.text() + "의 '" + name + "' 항목이 숫자가 아닙니다: " + json_value_excerpt(v));
     return v;
 }
 
 Text text_member(const Json& object, const char* name, const Where& where) {
     const Json& v = member(object, name, where);
     if (v.is_null()) return Text();
-    if (!v.is_string()) throw ConversionError(where.text() + "의 '" + name + "' 항목이 글이 아닙니다: " + v.dump());
+    if (!v.is_string())
+        throw ConversionError(where.text() + "의 '" + name + "' 항목이 글이 아닙니다: " + json_value_excerpt(v));
     return u32(v.get_ref<const std::string&>());
 }
 

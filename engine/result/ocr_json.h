@@ -13,9 +13,14 @@
 
 namespace tovi::result {
 
-// Parses a result file body. Not JSON (or a number too large for a double):
-// "결과 파일이 JSON 형식이 아닙니다: ...".
+// Parses a result file body. Not JSON (or a number too large for a double,
+// or nesting deeper than kMaxJsonDepth): "결과 파일이 JSON 형식이 아닙니다: ...".
 Json parse_result_json(std::string_view body);
+
+// The same depth limit for a document that did not come through
+// parse_result_json (a copy handed in by a caller): deeper nesting throws
+// ConversionError before anything copies or compares it.
+void check_result_depth(const Json& document);
 
 // The text form a number was written in: digits for a whole number, the
 // shortest decimal form with a fraction otherwise ("1654.0", "12.5").

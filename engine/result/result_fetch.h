@@ -1,6 +1,6 @@
 #pragma once
-// The result download from the product's web host, the engine setting FTPUR
-// ("name" or "name:port").
+// The result download from the product's web host; its limits are the web
+// host's (a server that never answers ends the conversion after them).
 
 #include <string>
 
@@ -8,17 +8,6 @@
 #include "engine/services/web_host.h"
 
 namespace tovi::result {
-
-// Limits of one download: connecting, the whole exchange and the body's
-// size. A server that never answers, or sends without end, ends the
-// conversion after these.
-struct FetchLimits {
-    long connect_ms = 5000;
-    long total_ms = web::kDownloadTotalMs;
-    std::size_t max_bytes = web::kResultFileCap;
-};
-FetchLimits fetch_limits();
-void set_fetch_limits(const FetchLimits& limits);
 
 // GET https://<host>/json/<job id>.json, verified against the host's CA
 // bundle. Throws ConversionError when no reply came (the kind of failure, e.g.

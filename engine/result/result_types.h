@@ -9,6 +9,7 @@
 
 #include "engine/core/json.h"
 #include "engine/core/text.h"
+#include "platform/error/error.h"
 
 namespace tovi {
 
@@ -39,9 +40,10 @@ using Conversion = std::pair<GroupList, long long>;
 // A conversion that cannot go on: the download failed, the result is not
 // what the conversion needs, or a value cannot be used. The whole
 // conversion fails; the text says what failed and where, in Korean.
-class ConversionError : public std::runtime_error {
+// Outside input by default; a download that failed is a peer failure.
+class ConversionError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ConversionError(const std::string& text, ErrorKind kind = ErrorKind::outside_input) : Error(kind, text) {}
 };
 
 }  // namespace result

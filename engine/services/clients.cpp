@@ -1,9 +1,7 @@
 #include "engine/services/clients.h"
 
-#include "engine/result/result_fetch.h"
 #include "engine/services/engine_settings.h"
 #include "engine/services/files.h"
-#include "engine/services/web_client.h"
 
 namespace tovi {
 
@@ -25,14 +23,7 @@ Clients Clients::from_settings(const settings::Constants& c, const std::string& 
 Clients Clients::offline() { return from_settings(settings::Constants{}, "", tovi::data_folder()); }
 
 Clients Clients::process_default() {
-    Clients c = from_settings(settings::constants(), web::ca_bundle(), tovi::data_folder());
-    const result::FetchLimits limits = result::fetch_limits();
-    WebHostSettings web = c.web->settings();
-    web.result_connect_ms = limits.connect_ms;
-    web.result_total_ms = limits.total_ms;
-    web.result_max_bytes = limits.max_bytes;
-    c.web = std::make_shared<WebHost>(web);
-    return c;
+    return from_settings(settings::constants(), settings::ca_bundle(), tovi::data_folder());
 }
 
 }  // namespace tovi

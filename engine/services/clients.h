@@ -45,7 +45,8 @@ struct Clients {
     // Every address empty: each request fails at once without touching the
     // network. The data folder is the engine's.
     static Clients offline();
-    // The process default, from the engine settings.
+    // The process default, from the engine settings and the CA bundle fixed
+    // at load.
     static Clients process_default();
 };
 

@@ -69,6 +69,4 @@ std::string g_버전() { return read(&State::version); }
 
 long long next_job_number() { return st().job_n.fetch_add(1) + 1; }
 
-void reset_for_tests() { init_core("", 0, "", "1977-05-16", false, 0, "", ""); }
-
 }  // namespace tovi::core

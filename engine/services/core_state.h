@@ -35,7 +35,4 @@ std::string g_버전();
 // Raises the job counter by one and returns the new value, as one step.
 long long next_job_number();
 
-// Puts every value back to its initial value (tests only).
-void reset_for_tests();
-
 }  // namespace tovi::core

@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "engine/services/files.h"
-#include "engine/services/web_client.h"
 #include "platform/log/process_log.h"
 
 namespace tovi::settings {
@@ -23,6 +22,7 @@ using FreeFn = void (*)(char*);
 struct Store {
     std::mutex mutex;
     Constants values;
+    std::string ca_bundle;
 };
 Store& store() {
     static Store s;
@@ -145,18 +145,23 @@ std::string chosen_ca_bundle() {
     return "";
 }
 
-void run_load_setup(const std::filesystem::path& module_path) {
-    const Constants values = read_vault(module_path);
-    {
-        std::lock_guard lock(store().mutex);
-        store().values = values;
-    }
-    web::set_ca_bundle(chosen_ca_bundle());
+std::string ca_bundle() {
+    std::lock_guard lock(store().mutex);
+    return store().ca_bundle;
 }
 
-void set_for_tests(const Constants& values) {
+void override_for_program_tests(const Constants& values, const std::string& ca_bundle) {
     std::lock_guard lock(store().mutex);
     store().values = values;
+    store().ca_bundle = ca_bundle;
+}
+
+void run_load_setup(const std::filesystem::path& module_path) {
+    const Constants values = read_vault(module_path);
+    const std::string bundle = chosen_ca_bundle();
+    std::lock_guard lock(store().mutex);
+    store().values = values;
+    store().ca_bundle = bundle;
 }
 
 }  // namespace tovi::settings

@@ -23,8 +23,9 @@
 // set, else resource_path("cacert.pem") when that file exists, else the
 // system's default store.
 //
-// The constants do not change after load (only tests point them elsewhere);
-// they may be read from any thread.
+// The constants do not change after load; they may be read from any thread.
+// Code reaches the services through clients built from them (clients.h),
+// and tests build their own clients instead of changing these.
 
 #include <filesystem>
 #include <map>
@@ -74,12 +75,16 @@ std::map<std::string, std::string> vault_config(const std::filesystem::path& mod
 
 // The CA bundle chosen as described above ("" for the default store).
 std::string chosen_ca_bundle();
+// The bundle chosen at load.
+std::string ca_bundle();
 
-// The whole load-time set-up: read_vault(module_path), fix the constants,
-// web::set_ca_bundle(chosen_ca_bundle()).
+// The whole load-time set-up: read_vault(module_path), then fix the
+// constants and chosen_ca_bundle().
 void run_load_setup(const std::filesystem::path& module_path);
 
-// Points the constants elsewhere (tests).
-void set_for_tests(const Constants& values);
+// Points the process's constants and CA bundle elsewhere. Only for the tests
+// of the program's own calls (app/mainwin), which use the process default and
+// take no clients yet; engine code and its tests build clients instead.
+void override_for_program_tests(const Constants& values, const std::string& ca_bundle);
 
 }  // namespace tovi::settings

@@ -102,7 +102,7 @@ std::optional<std::string> find_hwp_exe(const reg::Registry& registry) {
 
 std::optional<std::string> find_hwp_exe() { return find_hwp_exe(reg::machine()); }
 
-std::pair<bool, std::string> try_register_hwp_com(platform::shell::Shell& shell) {
+std::pair<bool, std::string> try_register_hwp_com(platform::shell::Shell& shell, std::chrono::milliseconds pause) {
     const auto exe = find_hwp_exe();
     if (!exe) {
         log::error("한글 프로그램(Hwp.exe)을 찾을 수 없습니다. 한글이 설치되어 있는지 확인해주세요.");
@@ -119,9 +119,9 @@ std::pair<bool, std::string> try_register_hwp_com(platform::shell::Shell& shell)
         log::info("한글 COM 등록 명령 실행 성공 (반환값: " + std::to_string(started.code) + ")");
         // The pause lets the registration settle; where the shell can follow
         // the program, its own outcome decides.
-        const auto pause_end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        const auto pause_end = std::chrono::steady_clock::now() + pause;
         if (started.process) {
-            const auto exit = started.process->wait_for_exit(std::chrono::seconds(3));
+            const auto exit = started.process->wait_for_exit(pause);
             if (exit && *exit != 0) {
                 const std::string code = std::to_string(*exit);
                 log::error("한글 COM 등록 실패 (종료 코드: " + code + ")");

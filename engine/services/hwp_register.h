@@ -4,6 +4,7 @@
 // Both run on the conversion worker's thread, search afresh at every call and
 // share no state.
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -48,6 +49,8 @@ std::optional<std::string> find_hwp_exe(const platform::registry::Registry& regi
 // Each outcome writes its log record. An error of the folder search is
 // thrown as by find_hwp_exe.
 std::pair<bool, std::string> try_register_hwp_com();
-std::pair<bool, std::string> try_register_hwp_com(platform::shell::Shell& shell);
+// The same through `shell`, with `pause` in place of the 3 seconds (tests).
+std::pair<bool, std::string> try_register_hwp_com(platform::shell::Shell& shell,
+                                                  std::chrono::milliseconds pause = std::chrono::seconds(3));
 
 }  // namespace tovi

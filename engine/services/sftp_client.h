@@ -17,11 +17,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/error/error.h"
+
 namespace tovi::sftp {
 
-class Error : public std::runtime_error {
+// A failed session step: the store refused, failed or did not answer.
+class Error : public tovi::Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Error(const std::string& text) : tovi::Error(ErrorKind::peer, text) {}
 };
 
 struct Target {

@@ -14,7 +14,7 @@ std::nullopt_t no_result(const std::string& kind) {
 
 }  // namespace
 
-std::optional<Json> SqlGateway::query(const std::string& sql, const Json& params) const {
+std::optional<Json> SqlGateway::query(const std::string& sql, const Json& params, int total_timeout_s) const {
     try {
         if (settings_.url.empty()) return no_result("게이트웨이 주소가 설정되지 않았습니다");
 
@@ -32,8 +32,8 @@ std::optional<Json> SqlGateway::query(const std::string& sql, const Json& params
         post.stall_timeout_ms = settings_.timeout_s * 1000L;
         // The whole exchange: a caller's own bound, else a few seconds past the
         // wait limit, so that a reply sent a byte at a time cannot hold it.
-        post.timeout_ms = settings_.total_timeout_s > 0 ? settings_.total_timeout_s * 1000L
-                                                        : settings_.timeout_s * 1000L + web::kGatewayExtraMs;
+        const int total_s = total_timeout_s > 0 ? total_timeout_s : settings_.total_timeout_s;
+        post.timeout_ms = total_s > 0 ? total_s * 1000L : settings_.timeout_s * 1000L + web::kGatewayExtraMs;
         post.max_body_bytes = web::kGatewayReplyCap;
         post.ca_bundle = settings_.ca_bundle;
         const web::Response reply = web::perform(post);

@@ -43,8 +43,11 @@ public:
     // (text as JSON strings, numbers as JSON numbers, null), or null when
     // there are none. Never throws. Blocks the calling thread; safe from
     // several threads at once (no state is kept between calls). Virtual so
-    // that a test can record statements without a peer.
-    virtual std::optional<Json> query(const std::string& sql, const Json& params = Json()) const;
+    // that a test can record statements without a peer. `total_timeout_s`
+    // above 0 bounds this exchange as a whole (a caller that holds the GUI
+    // thread); 0 keeps the settings' bound.
+    virtual std::optional<Json> query(const std::string& sql, const Json& params = Json(),
+                                      int total_timeout_s = 0) const;
 
     // Records a runaway rewriting loop of job `pdfid` under tag `a` ("1" or
     // "2") in the table `태그토비토비노트무한`. The outcome is ignored; never

@@ -10,17 +10,6 @@
 namespace tovi::web {
 namespace {
 
-// Function-local so that the engine's load-time set-up may use it before
-// this file's own statics would be built.
-struct CaBundle {
-    std::mutex mutex;
-    std::string path;
-};
-CaBundle& ca() {
-    static CaBundle c;
-    return c;
-}
-
 void global_init() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -112,16 +101,6 @@ std::string host_and_port(const std::string& url) {
     return host;
 }
 
-void set_ca_bundle(const std::string& path) {
-    std::lock_guard lock(ca().mutex);
-    ca().path = path;
-}
-
-std::string ca_bundle() {
-    std::lock_guard lock(ca().mutex);
-    return ca().path;
-}
-
 std::string host_url(const std::string& host, const std::string& path) { return "https://" + host + path; }
 
 std::string form_encode(const std::vector<std::pair<std::string, std::string>>& fields) {
@@ -172,7 +151,7 @@ Response perform(const Request& req) {
         return res;
     }
     const std::string first_host = host_and_port(url);
-    const std::string bundle = req.ca_bundle ? *req.ca_bundle : ca_bundle();
+    const std::string& bundle = req.ca_bundle;
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(req.timeout_ms);
     for (int hop = 0; hop <= 5; ++hop) {
@@ -276,21 +255,12 @@ Response perform(const Request& req) {
     return res;
 }
 
-Response get(const std::string& url, long timeout_ms, std::size_t max_body_bytes) {
+Response get(const std::string& url, const std::string& ca_bundle, long timeout_ms, std::size_t max_body_bytes) {
     Request r;
     r.url = url;
     r.timeout_ms = timeout_ms;
     r.max_body_bytes = max_body_bytes;
-    return perform(r);
-}
-
-Response post_json(const std::string& url, const std::string& json, long timeout_ms) {
-    Request r;
-    r.url = url;
-    r.method = "POST";
-    r.body = json;
-    r.headers = {"Content-Type: application/json"};
-    r.timeout_ms = timeout_ms;
+    r.ca_bundle = ca_bundle;
     return perform(r);
 }
 

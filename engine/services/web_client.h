@@ -1,10 +1,11 @@
 #pragma once
 // Blocking HTTPS exchanges for the engine's workers (libcurl underneath).
 //
-// Every request verifies the server against the process CA bundle; nothing
-// here turns verification off. Redirects are followed only to https on the
-// same host, at most five times. Safe to call from several threads at once;
-// each call blocks its thread for the whole exchange.
+// Every request verifies the server against the CA bundle it names (the
+// clients pass the one chosen at load); nothing here turns verification off.
+// Redirects are followed only to https on the same host, at most five times.
+// Safe to call from several threads at once; each call blocks its thread for
+// the whole exchange.
 //
 // Every call is bounded in time (the whole exchange, redirects included, ends
 // by timeout_ms) and in memory (a body beyond max_body_bytes fails the call
@@ -12,7 +13,6 @@
 // can hold neither a thread nor the memory.
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,19 +66,12 @@ struct Request {
     // long; 0 means off.
     long stall_timeout_ms = 0;
     std::size_t max_body_bytes = kGatewayReplyCap;  // a longer reply fails with kind "응답이 너무 큼"
-    // The CA bundle to verify against; none means the process bundle below,
-    // "" libcurl's built-in default store.
-    std::optional<std::string> ca_bundle;
+    std::string ca_bundle;  // the CA bundle to verify against; "" for libcurl's built-in default store
 };
 
 Response perform(const Request& request);
-Response get(const std::string& url, long timeout_ms = 5000, std::size_t max_body_bytes = kGatewayReplyCap);
-Response post_json(const std::string& url, const std::string& json, long timeout_ms = 5000);
-
-// The CA bundle every request verifies against. Empty means libcurl's
-// built-in default store.
-void set_ca_bundle(const std::string& path);
-std::string ca_bundle();
+Response get(const std::string& url, const std::string& ca_bundle, long timeout_ms = 5000,
+             std::size_t max_body_bytes = kGatewayReplyCap);
 
 // "host:port" of an address (the scheme's port when it names none); "" for
 // an address that does not parse.

@@ -6,6 +6,13 @@ std::string WebHost::url(std::string_view path) const { return web::host_url(set
 
 web::Response WebHost::get(std::string_view path, long timeout_ms, long connect_timeout_ms,
                            std::size_t max_body_bytes) const {
+    if (settings_.host.empty()) {
+        // "https:///json/x" would be read as the host "json" and sent to the
+        // resolver; without a host nothing can be reached.
+        web::Response none;
+        none.error = none.kind = "서버 주소가 설정되지 않았습니다";
+        return none;
+    }
     web::Request request;
     request.max_body_bytes = max_body_bytes;
     request.url = url(path);

@@ -32,7 +32,8 @@ public:
     std::string url(std::string_view path) const;
 
     // One GET of `path` on the host; a body longer than `max_body_bytes`
-    // fails it. Blocks; safe from several threads.
+    // fails it. Blocks; safe from several threads. Without a host it fails at
+    // once ("서버 주소가 설정되지 않았습니다") and sends nothing.
     virtual web::Response get(std::string_view path, long timeout_ms, long connect_timeout_ms,
                               std::size_t max_body_bytes) const;
 

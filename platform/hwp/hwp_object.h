@@ -48,14 +48,16 @@
 #include <variant>
 #include <vector>
 
+#include "platform/error/error.h"
+
 namespace tovi::hwp {
 
 // ---- failures -----------------------------------------------------------------
 
 // A failed automation call. what() is the failure's text.
-class HwpError : public std::runtime_error {
+class HwpError : public Error {
 public:
-    explicit HwpError(const std::string& text) : std::runtime_error(text) {}
+    explicit HwpError(const std::string& text) : Error(ErrorKind::automation, text) {}
     std::string text() const { return what(); }
 };
 

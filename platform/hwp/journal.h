@@ -83,8 +83,10 @@ private:
     std::vector<Entry> entries_;
 };
 
-// The text a COM failure of an unregistered class carries.
-inline constexpr const char* kClassNotRegisteredText = "(-2147221005, '잘못된 클래스 문자열입니다.', None, None)";
+// The text of a creation that finds the class not registered: the system's
+// code (-2147221005, 0x800401F3) and its message, which the job pipeline looks for.
+inline constexpr const char* kClassNotRegisteredText =
+    "자동화 객체를 만들 수 없음: 등록되지 않은 클래스 (오류 -2147221005, 0x800401F3: 잘못된 클래스 문자열입니다.)";
 
 // What an object or factory reports to and takes from a test.
 struct Probe {

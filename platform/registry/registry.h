@@ -48,6 +48,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/error/error.h"
+
 namespace tovi::platform::registry {
 
 enum class Root { local_machine, current_user };
@@ -67,9 +69,9 @@ struct Value {
 
 // Any failure other than a missing key or value: access denied, a broken
 // store. `code` follows the system's error numbers (5 = access denied).
-class Error : public std::runtime_error {
+class Error : public tovi::Error {
 public:
-    Error(long code, const std::string& text) : std::runtime_error(text), code_(code) {}
+    Error(long code, const std::string& text) : tovi::Error(ErrorKind::file_system, text), code_(code) {}
     long code() const { return code_; }
 
 private:

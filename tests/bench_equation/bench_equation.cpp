@@ -17,8 +17,8 @@
 
 #include "engine/builder/hwpwork.h"
 #include "engine/equation/rule_set.h"
-#include "equation_corpus.h"
 #include "platform/hwp/memory/memory_hwp.h"
+#include "tests/bench_equation/equation_corpus.h"
 
 namespace {
 
@@ -31,8 +31,9 @@ const std::vector<Text>& corpus() {
 
 hwpwork& worker() {
     static hwpwork* w = [] {
-        rules::set_rule_set_host("127.0.0.1:1");  // no download: the shipped copy
-        rules::set_rule_set_data_folder(TOVI_SOURCE_DIR "/data");
+        // No download: the shipped copy.
+        Clients clients = Clients::offline();
+        clients.data_folder = TOVI_SOURCE_DIR "/data";
         HwpJobOptions o;
         o.수수 = 0;
         o.한제 = true;
@@ -44,7 +45,7 @@ hwpwork& worker() {
             spacing[k] = std::string(std::string_view(k) == "math1" || std::string_view(k) == "&1" ? "`" : "");
         }
         o.띄 = spacing;
-        return new hwpwork(nullptr, o);
+        return new hwpwork(nullptr, o, clients);
     }();
     return *w;
 }

@@ -1,4 +1,4 @@
-#include "equation_corpus.h"
+#include "tests/bench_equation/equation_corpus.h"
 
 #include <array>
 #include <string>

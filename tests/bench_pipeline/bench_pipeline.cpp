@@ -17,6 +17,7 @@
 #include "engine/builder/hwpwork.h"
 #include "engine/builder/job_pipeline.h"
 #include "engine/services/engine_settings.h"
+#include "engine/services/files.h"
 #include "platform/hwp/memory/memory_factory.h"
 #include "tests/bench_result/synthetic_result.h"
 
@@ -35,13 +36,12 @@ public:
 };
 
 void BM_Pipeline100Pages(benchmark::State& state) {
-    settings::Constants c = settings::constants();
+    settings::Constants c;
     c.MATHPI = "img.example";
-    settings::set_for_tests(c);
     HwpJobOptions o{.pdfid = "bench", .단 = "2", .fontz = 10, .미주 = 1, .용지크기 = "a4", .용지방향 = "세로"};
     o.수수 = 1;
     o.sp = 3;
-    hwpwork worker(nullptr, o, Clients::offline());
+    hwpwork worker(nullptr, o, Clients::from_settings(c, "", data_folder()));
     const Json doc = bench::make_document(100);
     hwp::MemoryHwpFactory factory;
     const fs::path out = fs::temp_directory_path() / ("tovi_bench_pipeline_" + std::to_string(::getpid()));

@@ -12,6 +12,7 @@
 
 #include "engine/builder/hwpwork.h"
 #include "engine/services/engine_settings.h"
+#include "engine/services/files.h"
 #include "tests/bench_result/synthetic_result.h"
 
 using namespace tovi;
@@ -20,10 +21,10 @@ using tovi::bench::make_document;
 namespace {
 
 void BM_LayoutAnalysis100Pages(benchmark::State& state) {
-    settings::Constants c = settings::constants();
-    c.MATHPI = "cdn.mathpix.com";
-    settings::set_for_tests(c);
-    hwpwork worker(nullptr, HwpJobOptions{.pdfid = "bench", .용지크기 = "a4", .용지방향 = "세로", .sp = 3});
+    settings::Constants c;
+    c.MATHPI = "images.ocr.example";
+    hwpwork worker(nullptr, HwpJobOptions{.pdfid = "bench", .용지크기 = "a4", .용지방향 = "세로", .sp = 3},
+                   Clients::from_settings(c, "", data_folder()));
     const Json doc = make_document(100);
     size_t lines = 0;
     for (const auto& page : doc["pages"]) lines += page["lines"].size();

@@ -81,8 +81,6 @@ std::vector<Text> result_groups() {
 
 hwpwork& worker() {
     static hwpwork* w = [] {
-        rules::set_rule_set_host("127.0.0.1:1");  // the shipped copy, no download
-        rules::set_rule_set_data_folder(TOVI_SOURCE_DIR "/data");
         HwpJobOptions o;
         o.수수 = 1;
         o.미뒤 = true;
@@ -93,7 +91,8 @@ hwpwork& worker() {
             spacing[k] = "";
         }
         o.띄 = spacing;
-        Clients clients = Clients::offline();
+        Clients clients = Clients::offline();  // the shipped rule set, no download
+        clients.data_folder = TOVI_SOURCE_DIR "/data";
         clients.images = std::make_shared<LocalFile>((scratch() / "region.jpg").string());
         return new hwpwork(nullptr, o, clients);
     }();

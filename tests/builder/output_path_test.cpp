@@ -9,7 +9,7 @@
 #include <fstream>
 #include <regex>
 
-#include "support/test_env.h"
+#include "tests/support/test_env.h"
 
 using namespace tovi;
 using namespace tovi::builder;

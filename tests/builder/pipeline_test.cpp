@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/log/process_log.h"
-#include "tests/builder/pipeline_rig.h"
+#include "tests/support/pipeline_rig.h"
 
 using namespace tovi;
 using namespace tovi::test;

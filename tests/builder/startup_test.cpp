@@ -7,7 +7,7 @@
 
 #include "engine/builder/hwp_startup.h"
 #include "platform/log/process_log.h"
-#include "tests/builder/pipeline_rig.h"
+#include "tests/support/pipeline_rig.h"
 
 using namespace tovi;
 using namespace tovi::test;

@@ -18,12 +18,13 @@
 #include "engine/services/files.h"
 #include "platform/hwp/memory/memory_factory.h"
 #include "platform/hwp/memory/memory_hwp.h"
-#include "support/standins.h"
-#include "support/test_env.h"
 #include "tests/builder/qt_app.h"
-#include "tests/hwp/hwp5_validator.h"
-#include "tests/hwp/hwp_test_util.h"
-#include "tests/hwp/rhwp_check.h"
+#include "tests/support/core_state.h"
+#include "tests/support/hwp5_validator.h"
+#include "tests/support/hwp_support.h"
+#include "tests/support/rhwp_check.h"
+#include "tests/support/standins.h"
+#include "tests/support/test_env.h"
 
 using namespace tovi;
 namespace fs = std::filesystem;
@@ -76,12 +77,12 @@ protected:
         c.API_KEY = s_->var("TOVI_GATEWAY_KEY");
         c.MATHPI = s_->var("TOVI_WEB_HOST");  // the image host's pictures, served by the web stand-in
         clients_ = Clients::from_settings(c, s_->var("TOVI_STANDIN_CA"), data_folder());
-        core::reset_for_tests();
+        tovi::test::reset_core_state();
         core::set_tovi_path(out_.path().string());
     }
     void TearDown() override {
         if (!s_) return;
-        core::reset_for_tests();
+        tovi::test::reset_core_state();
         s_->reset();
     }
 
@@ -174,8 +175,8 @@ protected:
     static hwp::mem::Document reopen(const fs::path& path) {
         hwp::MemoryHwp again;
         EXPECT_TRUE(again.Open(path.string(), "HWP", ""));
-        EXPECT_EQ(hwp::test::validation_report(hwp::test::read_file(path)), "") << path;
-        if (hwp::test::reader_installed()) hwp::test::expect_reader_agrees(again.document(), path, path.string());
+        EXPECT_EQ(test::validation_report(test::read_file(path)), "") << path;
+        if (test::reader_installed()) test::expect_reader_agrees(again.document(), path, path.string());
         return again.document();
     }
 
@@ -217,7 +218,7 @@ TEST_F(WorkerEndToEnd, TwoColumnExamBecomesASavedDocument) {
     const hwp::mem::Document doc = reopen(file);
     EXPECT_EQ(doc.page.columns, 2);
     EXPECT_FALSE(doc.page.landscape);
-    const std::string text = hwp::test::dump(doc);
+    const std::string text = test::dump(doc);
     // The groups in page and column order.
     std::size_t last = 0;
     for (const char* piece :
@@ -248,7 +249,7 @@ TEST_F(WorkerEndToEnd, ExamWithAFigureAndATableIsTypedCompletely) {
     EXPECT_EQ(events.back(), "relu 성공 그림과 표.pdf e2e-figure-0105 5");
 
     const hwp::mem::Document doc = reopen(saved_file());
-    const std::string text = hwp::test::dump(doc);
+    const std::string text = test::dump(doc);
     std::size_t last = 0;
     for (const char* piece : {"그림의 삼각형", "[pic:", "[tbl:2x2]", "평균을 구하시오."}) {
         const std::size_t at = position(text, piece);
@@ -257,7 +258,7 @@ TEST_F(WorkerEndToEnd, ExamWithAFigureAndATableIsTypedCompletely) {
         last = at;
     }
     // The figure is the host's cut of the page picture, at its share of the page width.
-    const auto& pic = hwp::test::nth<hwp::mem::Picture>(doc);
+    const auto& pic = test::nth<hwp::mem::Picture>(doc);
     EXPECT_NEAR(pic.width_mm, 150 * 2100.0 / 1200 / 10, 0.01);  // the file keeps HWP units
     EXPECT_FALSE(pic.bytes.empty());
     bool asked = false;
@@ -270,7 +271,7 @@ TEST_F(WorkerEndToEnd, ExamWithAFigureAndATableIsTypedCompletely) {
         if (const auto* t = std::get_if<hwp::mem::Table>(&c.data)) {
             std::string cells;
             for (int slot : t->cell_order())
-                cells += hwp::test::dump(doc, t->cells[static_cast<std::size_t>(slot)].list) + "|";
+                cells += test::dump(doc, t->cells[static_cast<std::size_t>(slot)].list) + "|";
             EXPECT_NE(cells.find("이름"), std::string::npos) << cells;
             EXPECT_NE(cells.find("90"), std::string::npos) << cells;
         }
@@ -288,7 +289,7 @@ TEST_F(WorkerEndToEnd, LiteJobTypesPlainTextWithoutEquations) {
     EXPECT_EQ(events.back(), "relu 성공 라이트 중간고사.pdf e2e-lite-0102 1");
     const hwp::mem::Document doc = reopen(saved_file());
     EXPECT_TRUE(scripts(doc).empty());
-    const std::string text = hwp::test::dump(doc);
+    const std::string text = test::dump(doc);
     EXPECT_NE(text.find("다음 식의 값은?"), std::string::npos) << text;
     EXPECT_EQ(text.find('$'), std::string::npos) << text;
 }
@@ -299,7 +300,7 @@ TEST_F(WorkerEndToEnd, ImageJobTypesItsOneTextWithoutProgress) {
     const Events events = run(w);
     EXPECT_EQ(events, Events{"relu 성공 그림 풀이.pdf e2e-image-0103 2"});
     const hwp::mem::Document doc = reopen(saved_file());
-    const std::string text = hwp::test::dump(doc);
+    const std::string text = test::dump(doc);
     EXPECT_NE(text.find("의 넓이를 구하시오."), std::string::npos) << text;
     EXPECT_LT(text.find("넓이"), text.find("다음 값을 구하시오.")) << text;
     EXPECT_FALSE(scripts(doc).empty());
@@ -307,7 +308,7 @@ TEST_F(WorkerEndToEnd, ImageJobTypesItsOneTextWithoutProgress) {
 
 TEST_F(WorkerEndToEnd, ColumnNoticeAnsweredByTheOwner) {
     for (bool proceed : {true, false}) {
-        core::reset_for_tests();
+        tovi::test::reset_core_state();
         core::set_tovi_path(out_.path().string());
         fs::remove_all(out_.path() / "토비토비완료");
         const Job job = row("e2e-onecol-0104");

@@ -11,6 +11,7 @@
 #include "platform/hwp/memory/memory_factory.h"
 #include "platform/log/process_log.h"
 #include "tests/builder/qt_app.h"
+#include "tests/support/core_state.h"
 
 using namespace tovi;
 
@@ -67,7 +68,7 @@ Events worker_lines(const log::Capture& logged) {
 }
 
 TEST(Worker, UnfetchableResultFailsTheJobWithTheRunLines) {
-    core::reset_for_tests();
+    tovi::test::reset_core_state();
     hwp::MemoryHwpFactory factory;
     hwpwork w(nullptr, job(), Clients::offline(), factory);
     log::Capture logged;
@@ -82,7 +83,7 @@ TEST(Worker, UnfetchableResultFailsTheJobWithTheRunLines) {
 }
 
 TEST(Worker, LiteWorkerRunsItsJobOnce) {
-    core::reset_for_tests();
+    tovi::test::reset_core_state();
     core::set_lite_mode(true);
     hwp::MemoryHwpFactory factory;
     hwpwork w(nullptr, job(), Clients::offline(), factory);
@@ -92,7 +93,7 @@ TEST(Worker, LiteWorkerRunsItsJobOnce) {
     EXPECT_TRUE(run_to_end(w).empty());
     EXPECT_EQ(worker_lines(logged), (Events{"hwpwork.run() 시작 - 파일명: 오프라인.pdf, pdfid: job-offline",
                                             "hwpwork: Lite 모드 실행", "hwpwork.run() 완료"}));
-    core::reset_for_tests();
+    tovi::test::reset_core_state();
 }
 
 }  // namespace

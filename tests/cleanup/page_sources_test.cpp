@@ -11,9 +11,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "cleanup/pdf_fixtures.h"
 #include "platform/log/process_log.h"
-#include "support/test_env.h"
+#include "tests/cleanup/pdf_fixtures.h"
+#include "tests/support/test_env.h"
 
 using namespace tovi::cleanup;
 using tovi::test::PdfPageSpec;

@@ -1,4 +1,4 @@
-#include "cleanup/pdf_fixtures.h"
+#include "tests/cleanup/pdf_fixtures.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <sstream>

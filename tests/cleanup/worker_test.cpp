@@ -11,10 +11,10 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "cleanup/pdf_fixtures.h"
-#include "cleanup/worker_support.h"
 #include "platform/log/process_log.h"
-#include "support/test_env.h"
+#include "tests/cleanup/pdf_fixtures.h"
+#include "tests/cleanup/worker_support.h"
+#include "tests/support/test_env.h"
 
 using namespace tovi::cleanup;
 using tovi::test::files_in;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/equation/bracket.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
@@ -8,19 +8,25 @@
 using namespace tovi;
 
 TEST(Bracket, MatcherCases) {
-    struct Case { const char32_t* a; const char32_t* open; const char32_t* close; Pos from; Pos want; };
+    struct Case {
+        const char32_t* a;
+        const char32_t* open;
+        const char32_t* close;
+        Pos from;
+        Pos want;
+    };
     const Case cases[] = {
         {U"a{b}c", U"{", U"}", 0, 4},
         {U"{a{b}c}d", U"{", U"}", 0, 7},
-        {U"$x$ y", U"$", U"$", 1, 3},           // identical tokens: first hit from 1, plus 1
-        {U"{{{", U"{{", U"}", 0, 3},            // no end: length
-        {U"abc", U"{", U"}", 0, 3},              // no tokens: length
-        {U"{a{b", U"{", U"}", 0, 4},            // no close at all: length
-        {U"{a{b}", U"{", U"}", 0, 5},           // never balanced: last end passed + 1
-        {U"}{", U"{", U"}", 0, 1},              // every end before the first start
-        {U"x}{a}", U"{", U"}", 0, 5},           // an early end blocks the later ones
-        {U"{a}{b}", U"{", U"}", -3, 6},         // negative start counts from the end
-        {U"{a}", U"{", U"}", 3, 3},              // start at the end finds nothing
+        {U"$x$ y", U"$", U"$", 1, 3},    // identical tokens: first hit from 1, plus 1
+        {U"{{{", U"{{", U"}", 0, 3},     // no end: length
+        {U"abc", U"{", U"}", 0, 3},      // no tokens: length
+        {U"{a{b", U"{", U"}", 0, 4},     // no close at all: length
+        {U"{a{b}", U"{", U"}", 0, 5},    // never balanced: last end passed + 1
+        {U"}{", U"{", U"}", 0, 1},       // every end before the first start
+        {U"x}{a}", U"{", U"}", 0, 5},    // an early end blocks the later ones
+        {U"{a}{b}", U"{", U"}", -3, 6},  // negative start counts from the end
+        {U"{a}", U"{", U"}", 3, 3},      // start at the end finds nothing
         {U"\\begin{tabular}x\\end{tabular}", U"\\begin{tabular}", U"\\end{tabular}", 0, 17},
     };
     for (const auto& c : cases) {
@@ -74,8 +80,8 @@ TEST(Bracket, StopsEarlyButAgreesWithTheDefinition) {
         {U"rm{", U"}", {U"rm{a{b}c}", U"rmrm{a}}", U"}rm{a}", U"rm{rm{a}", U"rm{"}},
         {U"\\text", U"}", {U"\\text{ {가나}}", U"\\text\\text{a}}b", U"}\\text{a", U"\\tex\\text}"}},
         {U"[", U"]", {U"[n]{f}", U"[[a]", U"][a]", U"[a"}},
-        {U"{{", U"}", {U"{{{a}}}", U"{{{", U"x{{y}}z}"}},          // overlapping start hits
-        {U"$", U"$", {U"$a$b$", U"a$", U"$$"}},                  // identical tokens
+        {U"{{", U"}", {U"{{{a}}}", U"{{{", U"x{{y}}z}"}},  // overlapping start hits
+        {U"$", U"$", {U"$a$b$", U"a$", U"$$"}},            // identical tokens
         {U"<<", U">>", {U"<<<a>>>", U"a>>>b<<c>>"}},
     };
     for (const auto& set : sets) {

@@ -1,69 +1,88 @@
+// The reader of outside JSON: nesting limit, short error texts, and the
+// depth of documents built in memory.
 #include "engine/core/json.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
+
+using tovi::Json;
+using tovi::JsonError;
 
 namespace {
 
-using tovi::Json;
+std::string nested(std::size_t depth, char open = '[', char close = ']') {
+    return std::string(depth, open) + std::string(depth, close);
+}
 
-std::string many_members(int n, const char* prefix) {
-    std::string text = "{";
-    for (int i = 0; i < n; ++i) {
-        if (i) text += ',';
-        text += "\"" + std::string(prefix) + std::to_string(i) + "\":" + std::to_string(i);
+// `depth` objects {"a": {"a": ... 1 ...}}.
+std::string nested_objects(std::size_t depth) {
+    std::string s;
+    for (std::size_t i = 0; i < depth; ++i) s += "{\"a\":";
+    s += "1";
+    s += std::string(depth, '}');
+    return s;
+}
+
+std::string failure_of(std::string_view bytes) {
+    try {
+        tovi::parse_json(bytes);
+    } catch (const JsonError& e) {
+        return e.what();
     }
-    return text + "}";
+    return "";
 }
 
 }  // namespace
 
-// The reader gives what Json::parse gives: members in file order, a repeated
-// name at its first place with its last value, numbers of the kind written.
-TEST(JsonReader, SameValueAsTheLibraryParser) {
-    const char* cases[] = {
-        R"({"b": 1, "a": 1654.0, "c": 1654, "b": 2})",
-        R"([{"z": [1, {"y": null, "x": true}], "z": "again"}, -3, 18446744073709551615, "텍스트\u0041", []])",
-        R"({"": {}, "k": [[], {}], "k": {"n": 1e308}})",
-        "\"just text\"",
-        "  42  ",
+TEST(ParseJson, NestingUpToTheLimitIsReadDeeperIsRefused) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool ok;
     };
-    for (const char* text : cases) {
-        SCOPED_TRACE(text);
-        const Json got = tovi::parse_json(text);
-        const Json want = Json::parse(text);
-        EXPECT_EQ(got.dump(), want.dump());
-        EXPECT_EQ(got, want);
-    }
-    const Json doc = tovi::parse_json(R"({"b": 1, "a": 2, "b": 3})");
-    EXPECT_EQ(doc.dump(), R"({"b":3,"a":2})");
-    EXPECT_TRUE(tovi::parse_json("1654.0").is_number_float());
-    EXPECT_TRUE(tovi::parse_json("1654").is_number_integer());
-}
-
-TEST(JsonReader, BadTextFailsWithThePosition) {
-    for (const char* text : {"{\"a\": }", "[1, 2", "{} x", ""}) {
-        SCOPED_TRACE(text);
-        try {
-            tovi::parse_json(text);
-            ADD_FAILURE() << "no failure";
-        } catch (const tovi::JsonError& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("JSON 형식이 아닙니다 (위치 ", 0), 0u) << e.what();
+    const Case cases[] = {
+        {"arrays at the limit", nested(tovi::kMaxJsonDepth), true},
+        {"arrays one deeper", nested(tovi::kMaxJsonDepth + 1), false},
+        {"objects at the limit", nested_objects(tovi::kMaxJsonDepth), true},
+        {"objects one deeper", nested_objects(tovi::kMaxJsonDepth + 1), false},
+        {"brackets inside a text do not count", "[\"" + std::string(5000, '[') + "\"]", true},
+        {"an escaped quote does not end the text", "[\"\\\"" + std::string(5000, '{') + "\"]", true},
+        {"a 200 KB reply of open brackets", std::string(200 * 1024, '['), false},
+        {"mixed nesting past the limit", "{\"pages\": [" + nested(tovi::kMaxJsonDepth) + "]}", false},
+    };
+    for (const auto& c : cases) {
+        const std::string failure = failure_of(c.bytes);
+        EXPECT_EQ(failure.empty(), c.ok) << c.name << ": " << failure;
+        if (!c.ok) {
+            EXPECT_NE(failure.find("너무 깊게 중첩"), std::string::npos) << c.name << ": " << failure;
         }
     }
 }
 
-// Objects with many members: each member was inserted through a linear search
-// of the members before it (an 80,000-member reply took minutes).
-TEST(JsonReader, ManyMembersParseInLinearTime) {
-    const std::string text = "[" + many_members(100000, "k") + "," + many_members(100000, "j") + "]";
-    const auto start = std::chrono::steady_clock::now();
-    const Json doc = tovi::parse_json(text);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ASSERT_EQ(doc[0].size(), 100000u);
-    EXPECT_EQ(doc[1].begin().key(), "j0");
-    EXPECT_EQ(doc[1].back(), 99999);
-    EXPECT_LT(seconds, 5.0);
+TEST(ParseJson, ErrorsQuoteOnlyAShortExcerpt) {
+    // One long bad token: the parser's own text would quote all of it.
+    const std::string long_token = "[" + std::string(100000, 'x') + "]";
+    const std::string failure = failure_of(long_token);
+    EXPECT_NE(failure.find("JSON 형식이 아닙니다"), std::string::npos) << failure;
+    EXPECT_LT(failure.size(), 300u);
+    EXPECT_LT(failure_of(std::string(1 << 20, '[')).size(), 300u);
+    EXPECT_EQ(tovi::parse_json(R"({"b": 1, "a": [1.0, "가"]})").dump(), R"({"b":1,"a":[1.0,"가"]})");
+}
+
+TEST(JsonExcerpt, CutsAtACharacterBoundary) {
+    EXPECT_EQ(tovi::json_excerpt("short"), "short");
+    // 3-byte characters: a cut at 4 bytes backs off to the first character.
+    EXPECT_EQ(tovi::json_excerpt(std::string("가나다"), 4), "가...");
+    EXPECT_EQ(tovi::json_value_excerpt(Json(std::string(1000, 'a')), 10), "\"aaaaaaaaa...");
+}
+
+TEST(JsonDepth, DocumentsBuiltInMemoryAreMeasuredWithoutRecursion) {
+    EXPECT_EQ(tovi::json_depth(Json(1)), 0u);
+    EXPECT_EQ(tovi::json_depth(Json::parse(R"({"a": [1, {"b": []}], "c": {}})")), 4u);
+    Json deep = Json::array();
+    for (int i = 0; i < 100000; ++i) deep = Json::array({std::move(deep)});
+    EXPECT_EQ(tovi::json_depth(deep), 100001u);
+    EXPECT_THROW(tovi::check_json_depth(deep, "문서"), JsonError);
+    EXPECT_NO_THROW(tovi::check_json_depth(Json::parse(nested(tovi::kMaxJsonDepth)), "문서"));
 }

@@ -1,11 +1,16 @@
-#include <gtest/gtest.h>
-
 #include "engine/core/regex.h"
+
+#include <gtest/gtest.h>
 
 using namespace tovi;
 
 TEST(Regex, PythonSubstitutionSemantics) {
-    struct Case { const char* pattern; const char* tmpl; const char* in; const char* out; };
+    struct Case {
+        const char* pattern;
+        const char* tmpl;
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {R"(x*)", "-", "abxd", "-a-b--d-"},
         {R"(\\frac\{(\w+)\})", R"(\1 over)", R"(\frac{ab} c)", "ab over c"},

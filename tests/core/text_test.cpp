@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/core/text.h"
+
+#include <gtest/gtest.h>
 
 using namespace tovi;
 
@@ -10,7 +10,9 @@ TEST(Text, CodePointsNotBytesOrUnits) {
     EXPECT_EQ(find(t, U"b"), 2);
     EXPECT_EQ(u8(t), "가𝑥b");
     EXPECT_EQ(find(t, U"zz"), -1);
-    EXPECT_EQ(u32("\xff" "a"), Text(U"\uFFFDa"));
+    EXPECT_EQ(u32("\xff"
+                  "a"),
+              Text(U"\uFFFDa"));
 }
 
 TEST(Text, FindAgreesWithStringFind) {
@@ -21,9 +23,12 @@ TEST(Text, FindAgreesWithStringFind) {
         Pos want;
     };
     const Case cases[] = {
-        {U"abcabc", U"abc", 1, 3},  {U"aab", U"ab", 0, 1},     {U"abc", U"", 2, 2},       {U"abc", U"", 3, 3},
-        {U"abc", U"", 4, -1},       {U"ab", U"abc", 0, -1},    {U"abc", U"c", -1, 2},      {U"abc", U"a", -9, 0},
-        {U"x𝑥y𝑥", U"𝑥", 2, 3},     {U"\\\\f\\frac{", U"\\frac{", 0, 3}, {U"", U"a", 0, -1}, {U"aaa", U"aa", 2, -1},
+        {U"abcabc", U"abc", 1, 3}, {U"aab", U"ab", 0, 1},
+        {U"abc", U"", 2, 2},       {U"abc", U"", 3, 3},
+        {U"abc", U"", 4, -1},      {U"ab", U"abc", 0, -1},
+        {U"abc", U"c", -1, 2},     {U"abc", U"a", -9, 0},
+        {U"x𝑥y𝑥", U"𝑥", 2, 3},     {U"\\\\f\\frac{", U"\\frac{", 0, 3},
+        {U"", U"a", 0, -1},        {U"aaa", U"aa", 2, -1},
     };
     for (const auto& c : cases) EXPECT_EQ(find(c.text, c.needle, c.from), c.want) << u8(c.text) << " " << u8(c.needle);
     const Text high = {char32_t(0x80000000u), U'a', char32_t(0xFFFFFFFFu), U'b'};  // outside Unicode, as wchar_t < 0
@@ -42,8 +47,8 @@ TEST(Text, PythonSlicesAndReplacement) {
 
 TEST(Text, UnicodeClasses) {
     EXPECT_TRUE(is_digit(U'7'));
-    EXPECT_TRUE(is_digit(U'①'));   // numeric type Digit
-    EXPECT_TRUE(is_digit(U'٣'));   // Arabic-Indic decimal
+    EXPECT_TRUE(is_digit(U'①'));  // numeric type Digit
+    EXPECT_TRUE(is_digit(U'٣'));  // Arabic-Indic decimal
     EXPECT_FALSE(is_digit(U'½'));
     EXPECT_TRUE(is_space(U'\u3000'));
     EXPECT_TRUE(is_space(U'\n'));

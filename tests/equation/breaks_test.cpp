@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/text.h"
-#include "eq_support.h"
-#include "equation/typing_layer.h"
-#include "hwp/hwp_test_util.h"
 #include "platform/hwp/templates.h"
 #include "platform/log/process_log.h"
+#include "tests/support/equation_support.h"
+#include "tests/support/hwp_support.h"
+#include "tests/support/typing_layer.h"
 
 using namespace tovi;
 using namespace tovi::test;
@@ -56,13 +56,13 @@ TEST(Breaks, TokensToActions) {
         auto w = make_worker(o);
         TypingLayer layer;
         use_template(layer);
-        hwp::test::type(layer.hwp, "가");
+        test::type(layer.hwp, "가");
         layer.journal->clear();
         w->엔터(layer.hwp, c.ne, c.se);
         const std::string what = u8(c.ne) + " se=" + std::to_string(c.se) + " 개요=" + std::to_string(c.개요);
         EXPECT_EQ(layer.journal->lines(), c.journal) << what;
         const auto& doc = layer.hwp.document();
-        EXPECT_EQ(hwp::test::dump(doc), c.doc) << what;
+        EXPECT_EQ(test::dump(doc), c.doc) << what;
         EXPECT_EQ(doc.body.paras.back().style, c.last_style) << what;
         EXPECT_EQ(doc.body.paras.back().indent, c.indent) << what;
     }
@@ -74,7 +74,7 @@ TEST(Breaks, TokensToActions) {
         EXPECT_EQ(layer.journal->lines(),
                   (Lines{"HAction.Run(\"InsertEndnote\") -> true", "HAction.Run(\"CloseEx\") -> true"}));
         // The note is empty and typing goes on in the body, after its reference.
-        EXPECT_EQ(hwp::test::dump(layer.hwp.document()), "[note]");
+        EXPECT_EQ(test::dump(layer.hwp.document()), "[note]");
         EXPECT_EQ(layer.hwp.GetPos(), (hwp::Pos{0, 0, 1}));
     }
 
@@ -135,7 +135,7 @@ TEST(Wording, AlignmentInsertionAndSizes) {
         w->워딩(layer.hwp, U"가나", 12, c.kind);
         const std::string what = std::to_string(c.c8) + " " + std::to_string(c.글통) + " " + u8(c.kind);
         EXPECT_EQ(layer.journal->lines(), c.journal) << what;
-        EXPECT_EQ(hwp::test::shapes(layer.hwp.document(), 0, 0), c.shapes) << what;
+        EXPECT_EQ(test::shapes(layer.hwp.document(), 0, 0), c.shapes) << what;
         EXPECT_EQ(layer.hwp.document().body.paras[0].align, c.align) << what;
     }
 }
@@ -160,7 +160,7 @@ TEST(Wording, FailuresAreLoggedExceptTheAlignment) {
         log::Capture cap;
         if (!c.logged) {
             EXPECT_THROW(w->워딩(layer.hwp, U"x", 10, c.kind), hwp::HwpError) << c.failing;
-            EXPECT_EQ(hwp::test::dump(layer.hwp.document()), "") << c.failing;
+            EXPECT_EQ(test::dump(layer.hwp.document()), "") << c.failing;
             continue;
         }
         EXPECT_NO_THROW(w->워딩(layer.hwp, U"x", 10, c.kind)) << c.failing;

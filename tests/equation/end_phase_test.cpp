@@ -1,13 +1,13 @@
-// Phases 12 to 20 and the end phase as the automation object sees them.
+// The text phases and the end phase as the automation object sees them.
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "engine/equation/text_phases.h"
-#include "eq_support.h"
-#include "equation/typing_layer.h"
-#include "hwp/hwp_test_util.h"
 #include "platform/log/process_log.h"
+#include "tests/support/equation_support.h"
+#include "tests/support/hwp_support.h"
+#include "tests/support/typing_layer.h"
 
 using namespace tovi;
 using namespace tovi::test;
@@ -111,7 +111,7 @@ TEST_F(EndPhase, EquationObjectFields) {
         w->수식입력(layer.hwp, 12, U"$x$", c.kind, 1);
         const auto& doc = layer.hwp.document();
         ASSERT_EQ(doc.controls.size(), 1u) << c.font;
-        const auto& eq = hwp::test::nth<hwp::mem::Equation>(doc);
+        const auto& eq = test::nth<hwp::mem::Equation>(doc);
         EXPECT_EQ(eq.font, c.want_font);
         EXPECT_EQ(eq.version, "Equation Version 60");
         EXPECT_EQ(eq.treat_as_char, 1);

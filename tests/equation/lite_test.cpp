@@ -4,7 +4,8 @@
 
 #include "engine/equation/text_phases.h"
 #include "engine/services/core_state.h"
-#include "eq_support.h"
+#include "tests/support/core_state.h"
+#include "tests/support/equation_support.h"
 
 using namespace tovi;
 using namespace tovi::test;
@@ -14,7 +15,7 @@ namespace {
 class Lite : public EquationFixture {
 protected:
     Lite() { core::set_lite_mode(true); }
-    ~Lite() override { core::reset_for_tests(); }
+    ~Lite() override { tovi::test::reset_core_state(); }
 };
 
 }  // namespace
@@ -61,9 +62,9 @@ TEST_F(Lite, FractionStepStopsAfterThePassLimit) {
 TEST(LiteShipped, ShippedRowsThenStripping) {
     TempDir dir;
     std::filesystem::copy_file(shipped_rule_set_path(), dir.path() / "latex_replacements_26.json");
-    RuleSources sources(dir.path());
+    const Clients sources = rule_sources(dir.path());
     core::set_lite_mode(true);
-    auto w = make_worker();
+    auto w = make_worker({}, sources);
     struct Case {
         const char32_t* in;
         const char32_t* want;
@@ -76,5 +77,5 @@ TEST(LiteShipped, ShippedRowsThenStripping) {
     for (const auto& c : cases) EXPECT_EQ(w->수식처리_lite(c.in), c.want) << u8(c.in);
     // The pre-pass in lite mode makes the display fractions plain ones.
     EXPECT_EQ(w->수식처리_lite(w->수식np처리(U"$\\dfrac{a}{b}$")), U"a/b");
-    core::reset_for_tests();
+    tovi::test::reset_core_state();
 }

@@ -3,8 +3,9 @@
 #include "engine/services/core_state.h"
 #include "engine/services/engine_settings.h"
 #include "engine/services/files.h"
-#include "eq_support.h"
 #include "platform/log/process_log.h"
+#include "tests/support/core_state.h"
+#include "tests/support/equation_support.h"
 
 using namespace tovi;
 using namespace tovi::test;
@@ -140,8 +141,8 @@ TEST(RuleSetLoader, ShippedCopyThenCachedForTheJob) {
     TempDir dir;
     write_file(dir.path(), "latex_replacements_26.json",
                R"({"version": "v-ship", "lite_mode_replacements": {"a": "b"}})");
-    RuleSources sources(dir.path());
-    auto w = make_worker();
+    const Clients sources = rule_sources(dir.path());
+    auto w = make_worker({}, sources);
     log::Capture cap;
     const Json d = w->load_latex_replacements_from_web_and_bundle();
     EXPECT_EQ(d["version"], "v-ship");
@@ -157,7 +158,7 @@ TEST(RuleSetLoader, ShippedCopyThenCachedForTheJob) {
     EXPECT_EQ(cap.records().size(), 0u);
 
     // A second worker is a second job and reads the file again.
-    auto w2 = make_worker();
+    auto w2 = make_worker({}, sources);
     EXPECT_EQ(w2->load_latex_replacements_from_web_and_bundle()["version"], "v-new");
 }
 
@@ -173,12 +174,14 @@ TEST(RuleSetLoader, FailingShippedCopies) {
         {"not an object", std::string("[1, 2]")},
         {"wrong shape", std::string(R"({"normal_mode_replacements": {"normal_mode": [1]}})")},
         {"bad template", std::string(R"({"normal_mode_replacements": {"mathematical_mode": {"\\a": "\\9"}}})")},
+        // Deep enough to exhaust a worker's stack when copied, were it read.
+        {"nested too deeply", "{\"math_fonts\": " + std::string(5000, '[') + std::string(5000, ']') + "}"},
     };
     for (const auto& c : cases) {
         TempDir dir;
         if (c.file) write_file(dir.path(), "latex_replacements_26.json", *c.file);
-        RuleSources sources(dir.path());
-        auto w = make_worker();
+        const Clients sources = rule_sources(dir.path());
+        auto w = make_worker({}, sources);
         log::Capture cap;
         const Json d = w->load_latex_replacements_from_web_and_bundle();
         EXPECT_TRUE(d.is_object() && d.empty()) << c.name;
@@ -189,6 +192,7 @@ TEST(RuleSetLoader, FailingShippedCopies) {
         EXPECT_EQ(recs.back().level, log::Level::error);
         EXPECT_EQ(recs.back().message, kAllFail);
         EXPECT_FALSE(w->_cached_latex_data.has_value()) << c.name;
+        for (const auto& r : recs) EXPECT_LT(r.message.size(), 400u) << c.name << ": the whole file was quoted";
         // Not cached: the next first use tries every source again.
         cap.clear();
         w->load_latex_replacements_from_web_and_bundle();
@@ -199,8 +203,8 @@ TEST(RuleSetLoader, FailingShippedCopies) {
 TEST(RuleSetLoader, EmptyDocumentIsUsedButNotKept) {
     TempDir dir;
     write_file(dir.path(), "latex_replacements_26.json", "{}");
-    RuleSources sources(dir.path());
-    auto w = make_worker();
+    const Clients sources = rule_sources(dir.path());
+    auto w = make_worker({}, sources);
     log::Capture cap;
     EXPECT_TRUE(w->load_latex_replacements_from_web_and_bundle().empty());
     EXPECT_TRUE(cap.contains(std::string(kBundled) + "unknown"));
@@ -215,14 +219,14 @@ TEST(RuleSetViews, PrePassByTheWorkersOwnLiteFlag) {
         "lite_mode_replacements": {"\\times": "×"},
         "normal_mode_replacements": {"normal_mode": {"\\dfrac{": "\\frac{"}, "mathematical_mode": {}}
     })");
-    RuleSources sources(dir.path());
-    core::reset_for_tests();
+    const Clients sources = rule_sources(dir.path());
+    tovi::test::reset_core_state();
 
-    auto normal = make_worker();
+    auto normal = make_worker({}, sources);
     EXPECT_EQ(normal->수식np처리(U"\\dfrac{a}{b}\\times 2"), U"\\frac{a}{b}\\times 2");
 
     core::set_lite_mode(true);
-    auto lite = make_worker();
+    auto lite = make_worker({}, sources);
     core::set_lite_mode(false);  // switched off after the worker was built: the copy decides
     EXPECT_EQ(lite->수식np처리(U"\\dfrac{a}{b}\\times 2"), U"\\dfrac{a}{b}× 2");
 
@@ -241,9 +245,9 @@ TEST(RuleSetViews, PrePassByTheWorkersOwnLiteFlag) {
 
 TEST(RuleSetViews, NoRuleSetAnywhereLeavesTextAlone) {
     TempDir data, cwd;
-    RuleSources sources(data.path());
+    const Clients sources = rule_sources(data.path());
     WorkingFolder wf(cwd.path());
-    auto w = make_worker();
+    auto w = make_worker({}, sources);
     log::Capture cap;
     EXPECT_EQ(w->수식np처리(U"\\dfrac{1}{2}"), U"\\dfrac{1}{2}");
     EXPECT_EQ(w->apply_mathematical_mode_replacements(U"\\le"), U"\\le");
@@ -255,9 +259,9 @@ TEST(RuleSetViews, NoRuleSetAnywhereLeavesTextAlone) {
 TEST(RuleSetViews, MathematicalModeFallsBackToTheWorkingFolder) {
     TempDir data, cwd;
     write_file(data.path(), "latex_replacements_26.json", R"({"version": "no-math"})");
-    RuleSources sources(data.path());
+    const Clients sources = rule_sources(data.path());
     WorkingFolder wf(cwd.path());
-    auto w = make_worker();
+    auto w = make_worker({}, sources);
 
     // Nothing in the working folder either: unchanged, and nothing logged for it.
     EXPECT_EQ(w->apply_mathematical_mode_replacements(U"a\\le b"), U"a\\le b");
@@ -281,9 +285,9 @@ TEST(RuleSetViews, MathematicalModeFallsBackToTheWorkingFolder) {
 TEST(ShippedRuleSet, LoadsAndConvertsCommonRows) {
     TempDir dir;
     std::filesystem::copy_file(shipped_rule_set_path(), dir.path() / "latex_replacements_26.json");
-    RuleSources sources(dir.path());
-    core::reset_for_tests();
-    auto w = make_worker();
+    const Clients sources = rule_sources(dir.path());
+    tovi::test::reset_core_state();
+    auto w = make_worker({}, sources);
     log::Capture cap;
     const Json d = w->load_latex_replacements_from_web_and_bundle();
     EXPECT_NO_THROW(rules::check_shape(d));
@@ -315,20 +319,15 @@ TEST(ShippedRuleSet, LoadsAndConvertsCommonRows) {
 }
 
 TEST(RuleSetSources, FollowTheEngineSettingAndDataFolder) {
-    const settings::Constants saved = settings::constants();
-    settings::Constants c = saved;
+    settings::Constants c;
     c.FTPUR = "rules.example:8443";
-    settings::set_for_tests(c);
-    EXPECT_EQ(rules::rule_set_host(), "rules.example:8443");
-    EXPECT_EQ(rules::rule_set_data_folder(), data_folder());
-    {
-        TempDir dir;
-        RuleSources sources(dir.path(), "127.0.0.1:1");
-        EXPECT_EQ(rules::rule_set_host(), "127.0.0.1:1");
-        EXPECT_EQ(rules::rule_set_data_folder(), dir.path());
-    }
-    EXPECT_EQ(rules::rule_set_host(), "rules.example:8443");
-    settings::set_for_tests(saved);
+    const Clients built = Clients::from_settings(c, "", data_folder());
+    EXPECT_EQ(built.web->host(), "rules.example:8443");
+    EXPECT_EQ(built.web->url(WebHost::kRuleSetPath), "https://rules.example:8443/latex/latex_replacements_26.json");
+    EXPECT_EQ(built.data_folder, data_folder());
+    // The process's own clients follow the setting fixed at load.
+    EXPECT_EQ(Clients::process_default().web->host(), settings::FTPUR());
+    EXPECT_EQ(Clients::process_default().data_folder, data_folder());
 
     // The build puts the shipped copy beside the engine.
     EXPECT_TRUE(std::filesystem::exists(data_folder() / "latex_replacements_26.json"));

@@ -7,21 +7,14 @@
 
 #include "engine/services/engine_settings.h"
 #include "engine/services/web_client.h"
-#include "eq_support.h"
 #include "platform/log/process_log.h"
-#include "support/standins.h"
+#include "tests/support/equation_support.h"
+#include "tests/support/standins.h"
 
 using namespace tovi;
 using namespace tovi::test;
 
 namespace {
-
-// The download follows the engine setting, as it does in the program.
-void set_ftpur(const std::string& host) {
-    settings::Constants c = settings::constants();
-    c.FTPUR = host;
-    settings::set_for_tests(c);
-}
 
 const char* kTry = "웹에서 토비LaTeX 변환 규칙 직접 로드 시도...";
 const char* kWebOk = "웹에서 토비LaTeX 변환 규칙 로드 성공! 버전: ";
@@ -35,7 +28,6 @@ const char* kAllFail = "모든 토비LaTeX 변환 규칙 로드 방법이 실패
 // never run side by side.
 TEST(RuleSetDownload, OrderOfSourcesAgainstTheWebHost) {
     TOVI_REQUIRE_STANDINS(standins);
-    web::set_ca_bundle(standins->var("TOVI_STANDIN_CA"));
     const std::filesystem::path root = std::filesystem::path(standins->var("TOVI_WEB_ROOT")) / "latex";
     std::filesystem::create_directories(root);
     const auto serve = [&](const std::string& bytes) {
@@ -43,13 +35,14 @@ TEST(RuleSetDownload, OrderOfSourcesAgainstTheWebHost) {
     };
     const auto unserve = [&] { std::filesystem::remove(root / "latex_replacements_26.json"); };
     const auto mode = [&](const char* json) { standins->mode(Json::parse(json)); };
-    const settings::Constants saved = settings::constants();
 
     TempDir shipped;
     write_file(shipped.path(), "latex_replacements_26.json", R"({"version": "ship-1"})");
-    RuleSources sources(shipped.path());
-    rules::set_rule_set_host(std::nullopt);
-    set_ftpur(standins->var("TOVI_WEB_HOST"));
+    // The worker's web host, as the engine setting FTPUR gives it in the program.
+    std::string host = standins->var("TOVI_WEB_HOST");
+    const auto make_worker = [&] {
+        return tovi::test::make_worker({}, rule_sources(shipped.path(), host, standins->var("TOVI_STANDIN_CA")));
+    };
     standins->reset();
 
     // The server's copy comes first, once per job.
@@ -107,13 +100,13 @@ TEST(RuleSetDownload, OrderOfSourcesAgainstTheWebHost) {
         {"null", [&] { mode(R"({"service": "web", "mode": "body", "body": "null", "times": 1})"); }},
         {"wrong shape", [&] { serve(R"({"normal_mode_replacements": {"normal_mode": ["x"]}})"); }},
         {"bad template", [&] { serve(R"({"normal_mode_replacements": {"mathematical_mode": {"\\a": "\\1"}}})"); }},
-        {"untrusted certificate", [&] { set_ftpur(standins->var("TOVI_BADCERT_HOST")); }},
+        {"untrusted certificate", [&] { host = standins->var("TOVI_BADCERT_HOST"); }},
         {"time-out", [&] { mode(R"({"service": "web", "mode": "stall", "seconds": 8, "times": 1})"); }},
     };
     for (const auto& f : failures) {
         serve(R"({"version": "web-ok"})");
         standins->reset();
-        set_ftpur(standins->var("TOVI_WEB_HOST"));
+        host = standins->var("TOVI_WEB_HOST");
         f.arrange();
         auto w = make_worker();
         log::Capture cap;
@@ -134,7 +127,7 @@ TEST(RuleSetDownload, OrderOfSourcesAgainstTheWebHost) {
 
     // Neither source: the closing error, and the empty result is not kept.
     standins->reset();
-    set_ftpur(standins->var("TOVI_WEB_HOST"));
+    host = standins->var("TOVI_WEB_HOST");
     unserve();
     std::filesystem::remove(shipped.path() / "latex_replacements_26.json");
     {
@@ -145,5 +138,4 @@ TEST(RuleSetDownload, OrderOfSourcesAgainstTheWebHost) {
         EXPECT_FALSE(w->_cached_latex_data.has_value());
     }
     standins->reset();
-    settings::set_for_tests(saved);
 }

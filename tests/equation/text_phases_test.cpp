@@ -20,7 +20,7 @@ void check(const char* phase, const std::function<Text(Text)>& f, std::initializ
 }  // namespace
 
 TEST(TextPhases, ArrowsWithText) {
-    check("12", eq::arrows_with_text,
+    check("arrows with text", eq::arrows_with_text,
           {
               {U"\\xrightarrow[b]{a}", U" ~REL rarrow  {a}{b}~"},
               {U"\\xrightarrow{a}", U" ~REL rarrow{a}{`}~"},
@@ -55,7 +55,7 @@ TEST(TextPhases, TextCommandsFoundByWholeName) {
         }
     }
     const auto space = [](Text t) { return eq::space_out_text_command(t, *eq::find_text_command(t)); };
-    check("13", space,
+    check("text commands", space,
           {
               {U"\\text{cm}", U"{ c m }"},
               {U"\\text{a b}", U"{ a   ` `   b }"},
@@ -70,14 +70,14 @@ TEST(TextPhases, TextCommandsFoundByWholeName) {
 }
 
 TEST(TextPhases, SubSupFontsAccentsAlignedEscapesRoman) {
-    check("14", eq::space_sub_sup,
+    check("spaced sub- and superscripts", eq::space_sub_sup,
           {
               {U"x_{1}^{2}", U"x_{1} ^{`2}"},
               {U"a_{ij}^{2}", U"a_{ij} ^{`2}"},
               {U"a_{ijk}^{2}", U"a_{ijk}^{2}"},
               {U"x_{1}^{2}+x_{1}^{3}+y_{}^{4}", U"x_{1} ^{`2}+x_{1} ^{`3}+y_{} ^{`4}"},
           });
-    check("15 drop", eq::drop_font_commands,
+    check("font commands dropped", eq::drop_font_commands,
           {
               {U"\\mathrm{d}", U" {d}"},
               {U"\\mathrm{~kg}", U"{~kg}"},
@@ -86,7 +86,7 @@ TEST(TextPhases, SubSupFontsAccentsAlignedEscapesRoman) {
               {U"\\mathbf{v}+\\boldsymbol{w}", U"\\mathbf{v}+\\boldsymbol{w}"},
           });
     const auto keywords = [](Text t) { return eq::font_keywords_after_table(eq::font_keywords_before_table(t)); };
-    check("15 keywords", keywords,
+    check("font keywords", keywords,
           {
               {U"\\mathrm{d}", U"rm{d}"},
               {U"\\operatorname{sgn}", U"rm{sgn}"},
@@ -95,7 +95,7 @@ TEST(TextPhases, SubSupFontsAccentsAlignedEscapesRoman) {
               {U"\\mathbf{v}", U" bold {v}"},
               {U"\\mathcal{F}\\mathscr{L}", U"{F}\\mathscr{L}"},
           });
-    check("16", eq::accents,
+    check("accents", eq::accents,
           {
               {U"$\\bar{x}$", U"${bar{x}}$"},
               {U"$\\widehat{AB}$", U"${bar {AB}}$"},
@@ -112,12 +112,12 @@ TEST(TextPhases, SubSupFontsAccentsAlignedEscapesRoman) {
               {U"$a\\barwedge b$", U"$a\\barwedge b$"},
               {U"$\\dots\\dot{x}$", U"$\\dots{dot{x}}$"},
           });
-    check("17", eq::aligned_groups,
+    check("aligned groups", eq::aligned_groups,
           {
               {U"\\begin{aligned}{x=1}", U"x=1"},
               {U"a\\begin{aligned}{x}\\\\{y}", U"ax\\\\{y}"},
           });
-    check("19", eq::escapes,
+    check("escapes", eq::escapes,
           {
               {U"a\\|b", U"a DLINE b"},
               {U"\\begin{aligned}x\\end{aligned}\\end{array}", U"x"},
@@ -128,7 +128,7 @@ TEST(TextPhases, SubSupFontsAccentsAlignedEscapesRoman) {
               {U"$_{n}x$", U" $`_ {n}x$"},
               {U"\\alpha+\\matrix {", U" alpha+ matrix {"},
           });
-    check("20", eq::roman_groups,
+    check("roman groups", eq::roman_groups,
           {
               {U"rm{d}x", U"{rm d} it x"},
               {U"rm{a{b}c}", U"{rm a{b} it c}"},

@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "equation/eq_support.h"
-#include "equation/typing_layer.h"
+#include "tests/support/equation_support.h"
+#include "tests/support/typing_layer.h"
 
 using namespace tovi;
 using tovi::test::TypingLayer;
@@ -14,10 +14,6 @@ namespace {
 
 class Pipeline : public tovi::test::EquationFixture {
 protected:
-    // Nothing listens there: the download fails at once, without a name
-    // lookup (the fixture puts the old host back).
-    Pipeline() { rules::set_rule_set_host("127.0.0.1:1"); }
-
     // The typed equations and texts, one " | " between two.
     std::string typed(const Text& a, int c정렬 = 0) {
         TypingLayer layer;

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "engine/builder/hwpwork.h"
+#include "engine/equation/equation_converter.h"
 #include "engine/services/core_state.h"
 
 using namespace tovi;
@@ -17,11 +17,11 @@ struct Case {
     const char* align = "중앙정렬";
 };
 
+// The equation converter alone: a fields value and clients that reach nothing.
 Text structure(const Text& in, const std::string& align = "중앙정렬") {
-    HwpJobOptions o;
-    o.행렬정렬 = align;
-    hwpwork w(nullptr, o);
-    return w.수식구조(in);
+    const JobFields f = JobFields::from_options({.행렬정렬 = align});
+    eq::EquationConverter converter(f, Clients::offline());
+    return converter.수식구조(in);
 }
 
 void expect_all(const std::vector<Case>& cases) {
@@ -185,7 +185,7 @@ TEST(StructurePhases, LongInputStaysFast) {
     // release build.
     Text a = U"$";
     const Text unit = U"\\frac{1}{\\sqrt{x}}+\\begin{cases}a\\\\b\\end{cases}";
-    while (a.size() + unit.size() < hwpwork::kLongestEquation / 4) a += unit;
+    while (a.size() + unit.size() < eq::EquationConverter::kLongestEquation / 4) a += unit;
     a += U"$";
     const auto t0 = std::chrono::steady_clock::now();
     const Text got = structure(a);

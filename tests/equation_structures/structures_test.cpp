@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/services/core_state.h"
+#include "tests/support/core_state.h"
 
 using namespace tovi;
 
@@ -22,7 +23,7 @@ struct PosCase {
 
 class LiteFlag : public ::testing::Test {
 protected:
-    void TearDown() override { core::reset_for_tests(); }
+    void TearDown() override { tovi::test::reset_core_state(); }
 };
 
 }  // namespace

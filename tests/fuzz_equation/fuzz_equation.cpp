@@ -14,8 +14,8 @@
 #include "engine/core/regex.h"
 #include "engine/equation/rule_set.h"
 #include "engine/services/core_state.h"
-#include "equation/eq_support.h"
 #include "platform/hwp/memory/memory_hwp.h"
+#include "tests/support/equation_support.h"
 
 namespace {
 
@@ -24,8 +24,9 @@ tovi::hwpwork& worker(unsigned pick) {
     static tovi::hwpwork* workers[12] = {};
     tovi::hwpwork*& w = workers[pick % 12];
     if (w == nullptr) {
-        tovi::rules::set_rule_set_host("127.0.0.1:1");  // the shipped copy, never the network
-        tovi::rules::set_rule_set_data_folder(TOVI_SOURCE_DIR "/data");
+        // The shipped copy, never the network.
+        tovi::Clients clients = tovi::Clients::offline();
+        clients.data_folder = TOVI_SOURCE_DIR "/data";
         tovi::HwpJobOptions o;
         o.수수 = static_cast<int>(pick % 2);
         o.행렬정렬 = aligns[pick % 3];
@@ -33,7 +34,7 @@ tovi::hwpwork& worker(unsigned pick) {
         o.수1 = o.수2 = o.수3 = (pick % 12) < 6 ? 0 : 2;
         o.rm = "[문서기준]";
         o.띄 = tovi::test::empty_spacing();
-        w = new tovi::hwpwork(nullptr, o);
+        w = new tovi::hwpwork(nullptr, o, clients);
     }
     return *w;
 }

@@ -21,7 +21,7 @@
 #include "platform/hwp/hwp5_records.h"
 #include "platform/hwp/hwp5_writer.h"
 #include "platform/hwp/memory/memory_hwp.h"
-#include "tests/hwp/hwp_test_util.h"
+#include "tests/support/hwp_support.h"
 
 namespace {
 

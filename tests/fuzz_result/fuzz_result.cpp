@@ -10,20 +10,20 @@
 #include <string_view>
 
 #include "engine/builder/hwpwork.h"
-#include "engine/result/choice_steps.h"
 #include "engine/result/ocr_json.h"
 #include "engine/services/engine_settings.h"
+#include "engine/services/files.h"
 
 namespace {
 
 tovi::hwpwork& worker() {
     static std::unique_ptr<tovi::hwpwork> w = [] {
-        tovi::result::set_runaway_reporter([](const std::string&, const std::string&) {});
-        tovi::settings::Constants c = tovi::settings::constants();
-        c.MATHPI = "cdn.mathpix.com";
-        tovi::settings::set_for_tests(c);
+        // No server: runaway reports go nowhere, nothing is downloaded.
+        tovi::settings::Constants c;
+        c.MATHPI = "images.ocr.example";
         return std::make_unique<tovi::hwpwork>(
-            nullptr, tovi::HwpJobOptions{.pdfid = "fuzz", .용지크기 = "a4", .용지방향 = "세로", .sp = 3});
+            nullptr, tovi::HwpJobOptions{.pdfid = "fuzz", .용지크기 = "a4", .용지방향 = "세로", .sp = 3},
+            tovi::Clients::from_settings(c, "", tovi::data_folder()));
     }();
     return *w;
 }
@@ -46,8 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int 끝 = 시작 + (range & 7);
     try {
         const tovi::Json doc = tovi::result::parse_result_json(body);
-        if (range & 8) w.json이미지변환_문서(doc, 단);
-        else w.json변환_문서(doc, 시작, 끝, 미주, 단, 10);
+        if (range & 8)
+            w.json이미지변환_문서(doc, 단);
+        else
+            w.json변환_문서(doc, 시작, 끝, 미주, 단, 10);
     } catch (const std::exception&) {
         // A clear failure of the whole conversion is a correct answer.
     }

@@ -19,8 +19,8 @@
 #include "engine/services/clients.h"
 #include "engine/services/core_state.h"
 #include "engine/services/image_host.h"
-#include "equation/eq_support.h"
 #include "platform/hwp/memory/memory_hwp.h"
+#include "tests/support/equation_support.h"
 
 namespace {
 

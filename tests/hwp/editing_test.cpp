@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "hwp/hwp_test_util.h"
 #include "platform/hwp/memory/memory_hwp.h"
 #include "platform/hwp/templates.h"
+#include "tests/support/hwp_support.h"
 
 using namespace tovi::hwp;
-using namespace tovi::hwp::test;
+using namespace tovi::test;
 
 namespace {
 
@@ -222,8 +222,7 @@ TEST(HwpEditing, ParagraphStepsOfBreaksAndChoiceLines) {
 }
 
 TEST(HwpEditing, EquationsAndPicturesAreOnePositionEach) {
-    const auto dir = std::filesystem::temp_directory_path() / "tovi_hwp_pic";
-    std::filesystem::create_directories(dir);
+    const auto dir = tovi::test::fresh_dir("pic");
     const std::string pic = (dir / "crop.png").string();
     std::ofstream(pic, std::ios::binary) << std::string("\x89PNG\r\n\0\x01", 8);
 

@@ -11,15 +11,15 @@
 #include <sstream>
 #include <thread>
 
-#include "hwp/hwp5_validator.h"
-#include "hwp/hwp_test_util.h"
 #include "platform/hwp/document_file.h"
 #include "platform/hwp/hwp5_writer.h"
 #include "platform/hwp/memory/memory_hwp.h"
 #include "platform/hwp/templates.h"
+#include "tests/support/hwp5_validator.h"
+#include "tests/support/hwp_support.h"
 
 using namespace tovi::hwp;
-using namespace tovi::hwp::test;
+using namespace tovi::test;
 namespace fs = std::filesystem;
 
 namespace {

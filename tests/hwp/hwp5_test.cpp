@@ -8,17 +8,17 @@
 #include <functional>
 #include <sstream>
 
-#include "hwp/hwp5_cases.h"
-#include "hwp/hwp5_validator.h"
-#include "hwp/hwp_test_util.h"
 #include "platform/hwp/hwp5_reader.h"
 #include "platform/hwp/hwp5_records.h"
 #include "platform/hwp/hwp5_writer.h"
 #include "platform/hwp/memory/memory_hwp.h"
 #include "platform/hwp/templates.h"
+#include "tests/support/hwp5_cases.h"
+#include "tests/support/hwp5_validator.h"
+#include "tests/support/hwp_support.h"
 
 using namespace tovi::hwp;
-using namespace tovi::hwp::test;
+using namespace tovi::test;
 namespace fs = std::filesystem;
 
 TEST(Hwp5, EveryKindOfContentSurvivesAFile) {

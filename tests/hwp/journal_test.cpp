@@ -7,36 +7,25 @@
 #include <sstream>
 #include <thread>
 
-#include "hwp/hwp_test_util.h"
 #include "platform/hwp/memory/memory_factory.h"
 #include "platform/hwp/memory/memory_hwp.h"
+#include "tests/support/golden.h"
+#include "tests/support/hwp_support.h"
 
 using namespace tovi::hwp;
-using namespace tovi::hwp::test;
+using namespace tovi::test;
 namespace fs = std::filesystem;
 
 namespace {
 
 Probe probe() { return Probe{std::make_shared<Journal>(), std::make_shared<FaultPlan>()}; }
 
-// Compares with tests/data/hwp/<name>; TOVI_ACCEPT_GOLDEN=1 rewrites the file.
-void expect_golden(const std::string& name, const std::string& text) {
-    const fs::path path = fs::path(TOVI_TEST_DATA) / "hwp" / name;
-    if (std::getenv("TOVI_ACCEPT_GOLDEN")) {
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    EXPECT_EQ(text, s.str()) << "accept a deliberate change with TOVI_ACCEPT_GOLDEN=1";
-}
+fs::path golden(const std::string& name) { return fs::path(TOVI_TEST_DATA) / "hwp" / name; }
 
 }  // namespace
 
 TEST(HwpJournal, EquationTableAndSaveCallsAsText) {
-    const fs::path dir = fs::temp_directory_path() / "tovi_hwp_journal";
-    fs::create_directories(dir);
+    const fs::path dir = fresh_dir("journal");
     Probe p = probe();
     MemoryHwp hwp(p);
     hwp.RegisterModule("FilePathCheckDLL", "FilePathCheckerModule");
@@ -57,16 +46,14 @@ TEST(HwpJournal, EquationTableAndSaveCallsAsText) {
     // The temporary folder differs between machines.
     for (std::size_t at; (at = text.find(dir.string())) != std::string::npos;)
         text.replace(at, dir.string().size(), "<dir>");
-    expect_golden("journal_equation_table.txt", text);
+    expect_golden(golden("journal_equation_table.txt"), text);
     EXPECT_TRUE(hwp.window_visible());
     EXPECT_EQ(hwp.message_box_mode(), 1);
     ASSERT_EQ(hwp.modules().size(), 1u);
 }
 
 TEST(HwpJournal, EachKindOfFault) {
-    const fs::path dir = fs::temp_directory_path() / "tovi_hwp_faults";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = fresh_dir("faults");
     const std::string path = (dir / "f.hwp").string();
     struct Case {
         const char* what;
@@ -118,7 +105,7 @@ TEST(HwpJournal, EachKindOfFault) {
          [&path](MemoryHwp& h) {
              ASSERT_TRUE(h.SaveAs(path));
              const auto before = fs::last_write_time(path);
-             tovi::hwp::test::type(h, "more");
+             tovi::test::type(h, "more");
              EXPECT_TRUE(h.SaveAs(path));
              EXPECT_EQ(fs::last_write_time(path), before);
              MemoryHwp back;

@@ -6,14 +6,14 @@
 
 #include <filesystem>
 
-#include "hwp/hwp5_cases.h"
-#include "hwp/hwp5_validator.h"
-#include "hwp/hwp_test_util.h"
-#include "hwp/rhwp_check.h"
 #include "platform/hwp/templates.h"
+#include "tests/support/hwp5_cases.h"
+#include "tests/support/hwp5_validator.h"
+#include "tests/support/hwp_support.h"
+#include "tests/support/rhwp_check.h"
 
 using namespace tovi::hwp;
-using namespace tovi::hwp::test;
+using namespace tovi::test;
 using nlohmann::json;
 namespace fs = std::filesystem;
 

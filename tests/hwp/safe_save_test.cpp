@@ -9,15 +9,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "hwp/hwp5_validator.h"
-#include "hwp/hwp_test_util.h"
 #include "platform/hwp/memory/memory_hwp.h"
 #include "platform/log/process_log.h"
+#include "tests/support/hwp5_validator.h"
+#include "tests/support/hwp_support.h"
 
 using namespace tovi;
 using namespace tovi::hwp;
-using tovi::hwp::test::fresh_dir;
-using tovi::hwp::test::read_file;
+using tovi::test::fresh_dir;
+using tovi::test::read_file;
 namespace fs = std::filesystem;
 
 namespace {

@@ -2,11 +2,11 @@
 // cell blocks, merges, borders and clearing, as the table renderer drives them.
 #include <gtest/gtest.h>
 
-#include "hwp/hwp_test_util.h"
 #include "platform/hwp/memory/memory_hwp.h"
+#include "tests/support/hwp_support.h"
 
 using namespace tovi::hwp;
-using namespace tovi::hwp::test;
+using namespace tovi::test;
 
 namespace {
 

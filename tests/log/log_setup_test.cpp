@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/log/process_log.h"
-#include "support/test_env.h"
+#include "tests/support/test_env.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "support/test_env.h"
+#include "tests/support/test_env.h"
 
 namespace {
 

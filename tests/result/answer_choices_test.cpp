@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/result/choice_steps.h"
-#include "tests/result/result_support.h"
+#include "tests/support/result_support.h"
 
 using namespace tovi;
-using namespace tovi::testing;
+using namespace tovi::test;
 
 namespace {
 
@@ -13,17 +12,6 @@ struct ChoiceCase {
     bool oen;
     const char* in;
     const char* want;  // md(): ⇥ is a TAB
-};
-
-// Collects runaway reports instead of sending them.
-struct ReportTrap {
-    std::vector<std::pair<std::string, std::string>> reports;
-    ReportTrap() {
-        result::set_runaway_reporter([this](const std::string& id, const std::string& tag) {
-            reports.emplace_back(id, tag);
-        });
-    }
-    ~ReportTrap() { result::set_runaway_reporter(nullptr); }
 };
 
 }  // namespace
@@ -67,12 +55,19 @@ TEST(FormatAnswerChoices, RunawayRemovalStopsAfterHundredPassesAndReportsOnce) {
         size_t reports;
     } cases[] = {{100, 0}, {101, 1}, {150, 1}};
     for (const auto& c : cases) {
-        ReportTrap trap;
-        auto w = make_worker({.pdfid = "job-77"});
+        // The gateway records the reports instead of sending them.
+        const auto gateway = std::make_shared<RecordingGateway>();
+        auto w = make_worker({.pdfid = "job-77"}, with_gateway(offline_clients(), gateway));
         const Text got = w->format_answer_choices(U"(1) a (2) b (3) c (4) d (5) e " + nested(c.levels));
-        ASSERT_EQ(trap.reports.size(), c.reports) << c.levels;
+        // The worker's own job-path query comes first; the rest are reports.
+        auto reports = gateway->queries();
+        ASSERT_FALSE(reports.empty());
+        EXPECT_NE(reports.front().sql.find("태그토비토비노트작업목록"), std::string::npos);
+        reports.erase(reports.begin());
+        ASSERT_EQ(reports.size(), c.reports) << c.levels;
         if (c.reports) {
-            EXPECT_EQ(trap.reports[0], (std::pair<std::string, std::string>{"job-77", "1"}));
+            EXPECT_EQ(reports[0].sql, "INSERT INTO `태그토비토비노트무한` (`pdfid`,`id`) values (?,?)");
+            EXPECT_EQ(reports[0].params, Json::array({"job-77", "1"}));
         }
         // A hundred passes took a hundred levels off the nested run.
         EXPECT_TRUE(ends_with(got, U"⑤ e " + nested(std::max(0, c.levels - 100)))) << c.levels;

@@ -1,17 +1,15 @@
 // Realistic OCR results and the groups each must give. The expected groups
 // live beside each fixture as <name>.groups.json; after a deliberate change
-// of behaviour, rewrite them with TOVI_ACCEPT_FIXTURES=1 and review the diff.
+// of behaviour, rewrite them with scripts/accept-golden.sh and review the diff.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-
 #include "engine/result/ocr_json.h"
-#include "tests/result/result_support.h"
+#include "tests/support/golden.h"
+#include "tests/support/result_support.h"
 
 using namespace tovi;
-using namespace tovi::testing;
+using namespace tovi::test;
 
 namespace {
 
@@ -35,34 +33,31 @@ Json describe(const result::Conversion& c) {
 }
 
 void compare_or_accept(const std::string& golden_path, const Json& got) {
-    if (std::getenv("TOVI_ACCEPT_FIXTURES")) {
-        std::ofstream(golden_path, std::ios::binary) << got.dump(2) << "\n";
-        return;
-    }
+    if (accept_golden(golden_path, got.dump(2) + "\n")) return;
     const Json want = Json::parse(read_file(golden_path));
     EXPECT_EQ(got["예측단"], want["예측단"]) << golden_path;
     ASSERT_EQ(got["groups"].size(), want["groups"].size()) << golden_path;
     for (size_t i = 0; i < want["groups"].size(); ++i) {
         const Json& g = got["groups"][i];
         const Json& w = want["groups"][i];
-        EXPECT_EQ(g, w) << golden_path << " group " << i << "\n got:  "
-                        << show(tokens(g["text"].get<std::string>())) << "\n want: "
-                        << show(tokens(w["text"].get<std::string>()));
+        EXPECT_EQ(g, w) << golden_path << " group " << i << "\n got:  " << show(tokens(g["text"].get<std::string>()))
+                        << "\n want: " << show(tokens(w["text"].get<std::string>()));
     }
 }
 
 }  // namespace
 
 TEST(Fixtures, PageResultsGiveTheirGroups) {
-    ScopedSettings image_host([](auto& c) { c.MATHPI = "cdn.mathpix.com"; });
+    const Clients image_host = with_picture_prefix(offline_clients(), "images.ocr.example");
     const Fixture fixtures[] = {
         {"two_column_exam", {.sp = 3, .손글 = true}, 0, 2, 1, "2"},
         {"one_column_workbook", {.sp = 3, .oen = true, .작페 = true}, 0, 3, 0, "2"},
     };
     for (const auto& f : fixtures) {
-        auto w = make_worker(f.worker);
+        auto w = make_worker(f.worker, image_host);
         const Json doc = result::parse_result_json(read_file(kDir + f.name + ".json"));
-        compare_or_accept(kDir + f.name + ".groups.json", describe(w->json변환_문서(doc, f.시작, f.끝, f.미주, f.단, 10)));
+        compare_or_accept(kDir + f.name + ".groups.json",
+                          describe(w->json변환_문서(doc, f.시작, f.끝, f.미주, f.단, 10)));
     }
 }
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "tests/result/result_support.h"
+#include "tests/support/result_support.h"
 
 using namespace tovi;
-using namespace tovi::testing;
+using namespace tovi::test;
 
 namespace {
 
@@ -33,8 +33,7 @@ TEST(ImageMode, EdgeCases) {
          R"(\::보기① a⇥② $\pi$ \::보기⇥③ c ⇥④ d \::보기⇥⑤ e)"},
         {"full-width parentheses take part", R"(（1） a （2） b （3） c （4） d （5） e)",
          R"( \::보기①  a  ⇥②  b  \::보기⇥③  c  ⇥④  d  \::보기⇥⑤  e)"},
-        {"two unclosed tables: the first opener goes", R"(가\begin{table}나\begin{table}다)",
-         R"(가나\begin{table}다)"},
+        {"two unclosed tables: the first opener goes", R"(가\begin{table}나\begin{table}다)", R"(가나\begin{table}다)"},
         {"table caption cut at its first brace; its paragraph mark stays",
          R"(\begin{table}\caption{표 {1} 값}\begin{tabular}{c}x\end{tabular}\end{table})",
          R"(표 {1\n값}\begin{tabular}{c}x\end{tabular})"},

@@ -3,10 +3,10 @@
 #include <chrono>
 
 #include "engine/result/ocr_json.h"
-#include "tests/result/result_support.h"
+#include "tests/support/result_support.h"
 
 using namespace tovi;
-using namespace tovi::testing;
+using namespace tovi::test;
 
 namespace {
 

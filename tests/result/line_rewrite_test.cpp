@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "tests/result/result_support.h"
+#include "tests/support/result_support.h"
 
 using namespace tovi;
-using namespace tovi::testing;
+using namespace tovi::test;
 
 namespace {
 
@@ -27,8 +27,8 @@ Text rewrite(hwpwork& w, const RewriteCase& c) {
 }  // namespace
 
 TEST(RewriteOcrLine, UnwrapsEnvironmentsAndMarksLinksWidthsAndSizes) {
-    ScopedSettings image_host([](auto& c) { c.MATHPI = "img.example.test"; });
-    auto w = make_worker();  // A4 portrait: page_width 2100
+    auto w =
+        make_worker({}, with_picture_prefix(offline_clients(), "img.example.test"));  // A4 portrait: page_width 2100
     const RewriteCase cases[] = {
         {"display dollars", R"($$x^2$$ 이다)", 12, "12", 1, 1050, R"($x^2$ 이다)"},
         {"table without end: only the first opener goes", R"(가\begin{table}나\begin{table}다)", 12, "12", 1, 1050,
@@ -36,13 +36,13 @@ TEST(RewriteOcrLine, UnwrapsEnvironmentsAndMarksLinksWidthsAndSizes) {
         {"table caption becomes a paragraph before the content",
          R"(\begin{table}\captionsetup{x}\caption{Results}\begin{tabular}{cc}a&b\end{tabular}\end{table})", 12, "12", 1,
          1050, R"(Results\n\begin{tabular}<<1000>>{cc}a&b\end{tabular})"},
-        {"table caption is cut at its first closing brace",
-         R"(\begin{table}\caption{A {b} c}x\end{table})", 12, "12", 1, 1050, R"(A {b\nc}x)"},
+        {"table caption is cut at its first closing brace", R"(\begin{table}\caption{A {b} c}x\end{table})", 12, "12",
+         1, 1050, R"(A {b\nc}x)"},
         {"figure with address and caption keeping inner braces",
          R"(\begin{figure}\includegraphics[width=5cm]{pic.png}\caption{A $x^{2}$ graph}\end{figure})", 12, "12", 1,
          1050, R"(![](pic.png) A $x^{2}$ graph)"},
-        {"figure without address vanishes with its caption",
-         R"(앞\begin{figure}\caption{그림}\end{figure}뒤)", 12, "12", 1, 1050, R"(앞뒤)"},
+        {"figure without address vanishes with its caption", R"(앞\begin{figure}\caption{그림}\end{figure}뒤)", 12,
+         "12", 1, 1050, R"(앞뒤)"},
         {"figure without end: the opener is deleted", R"(\begin{figure}\includegraphics{a.png})", 12, "12", 1, 1050,
          R"(\includegraphics{a.png})"},
         {"only the first tabular of a line gets a width",
@@ -65,8 +65,7 @@ TEST(RewriteOcrLine, UnwrapsEnvironmentsAndMarksLinksWidthsAndSizes) {
 }
 
 TEST(RewriteOcrLine, EmptyImagePrefixReplacesNothingAndBadSizesFail) {
-    ScopedSettings image_host([](auto& c) { c.MATHPI = ""; });
-    auto w = make_worker();
+    auto w = make_worker({}, with_picture_prefix(offline_clients(), ""));
     const Json region{{"top_left_x", 0}, {"top_left_y", 0}, {"width", 10}, {"height", 10}};
     EXPECT_EQ(u8(w->rewrite_ocr_line(U"abc", 12, region, 1000, std::string("12"), 1)), "abc");
     // A size with a fraction cannot be read as a whole number of points.
@@ -82,13 +81,12 @@ TEST(PrePass, RunsBetweenTheUnwrappingAndTheWidths) {
     // A rule that writes a tabular: the width step still sees it; a rule on
     // the figure command finds nothing, the figure being unwrapped before.
     auto w = make_worker();
-    w->_np_replacements = np_tables(Json{{"\\dfrac{", "\\frac{"},
-                                         {"[표]", "\\begin{tabular}{c}1\\end{tabular}"},
-                                         {"\\includegraphics", "X"}});
+    w->_np_replacements = np_tables(
+        Json{{"\\dfrac{", "\\frac{"}, {"[표]", "\\begin{tabular}{c}1\\end{tabular}"}, {"\\includegraphics", "X"}});
     const Json region{{"top_left_x", 0}, {"top_left_y", 0}, {"width", 500}, {"height", 10}};
-    const Text got = w->rewrite_ocr_line(
-        u32(R"($\dfrac{1}{2}$ [표] \begin{figure}\includegraphics{p.png}\end{figure})"), 12, region, 1050,
-        std::string("12"), 1);
+    const Text got =
+        w->rewrite_ocr_line(u32(R"($\dfrac{1}{2}$ [표] \begin{figure}\includegraphics{p.png}\end{figure})"), 12, region,
+                            1050, std::string("12"), 1);
     EXPECT_EQ(u8(got), R"($\frac{1}{2}$ \begin{tabular}<<1000>>{c}1\end{tabular} ![](p.png))");
 
     // Image mode runs it before the "\(" rewriting and once more after the

@@ -9,12 +9,11 @@
 #include <fstream>
 
 #include "engine/result/result_fetch.h"
-#include "engine/services/web_client.h"
-#include "support/standins.h"
-#include "tests/result/result_support.h"
+#include "tests/support/result_support.h"
+#include "tests/support/standins.h"
 
 using namespace tovi;
-using namespace tovi::testing;
+using namespace tovi::test;
 
 namespace {
 
@@ -24,17 +23,10 @@ protected:
         s_ = tovi::test::Standins::running();
         if (!s_) GTEST_SKIP() << "stand-ins are not running (no env file in TOVI_STANDIN_ENV)";
         s_->reset();
-        web::set_ca_bundle(s_->var("TOVI_STANDIN_CA"));
-        settings_.emplace([this](settings::Constants& c) {
-            c.FTPUR = s_->var("TOVI_WEB_HOST");
-            c.MATHPI = "cdn.mathpix.com";
-            c.API_URL = s_->var("TOVI_GATEWAY_URL");
-            c.API_KEY = s_->var("TOVI_GATEWAY_KEY");
-        });
+        clients_ = standin_clients(*s_);
     }
     void TearDown() override {
         for (const auto& f : served_) std::filesystem::remove(f);
-        result::set_fetch_limits({});
         if (s_) s_->reset();
     }
     // Serves `body` as /json/<id>.json.
@@ -60,7 +52,7 @@ protected:
     }
 
     const tovi::test::Standins* s_ = nullptr;
-    std::optional<ScopedSettings> settings_;
+    Clients clients_;
     std::vector<std::filesystem::path> served_;
 };
 
@@ -79,7 +71,7 @@ TEST_F(ResultStandins, DownloadsAndConvertsTheResultFiles) {
     const std::string data = std::string(TOVI_TEST_DATA) + "/ocr/";
     serve("r6-exam", read_file(data + "two_column_exam.json"));
     serve("r6-image", read_file(data + "image_job.json"));
-    auto w = make_worker({.sp = 3, .손글 = true});
+    auto w = make_worker({.sp = 3, .손글 = true}, clients_);
     const auto [groups, 예측단] = w->json변환("r6-exam", 0, 2, 1, "2", "a4", 10, 0, 0, 0);
     const Json want = Json::parse(read_file(data + "two_column_exam.groups.json"));
     ASSERT_EQ(groups.size(), want["groups"].size());
@@ -96,7 +88,7 @@ TEST_F(ResultStandins, DownloadsAndConvertsTheResultFiles) {
 }
 
 TEST_F(ResultStandins, FailuresSayWhatWentWrong) {
-    auto w = make_worker();
+    auto w = make_worker({}, clients_);
     auto convert = [&](const std::string& id) {
         return failure_of([&] { w->json변환(id, 0, 1, 0, "2", "a4", 10, 0, 0, 0); });
     };
@@ -116,9 +108,8 @@ TEST_F(ResultStandins, FailuresSayWhatWentWrong) {
     EXPECT_NE(failure_of([&] { w->json이미지변환("r6-missing", 0, 1, 0, "1", "a4", 10, 0, 0, 0); }).find("(HTTP 404)"),
               std::string::npos);
 
-    // A certificate from another CA is refused (a worker takes its web host when it is built).
-    ScopedSettings bad([this](settings::Constants& c) { c.FTPUR = s_->var("TOVI_BADCERT_HOST"); });
-    w = make_worker();
+    // A certificate from another CA is refused.
+    w = make_worker({}, with_web_host(clients_, s_->var("TOVI_BADCERT_HOST"), s_->var("TOVI_STANDIN_CA")));
     serve("r6-ok", "{\"pages\": []}");
     const std::string refused = convert("r6-ok");
     EXPECT_EQ(refused.rfind("결과 파일을 받지 못했습니다: ", 0), 0u) << refused;
@@ -128,8 +119,12 @@ TEST_F(ResultStandins, FailuresSayWhatWentWrong) {
 TEST_F(ResultStandins, AServerThatNeverAnswersEndsTheConversion) {
     serve("r6-stall", "{\"pages\": []}");
     web_mode({{"mode", "stall"}, {"seconds", 8}});
-    result::set_fetch_limits({.connect_ms = 1000, .total_ms = 1500});
-    auto w = make_worker();
+    WebHostSettings limited = clients_.web->settings();
+    limited.result_connect_ms = 1000;
+    limited.result_total_ms = 1500;
+    Clients clients = clients_;
+    clients.web = std::make_shared<WebHost>(limited);
+    auto w = make_worker({}, clients);
     const auto start = std::chrono::steady_clock::now();
     const std::string failure = failure_of([&] { w->json변환("r6-stall", 0, 1, 0, "2", "a4", 10, 0, 0, 0); });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -141,8 +136,11 @@ TEST_F(ResultStandins, AServerThatNeverAnswersEndsTheConversion) {
 TEST_F(ResultStandins, AnOversizedResultFileEndsTheConversion) {
     serve("r6-huge", "{\"pages\": []}");
     web_mode({{"mode", "huge"}, {"bytes", 3 * 1024 * 1024}});
-    result::set_fetch_limits({.max_bytes = 2 * 1024 * 1024});
-    auto w = make_worker();
+    WebHostSettings capped = clients_.web->settings();
+    capped.result_max_bytes = 2 * 1024 * 1024;
+    Clients clients = clients_;
+    clients.web = std::make_shared<WebHost>(capped);
+    auto w = make_worker({}, clients);
     const std::string failure = failure_of([&] { w->json변환("r6-huge", 0, 1, 0, "2", "a4", 10, 0, 0, 0); });
     EXPECT_EQ(failure, "결과 파일을 받지 못했습니다: 응답이 너무 큼 (r6-huge.json)");
 }
@@ -153,7 +151,7 @@ TEST_F(ResultStandins, RunawayChoiceCleanUpIsReportedToTheGateway) {
     Json doc = document({page(1, 1000, {line(runaway, 20, 0, 10, 0, 300, 20)})});
     serve("r6-loop", doc.dump());
     serve("r6-loop-image", Json{{"text", runaway}}.dump());
-    auto w = make_worker({.pdfid = "r6-loop"});
+    auto w = make_worker({.pdfid = "r6-loop"}, clients_);
     w->json변환("r6-loop", 0, 1, 0, "2", "a4", 10, 0, 0, 0);
     w->json이미지변환("r6-loop-image", 0, 1, 0, "1", "a4", 10, 0, 0, 0);
     const auto seen = reports();

@@ -1,10 +1,12 @@
-#include "engine/services/core_state.h"
+#include "tests/support/core_state.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <thread>
 #include <vector>
+
+#include "engine/services/core_state.h"
 
 namespace tc = tovi::core;
 
@@ -51,7 +53,7 @@ TEST(CoreState, InitCoreStoresEachArgumentInItsOwnValue) {
 }
 
 TEST(CoreState, SettersStoreValuesUnchanged) {
-    tc::reset_for_tests();
+    tovi::test::reset_core_state();
     tc::set_user_info(12, "abc");
     tc::set_user_info(0, "");  // empty values are stored, not skipped
     EXPECT_EQ(tc::g_고유번호(), 0);
@@ -70,7 +72,7 @@ TEST(CoreState, SettersStoreValuesUnchanged) {
 // be lost or given twice, while the GUI thread keeps switching the mode and
 // pushing values.
 TEST(CoreState, JobCounterRaisedFromManyThreadsLosesNoIncrement) {
-    tc::reset_for_tests();
+    tovi::test::reset_core_state();
     tc::set_job_number(100);
     constexpr int kThreads = 16;
     constexpr int kEach = 2000;

@@ -17,9 +17,8 @@ TEST(EngineLoad, TookTheSettingsFromTheVaultBesideTheLibrary) {
     const tovi::settings::Constants c = tovi::settings::constants();
     // Compared without printing: some of these are keys.
     const std::pair<const char*, const std::string*> fields[] = {
-        {"API_URL2", &c.API_URL}, {"API_KEY", &c.API_KEY}, {"MATH_AP", &c.MATH_AP},
-        {"APID", &c.APID},        {"APPKEY", &c.APPKEY},   {"FTPUR", &c.FTPUR},
-        {"MATHP", &c.MATHPI},     {"SFTP_HOST_KEY", &c.SFTP_HOST_KEY},
+        {"API_URL2", &c.API_URL}, {"API_KEY", &c.API_KEY}, {"MATH_AP", &c.MATH_AP}, {"APID", &c.APID},
+        {"APPKEY", &c.APPKEY},    {"FTPUR", &c.FTPUR},     {"MATHP", &c.MATHPI},    {"SFTP_HOST_KEY", &c.SFTP_HOST_KEY},
     };
     for (const auto& [key, value] : fields) {
         EXPECT_FALSE(value->empty()) << key;
@@ -27,6 +26,6 @@ TEST(EngineLoad, TookTheSettingsFromTheVaultBesideTheLibrary) {
     }
     EXPECT_EQ(c.REQUEST_TIMEOUT, 5);
     if (!std::getenv("TOVI_CA_BUNDLE")) {
-        EXPECT_EQ(tovi::web::ca_bundle(), tovi::resource_path("cacert.pem"));  // the bundle beside the program
+        EXPECT_EQ(tovi::settings::ca_bundle(), tovi::resource_path("cacert.pem"));  // the bundle beside the program
     }
 }

@@ -8,7 +8,7 @@
 #include "engine/services/files.h"
 #include "engine/services/web_client.h"
 #include "platform/log/process_log.h"
-#include "support/test_env.h"
+#include "tests/support/test_env.h"
 
 namespace ts = tovi::settings;
 namespace fs = std::filesystem;
@@ -130,7 +130,7 @@ TEST(LoadSetup, FixesConstantsAndTheCaBundle) {
     EXPECT_EQ(ts::FTPUR(), "web.example");
     EXPECT_EQ(ts::API_KEY(), "");
     EXPECT_EQ(ts::REQUEST_TIMEOUT(), 5);
-    EXPECT_EQ(tovi::web::ca_bundle(), "/etc/tovi/ca.pem");
+    EXPECT_EQ(tovi::settings::ca_bundle(), "/etc/tovi/ca.pem");
 
     // A failing vault leaves every constant empty, the load still completes.
     ScopedEnv fail("TOVI_FAKE_VAULT_FAIL", "x");

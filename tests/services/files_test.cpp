@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "engine/services/sftp_client.h"
-#include "support/test_env.h"
+#include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 

@@ -3,17 +3,16 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/services/engine_settings.h"
 #include "engine/services/sql_gateway.h"
-#include "engine/services/web_client.h"
 #include "platform/log/process_log.h"
-#include "support/standins.h"
+#include "tests/support/standins.h"
 
 using tovi::Json;
 
 namespace {
 
-// The engine pointed at the stand-in gateway, in normal mode.
+// The gateway client pointed at the stand-in gateway, in normal mode
+// (mysqll and inflo forward to the process's own client of this class).
 class Gateway : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -21,17 +20,17 @@ protected:
         if (!s_) GTEST_SKIP() << "stand-ins are not running (no env file in TOVI_STANDIN_ENV)";
         s_->reset();
         point_at(s_->var("TOVI_GATEWAY_URL"));
-        tovi::web::set_ca_bundle(s_->var("TOVI_STANDIN_CA"));
     }
     void TearDown() override {
         if (s_) s_->reset();
     }
-    void point_at(const std::string& url) const {
-        tovi::settings::Constants c;
-        c.API_URL = url;
-        c.API_KEY = s_->var("TOVI_GATEWAY_KEY");
-        tovi::settings::set_for_tests(c);
+    void point_at(const std::string& url, const std::string& key = "") {
+        gateway_.emplace(tovi::GatewaySettings{.url = url,
+                                               .key = key.empty() ? s_->var("TOVI_GATEWAY_KEY") : key,
+                                               .timeout_s = 5,
+                                               .ca_bundle = s_->var("TOVI_STANDIN_CA")});
     }
+    const tovi::SqlGateway& gw() const { return *gateway_; }
     void mode(Json body) const {
         body["service"] = "gateway";
         s_->mode(nlohmann::json::parse(body.dump()));
@@ -45,6 +44,7 @@ protected:
     }
 
     const tovi::test::Standins* s_ = nullptr;
+    std::optional<tovi::SqlGateway> gateway_;
 };
 
 using Clock = std::chrono::steady_clock;
@@ -54,8 +54,7 @@ double seconds_since(Clock::time_point t) { return std::chrono::duration<double>
 
 TEST_F(Gateway, RowsComeBackWithTypedParameters) {
     tovi::log::Capture log;
-    const auto rows =
-        tovi::mysqll("SELECT ? AS n, ? AS t, ? AS z, ? AS f", Json::array({7, "토비 '값'", nullptr, 2.5}));
+    const auto rows = gw().query("SELECT ? AS n, ? AS t, ? AS z, ? AS f", Json::array({7, "토비 '값'", nullptr, 2.5}));
     ASSERT_TRUE(rows.has_value());
     ASSERT_EQ(rows->size(), 1u);
     EXPECT_EQ((*rows)[0]["n"], 7);
@@ -72,7 +71,7 @@ TEST_F(Gateway, RowsComeBackWithTypedParameters) {
 }
 
 TEST_F(Gateway, NoParametersAreSentAsNull) {
-    const auto rows = tovi::mysqll("SELECT 1 AS one");
+    const auto rows = gw().query("SELECT 1 AS one");
     ASSERT_TRUE(rows.has_value());
     EXPECT_EQ(*rows, Json::parse(R"([{"one": 1}])"));
     const auto seen = s_->requests("gateway");
@@ -83,7 +82,7 @@ TEST_F(Gateway, NoParametersAreSentAsNull) {
 
 TEST_F(Gateway, EmptyListIsAResultNotTheNoResultValue) {
     tovi::log::Capture log;
-    const auto rows = tovi::mysqll("SELECT 1 AS one FROM DUAL WHERE 1 = ?", Json::array({0}));
+    const auto rows = gw().query("SELECT 1 AS one FROM DUAL WHERE 1 = ?", Json::array({0}));
     ASSERT_TRUE(rows.has_value());
     EXPECT_TRUE(rows->is_array());
     EXPECT_TRUE(rows->empty());
@@ -104,6 +103,10 @@ TEST_F(Gateway, OtherRepliesGiveNoResultAndOneWarning) {
         {"number", {{"mode", "body"}, {"body", "5"}}, "배열이 아닌 응답 (number)"},
         {"status 500 with a list", {{"mode", "status"}, {"status", 500}, {"body", "[{\"n\": 1}]"}}, "상태 500"},
         {"html", {{"mode", "garbage"}}, "JSON이 아닌 응답 (상태 200)"},
+        // Deep enough to exhaust the caller's stack once parsed and copied.
+        {"a 200 KB reply nested too deeply",
+         {{"mode", "body"}, {"body", std::string(200 * 1024, '[')}},
+         "JSON이 아닌 응답 (상태 200)"},
         {"sql error", {}, "상태 500", "SELECT nope FROM no_such_table_x WHERE a = ?"},
     };
     for (const auto& c : cases) {
@@ -111,7 +114,7 @@ TEST_F(Gateway, OtherRepliesGiveNoResultAndOneWarning) {
         s_->reset();
         if (!c.mode.empty()) mode(c.mode);
         tovi::log::Capture log;
-        const auto rows = tovi::mysqll(c.sql, Json::array({"비밀값-42"}));
+        const auto rows = gw().query(c.sql, Json::array({"비밀값-42"}));
         EXPECT_FALSE(rows.has_value());
         const auto records = log.records();
         ASSERT_EQ(records.size(), 1u) << log.text();
@@ -123,16 +126,14 @@ TEST_F(Gateway, OtherRepliesGiveNoResultAndOneWarning) {
 
 TEST_F(Gateway, AnArrayOfAnotherShapeIsStillTheResult) {
     mode({{"mode", "body"}, {"body", "[1, 2]"}});
-    const auto rows = tovi::mysqll("SELECT 1");
+    const auto rows = gw().query("SELECT 1");
     ASSERT_TRUE(rows.has_value());
     EXPECT_EQ(*rows, Json::array({1, 2}));
 }
 
 TEST_F(Gateway, WrongKeyGivesNoResult) {
-    tovi::settings::Constants c = tovi::settings::constants();
-    c.API_KEY = "wrong-key";
-    tovi::settings::set_for_tests(c);
-    EXPECT_FALSE(tovi::mysqll("SELECT 1").has_value());
+    point_at(s_->var("TOVI_GATEWAY_URL"), "wrong-key");
+    EXPECT_FALSE(gw().query("SELECT 1").has_value());
     const auto seen = s_->requests("gateway");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0]["key_ok"], false);
@@ -158,7 +159,7 @@ TEST_F(Gateway, SlowOrHugeRepliesGiveNoResultWithinTheLimits) {
         mode(c.mode);
         tovi::log::Capture log;
         const auto start = Clock::now();
-        EXPECT_FALSE(tovi::mysqll("SELECT 1").has_value());
+        EXPECT_FALSE(gw().query("SELECT 1").has_value());
         const double took = seconds_since(start);
         EXPECT_GE(took, c.at_least);
         EXPECT_LT(took, c.below);
@@ -170,37 +171,37 @@ TEST_F(Gateway, SlowOrHugeRepliesGiveNoResultWithinTheLimits) {
 TEST_F(Gateway, UntrustedCertificateGivesNoResult) {
     point_at("https://" + s_->var("TOVI_BADCERT_HOST") + "/sql_gateway.php");
     tovi::log::Capture log;
-    EXPECT_FALSE(tovi::mysqll("SELECT 1").has_value());
+    EXPECT_FALSE(gw().query("SELECT 1").has_value());
     EXPECT_EQ(log.count("SQL 게이트웨이 결과 없음: 요청 실패"), 1) << log.text();
 }
 
 TEST_F(Gateway, NoAddressOrNoServerGivesNoResultAtOnce) {
     point_at("");
     auto start = Clock::now();
-    EXPECT_FALSE(tovi::mysqll("SELECT 1").has_value());
+    EXPECT_FALSE(gw().query("SELECT 1").has_value());
     EXPECT_LT(seconds_since(start), 0.5);
     EXPECT_TRUE(s_->requests("gateway").empty());
 
     point_at("https://127.0.0.1:1/sql_gateway.php");  // nothing listens there
     start = Clock::now();
-    EXPECT_FALSE(tovi::mysqll("SELECT 1").has_value());
+    EXPECT_FALSE(gw().query("SELECT 1").has_value());
     EXPECT_LT(seconds_since(start), 5.5);
 }
 
 TEST_F(Gateway, InfloWritesTheJobAndTagAndIgnoresOutages) {
     s_->reseed();
-    tovi::inflo("2024_01_02_abc", "2");
+    gw().report_runaway("2024_01_02_abc", "2");
     const auto seen = s_->requests("gateway");
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back()["sql"], "INSERT INTO `태그토비토비노트무한` (`pdfid`,`id`) values (?,?)");
     EXPECT_EQ(seen.back()["params"], nlohmann::json::parse(R"(["2024_01_02_abc", "2"])"));
-    const auto rows = tovi::mysqll("SELECT `pdfid`, `id` FROM `태그토비토비노트무한` WHERE `pdfid` = ?",
-                                   Json::array({"2024_01_02_abc"}));
+    const auto rows = gw().query("SELECT `pdfid`, `id` FROM `태그토비토비노트무한` WHERE `pdfid` = ?",
+                                 Json::array({"2024_01_02_abc"}));
     ASSERT_TRUE(rows.has_value());
     EXPECT_EQ(*rows, Json::parse(R"([{"pdfid": "2024_01_02_abc", "id": "2"}])"));
 
     point_at("https://127.0.0.1:1/sql_gateway.php");
-    tovi::inflo("2024_01_02_abc", "1");  // returns normally
+    gw().report_runaway("2024_01_02_abc", "1");  // returns normally
 }
 
 // Workers query at the same time: each call gets its own answer.
@@ -213,7 +214,7 @@ TEST_F(Gateway, ConcurrentCallsEachGetTheirOwnRows) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < kEach; ++i) {
                 const int n = t * 100 + i;
-                const auto rows = tovi::mysqll("SELECT ? AS n, ? AS t", Json::array({n, "w" + std::to_string(n)}));
+                const auto rows = gw().query("SELECT ? AS n, ? AS t", Json::array({n, "w" + std::to_string(n)}));
                 if (!rows || rows->size() != 1 || (*rows)[0]["n"] != n || (*rows)[0]["t"] != "w" + std::to_string(n))
                     ++wrong[t];
             }

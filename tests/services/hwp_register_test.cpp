@@ -10,7 +10,7 @@
 
 #include "platform/log/process_log.h"
 #include "platform/shell/shell.h"
-#include "support/test_env.h"
+#include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 
@@ -199,6 +199,13 @@ public:
 using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
+// The desktop shell with a short pause in place of the 3 seconds, so that
+// the tests wait for the logic, not the clock.
+constexpr auto kPause = std::chrono::milliseconds(500);
+std::pair<bool, std::string> register_now() {
+    return tovi::try_register_hwp_com(tovi::platform::shell::desktop(), kPause);
+}
+
 }  // namespace
 
 using Register = Machine;
@@ -216,8 +223,8 @@ TEST_F(Register, ProgramThatRegistersGivesThePathAfterThePause) {
     program("pf86/Hnc/2024/Bin/Hwp.exe", "echo \"$*\" > @/args.txt\nexit 0");
     tovi::log::Capture log;
     const auto start = Clock::now();
-    const auto r = tovi::try_register_hwp_com();
-    EXPECT_GE(seconds_since(start), 2.9);
+    const auto r = register_now();
+    EXPECT_GE(seconds_since(start), 0.49);
     const std::string exe = at("@/pf86/Hnc/2024/Bin/Hwp.exe");
     EXPECT_EQ(r, std::make_pair(true, exe));
     std::string args;
@@ -233,8 +240,8 @@ TEST_F(Register, ProgramThatFailsIsReportedAsFailure) {
     program("pf86/Hnc/2024/Bin/Hwp.exe", "exit 3");
     tovi::log::Capture log;
     const auto start = Clock::now();
-    const auto r = tovi::try_register_hwp_com();
-    EXPECT_LT(seconds_since(start), 2.5);
+    const auto r = register_now();
+    EXPECT_LT(seconds_since(start), 0.45);
     EXPECT_EQ(r, std::make_pair(false, std::string("COM 등록 실행 실패 (코드: 3)")));
     EXPECT_TRUE(log.contains("한글 COM 등록 실패")) << log.text();
 }
@@ -242,16 +249,16 @@ TEST_F(Register, ProgramThatFailsIsReportedAsFailure) {
 TEST_F(Register, ProgramStillRunningAfterThePauseCountsAsStarted) {
     program("pf86/Hnc/2024/Bin/Hwp.exe", "sleep 6");
     const auto start = Clock::now();
-    const auto r = tovi::try_register_hwp_com();
-    EXPECT_GE(seconds_since(start), 2.9);
-    EXPECT_LT(seconds_since(start), 5.0);
+    const auto r = register_now();
+    EXPECT_GE(seconds_since(start), 0.49);
+    EXPECT_LT(seconds_since(start), 2.5);
     EXPECT_TRUE(r.first) << r.second;
 }
 
 TEST_F(Register, RefusedStartGivesTheShellCode) {
     program("pf86/Hnc/2024/Bin/Hwp.exe", "exit 0", /*executable=*/false);
     tovi::log::Capture log;
-    const auto r = tovi::try_register_hwp_com();
+    const auto r = register_now();
     EXPECT_EQ(r, std::make_pair(false, std::string("COM 등록 실행 실패 (코드: 5)")));
     EXPECT_EQ(log.count("한글 COM 등록 실패 (ShellExecute 반환값: 5)"), 1) << log.text();
 }

@@ -4,22 +4,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/services/engine_settings.h"
-#include "engine/services/files.h"
 #include "engine/services/sftp_client.h"
-#include "support/standins.h"
-#include "support/test_env.h"
+#include "engine/services/sftp_store.h"
+#include "tests/support/standins.h"
+#include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tovi::test::read_file;
 
 // Descriptors this process holds open: a connection left open shows here.
 int open_fds() {
@@ -28,7 +22,8 @@ int open_fds() {
     return n;
 }
 
-// The stand-in SFTP store with its host key pinned, and a local result file.
+// The stand-in SFTP store with its host key pinned, and a local result file
+// (sftp_upload_file forwards to the process's own client of this class).
 class Sftp : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,23 +42,20 @@ protected:
         s_->reset();
         fs::remove(remote_file_);
     }
-    void pin(const std::string& key) const {
-        tovi::settings::Constants c;
-        c.SFTP_HOST_KEY = key;
-        tovi::settings::set_for_tests(c);
-    }
+    void pin(const std::string& key) { store_.emplace(tovi::SftpSettings{.host_key = key}); }
     // Uploads with the stand-in's account; the failure's text, or "" on success.
     std::string upload(const std::string& password, const std::string& dir = "results",
                        const std::string& local = "") const {
         try {
-            tovi::sftp_upload_file(local.empty() ? local_.string() : local, remote_name_, s_->var("TOVI_SFTP_HOST"),
-                                   std::stoi(s_->var("TOVI_SFTP_PORT")), s_->var("TOVI_SFTP_USER"), password, dir);
+            store_->upload(local.empty() ? local_.string() : local, remote_name_, s_->var("TOVI_SFTP_HOST"),
+                           std::stoi(s_->var("TOVI_SFTP_PORT")), s_->var("TOVI_SFTP_USER"), password, dir);
             return "";
         } catch (const tovi::sftp::Error& e) {
             EXPECT_EQ(std::string(e.what()).find(password), std::string::npos) << "the error text holds the password";
             return e.what();
         }
     }
+    std::optional<tovi::SftpStore> store_;
     int events(const std::string& kind) const {
         int n = 0;
         for (const auto& r : s_->requests("sftp"))
@@ -119,9 +111,8 @@ TEST_F(Sftp, RemoteNamesThatLeaveTheFolderAreRefused) {
         SCOPED_TRACE(name);
         std::string error;
         try {
-            tovi::sftp_upload_file(local_.string(), name, s_->var("TOVI_SFTP_HOST"),
-                                   std::stoi(s_->var("TOVI_SFTP_PORT")), s_->var("TOVI_SFTP_USER"),
-                                   s_->var("TOVI_SFTP_PASS"), "results");
+            store_->upload(local_.string(), name, s_->var("TOVI_SFTP_HOST"), std::stoi(s_->var("TOVI_SFTP_PORT")),
+                           s_->var("TOVI_SFTP_USER"), s_->var("TOVI_SFTP_PASS"), "results");
         } catch (const tovi::sftp::Error& e) {
             error = e.what();
         }

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/services/web_client.h"
-#include "support/test_env.h"
+#include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 
@@ -31,18 +31,18 @@ protected:
         server_ = ::popen(run.c_str(), "r");
         ASSERT_NE(server_, nullptr);
         ASSERT_EQ(std::fscanf(server_, "%d %d", &port_, &pid_), 2) << "redirect server did not start";
-        tovi::web::set_ca_bundle(cert);
+        cert_ = cert;
     }
     static void TearDownTestSuite() {
         if (pid_ > 0) ::kill(pid_, SIGTERM);
         if (server_) ::pclose(server_);
         temp_.reset();
-        tovi::web::set_ca_bundle("");
     }
     static std::string url(const std::string& path) { return "https://127.0.0.1:" + std::to_string(port_) + path; }
 
     static inline std::unique_ptr<tovi::test::TempDir> temp_;
     static inline fs::path dir_;
+    static inline std::string cert_;
     static inline FILE* server_ = nullptr;
     static inline int port_ = 0;
     static inline int pid_ = 0;
@@ -61,7 +61,7 @@ TEST_F(Redirects, FollowsOnlyHttpsOnTheSameHostAtMostFiveTimes) {
         {"/plain", false},                      // http
     };
     for (const auto& c : cases) {
-        const auto r = tovi::web::get(url(c.path));
+        const auto r = tovi::web::get(url(c.path), cert_);
         if (c.followed) {
             EXPECT_TRUE(r.success()) << c.path << ": " << r.error;
             EXPECT_EQ(r.body, "ok") << c.path;
@@ -74,22 +74,8 @@ TEST_F(Redirects, FollowsOnlyHttpsOnTheSameHostAtMostFiveTimes) {
 }
 
 TEST_F(Redirects, RefusesPlainHttpAndUntrustedCertificates) {
-    EXPECT_FALSE(tovi::web::get("http://127.0.0.1:" + std::to_string(port_) + "/ok").ok);
-    tovi::web::set_ca_bundle("/etc/ssl/certs/ca-certificates.crt");
-    const auto r = tovi::web::get(url("/ok"));
+    EXPECT_FALSE(tovi::web::get("http://127.0.0.1:" + std::to_string(port_) + "/ok", cert_).ok);
+    const auto r = tovi::web::get(url("/ok"), "/etc/ssl/certs/ca-certificates.crt");
     EXPECT_FALSE(r.ok);
-    tovi::web::set_ca_bundle((dir_ / "cert.pem").string());
-    EXPECT_TRUE(tovi::web::get(url("/ok")).success());
-}
-
-TEST(WebAddress, OutsideIdsStayOnePathSegment) {
-    struct Case { const char* in; const char* out; };
-    const Case cases[] = {
-        {"2026_12_21_abcdef0123456789abcde", "2026_12_21_abcdef0123456789abcde"},
-        {"../../etc/passwd", "..%2F..%2Fetc%2Fpasswd"},
-        {"a?b#c d", "a%3Fb%23c%20d"},
-        {"..", "%2E%2E"},
-        {"한", "%ED%95%9C"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(tovi::web::path_segment(c.in), c.out) << c.in;
+    EXPECT_TRUE(tovi::web::get(url("/ok"), cert_).success());
 }

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <regex>
 
-#include "support/test_env.h"
+#include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 

@@ -9,9 +9,10 @@
 
 #include "app/mainwin/window.h"
 #include "engine/services/core_state.h"
-#include "fakes.h"
 #include "platform/log/process_log.h"
-#include "support/test_env.h"
+#include "tests/shell/fakes.h"
+#include "tests/support/core_state.h"
+#include "tests/support/test_env.h"
 
 using tovi::app::session;
 using tovi::app::ToviFolderDialog;
@@ -28,7 +29,7 @@ protected:
     }
     void TearDown() override {
         session().reset_member();
-        tovi::core::reset_for_tests();
+        tovi::test::reset_core_state();
     }
     QString at(const std::string& rel) const { return QString::fromStdString((root_.path() / rel).string()); }
 

@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/mainwin/window.h"
-#include "fakes.h"
+#include "tests/shell/fakes.h"
 
 namespace {
 

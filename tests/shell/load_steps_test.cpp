@@ -7,8 +7,8 @@
 
 #include "app/mainwin/session_state.h"
 #include "platform/log/process_log.h"
-#include "standin_window.h"
-#include "support/test_env.h"
+#include "tests/shell/standin_window.h"
+#include "tests/support/test_env.h"
 
 using tovi::app::session;
 

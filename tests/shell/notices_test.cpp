@@ -13,9 +13,10 @@
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/window.h"
 #include "engine/services/core_state.h"
-#include "fakes.h"
 #include "platform/log/process_log.h"
-#include "standin_window.h"
+#include "tests/shell/fakes.h"
+#include "tests/shell/standin_window.h"
+#include "tests/support/core_state.h"
 
 using tovi::app::Json;
 using tovi::app::session;
@@ -39,7 +40,7 @@ protected:
     void SetUp() override { session().reset_member(); }
     void TearDown() override {
         session().reset_member();
-        tovi::core::reset_for_tests();
+        tovi::test::reset_core_state();
     }
     QString text(const char* name) const { return window_.w<QTextBrowser>(name)->toPlainText(); }
     QPushButton* banner() const { return window_.w<QPushButton>("info_2"); }

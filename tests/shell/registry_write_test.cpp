@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/registry/registry.h"
-#include "support/test_env.h"
+#include "tests/support/test_env.h"
 
 namespace reg = tovi::platform::registry;
 namespace fs = std::filesystem;

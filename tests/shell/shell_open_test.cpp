@@ -6,7 +6,7 @@
 
 #include "platform/errorbox/error_box.h"
 #include "platform/shell/open.h"
-#include "support/test_env.h"
+#include "tests/support/test_env.h"
 
 namespace sh = tovi::platform::shell;
 

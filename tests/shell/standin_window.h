@@ -5,8 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/services/engine_settings.h"
-#include "engine/services/web_client.h"
-#include "support/standins.h"
+#include "tests/support/standins.h"
 
 namespace tovi::test {
 
@@ -18,14 +17,13 @@ inline const Standins* use_standins() {
     settings::Constants c;
     c.API_URL = s->var("TOVI_GATEWAY_URL");
     c.API_KEY = s->var("TOVI_GATEWAY_KEY");
-    settings::set_for_tests(c);
-    web::set_ca_bundle(s->var("TOVI_STANDIN_CA"));
+    settings::override_for_program_tests(c, s->var("TOVI_STANDIN_CA"));
     return s;
 }
 
 inline void leave_standins(const Standins* s) {
     if (s) s->reset();
-    settings::set_for_tests(settings::Constants{});
+    settings::override_for_program_tests(settings::Constants{}, "");
 }
 
 }  // namespace tovi::test

@@ -20,10 +20,10 @@
 #include "app/mainwin/load_steps.h"
 #include "app/mainwin/session_state.h"
 #include "app/mainwin/temp_cleanup.h"
-#include "fakes.h"
 #include "platform/log/process_log.h"
-#include "standin_window.h"
-#include "support/test_env.h"
+#include "tests/shell/fakes.h"
+#include "tests/shell/standin_window.h"
+#include "tests/support/test_env.h"
 
 using tovi::app::session;
 using tovi::app::WindowClass;

@@ -17,6 +17,11 @@ class StandinsNotRunning(AssertionError):
     pass
 
 
+# ctest's SKIP_RETURN_CODE for these tests: the stand-ins were never started (no env file), which is
+# what the C++ tests skip on too. An env file whose services do not answer is a failure in both.
+SKIP_CODE = 77
+
+
 def load_env():
     path = os.environ.get("TOVI_STANDIN_ENV", "")
     if not path or not os.path.isfile(path):
@@ -123,5 +128,9 @@ class StandinTest(unittest.TestCase):
 
 
 def run():
+    path = os.environ.get("TOVI_STANDIN_ENV", "")
+    if not path or not os.path.isfile(path):
+        print(f"skipped: stand-ins are not running (no env file '{path}'; start them with standins/standins.sh start)")
+        sys.exit(SKIP_CODE)
     program = unittest.main(module="__main__", verbosity=2, exit=False)
     sys.exit(0 if program.result.wasSuccessful() and program.result.testsRun > 0 else 1)

@@ -1,4 +1,4 @@
-#include "support/standins.h"
+#include "tests/support/standins.h"
 
 #include <curl/curl.h>
 

@@ -7,8 +7,8 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "engine/services/image_host.h"
-#include "hwp/hwp_test_util.h"
-#include "typeset/typeset_support.h"
+#include "tests/support/hwp_support.h"
+#include "tests/typeset/typeset_support.h"
 
 namespace tovi::test {
 namespace {
@@ -36,14 +36,14 @@ TEST_F(TypesetFixture, TwoColumnExamIsTypedCompletely) {
     for (const auto& g : groups) type(g["text"].get<std::string>(), 10);
 
     const auto& doc = saved();
-    std::string text = hwp::test::dump(doc);
+    std::string text = test::dump(doc);
     // Every problem has its endnote, the figure and the table are in place.
     int notes = 0;
     for (const auto& c : doc.controls) notes += std::holds_alternative<hwp::mem::Endnote>(c.data) ? 1 : 0;
     EXPECT_EQ(notes, 7);
     EXPECT_EQ(host->asked, std::vector<std::string>{"https://img.example/cropped/2025_03_02_5f1c-1.jpg?height=300&"
                                                     "width=400&top_left_y=150&top_left_x=900"});
-    const auto& pic = hwp::test::nth<hwp::mem::Picture>(doc);
+    const auto& pic = test::nth<hwp::mem::Picture>(doc);
     EXPECT_NEAR(pic.width_mm, 400 * 2100.0 / 1654 / 10, 0.01);  // the file keeps HWP units
     const auto& table = table_of(doc);
     EXPECT_EQ(grid_of(doc, table), "이름 {TL} |  점수  {TLR} / 가 {TBL} | [eq:90]{TBLR}");
@@ -62,7 +62,7 @@ TEST_F(TypesetFixture, TwoColumnExamIsTypedCompletely) {
               "[eq:4] ¶  ¶ <col>[note]6. 서술형 수열 [eq:{a_{n} } ]에 대하여 [eq:a_{n+1}  neq a_{n} ] 일 때 ※ 단, "
               "[eq:n ]은 자연수이다. ¶ ");
     // The closing note of problem 6 stands at the smaller size of its font block.
-    EXPECT_NE(hwp::test::shapes(doc, 0, static_cast<int>(doc.body.paras.size()) - 2).find("@700"), std::string::npos);
+    EXPECT_NE(test::shapes(doc, 0, static_cast<int>(doc.body.paras.size()) - 2).find("@700"), std::string::npos);
     EXPECT_EQ(w.skipped_pieces(), 0);
 }
 

@@ -6,10 +6,10 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "engine/services/image_host.h"
-#include "hwp/hwp_test_util.h"
 #include "platform/log/process_log.h"
-#include "support/standins.h"
-#include "typeset/typeset_support.h"
+#include "tests/support/hwp_support.h"
+#include "tests/support/standins.h"
+#include "tests/typeset/typeset_support.h"
 
 namespace tovi::test {
 namespace {
@@ -39,7 +39,7 @@ protected:
         return out;
     }
     cv::Mat inserted() {
-        const auto& pic = hwp::test::nth<hwp::mem::Picture>(saved());
+        const auto& pic = test::nth<hwp::mem::Picture>(saved());
         std::vector<unsigned char> bytes(pic.bytes.begin(), pic.bytes.end());
         return cv::imdecode(bytes, cv::IMREAD_COLOR);
     }

@@ -10,9 +10,9 @@
 
 #include "engine/render/picture_link.h"
 #include "engine/services/image_host.h"
-#include "hwp/hwp_test_util.h"
 #include "platform/log/process_log.h"
-#include "typeset/typeset_support.h"
+#include "tests/support/hwp_support.h"
+#include "tests/typeset/typeset_support.h"
 
 namespace tovi::test {
 namespace {
@@ -61,7 +61,7 @@ public:
         asked.push_back(url);
         const auto it = files.find(url);
         if (it == files.end()) throw DownloadError("HTTP 404: " + url);
-        std::ofstream(path, std::ios::binary) << hwp::test::read_file(it->second);
+        std::ofstream(path, std::ios::binary) << test::read_file(it->second);
     }
 };
 
@@ -129,7 +129,7 @@ protected:
     }
     // The inserted picture decoded from the saved document.
     cv::Mat inserted(const hwp::mem::Document& doc) {
-        const auto& pic = hwp::test::nth<hwp::mem::Picture>(doc);
+        const auto& pic = test::nth<hwp::mem::Picture>(doc);
         std::vector<unsigned char> bytes(pic.bytes.begin(), pic.bytes.end());
         return cv::imdecode(bytes, cv::IMREAD_COLOR);
     }
@@ -143,8 +143,8 @@ TEST_F(Pictures, CropAddressIsInsertedAtItsShareOfThePage) {
     host->files[kCrop] = page;
     type(std::string(kLink) + "뒤");
     const auto& doc = saved();
-    EXPECT_EQ(hwp::test::dump(doc), "[pic:" + hwp::test::nth<hwp::mem::Picture>(doc).file_name + "] ¶ 뒤");
-    const auto& pic = hwp::test::nth<hwp::mem::Picture>(doc);
+    EXPECT_EQ(test::dump(doc), "[pic:" + test::nth<hwp::mem::Picture>(doc).file_name + "] ¶ 뒤");
+    const auto& pic = test::nth<hwp::mem::Picture>(doc);
     EXPECT_NEAR(pic.width_mm, 150 * 2100.0 / 400 / 10, 0.01);   // the file keeps HWP units
     EXPECT_NEAR(pic.height_mm, 100 * 2100.0 / 400 / 10, 0.01);  // the file keeps HWP units
     EXPECT_TRUE(pic.file_name.ends_with("job-1.jpg"));
@@ -207,10 +207,10 @@ TEST_F(Pictures, LinkWithoutWidthKeepsTheTextAfterIt) {
     host->files["https://img.example/job-1.jpg?width=40&height=30"] = page;
     type("앞![](http://img.example/job-1.jpg?width=40&height=30)뒤");
     const auto& doc = saved();
-    const auto& pic = hwp::test::nth<hwp::mem::Picture>(doc);
+    const auto& pic = test::nth<hwp::mem::Picture>(doc);
     EXPECT_NEAR(pic.width_mm, 4.0, 0.01);   // the file keeps HWP units
     EXPECT_NEAR(pic.height_mm, 3.0, 0.01);  // the file keeps HWP units
-    EXPECT_TRUE(hwp::test::dump(doc).ends_with("] ¶ 뒤"));
+    EXPECT_TRUE(test::dump(doc).ends_with("] ¶ 뒤"));
 }
 
 TEST_F(Pictures, LocalCutFromTheMembersPdf) {

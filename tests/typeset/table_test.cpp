@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/table_steps.h"
-#include "hwp/hwp_test_util.h"
-#include "typeset/typeset_support.h"
+#include "tests/support/hwp_support.h"
+#include "tests/typeset/typeset_support.h"
 
 namespace tovi::test {
 namespace {
@@ -128,7 +128,7 @@ TEST_F(Tables, OutlineStyleAfterTheTable) {
 }
 
 TEST_F(Tables, RuleStepByRemainingLength) {
-    hwp::test::create_table(hwp, 2, 2);
+    test::create_table(hwp, 2, 2);
     hwpwork& w = worker();
     journal->clear();
     w.표줄(hwp, u32("0123456789abcdef"), 1);  // 16 characters: the cell's top

@@ -3,8 +3,8 @@
 
 #include "engine/render/letter_runs.h"
 #include "engine/services/core_state.h"
-#include "hwp/hwp_test_util.h"
-#include "typeset/typeset_support.h"
+#include "tests/support/hwp_support.h"
+#include "tests/typeset/typeset_support.h"
 
 namespace tovi::test {
 namespace {
@@ -50,7 +50,7 @@ TEST_F(TextRuns, LetterRunsBecomeEquationsInTheDocument) {
 TEST_F(TextRuns, WithoutLetterOptionTheRunIsOnePiece) {
     hwpwork& w = worker();
     w.타이핑(hwp, U"3x+2y=5", 0, 12, 0, U"글");
-    EXPECT_EQ(hwp::test::shapes(saved(), 0, 0), "3x+2y=5@1200 ¶@1000");
+    EXPECT_EQ(test::shapes(saved(), 0, 0), "3x+2y=5@1200 ¶@1000");
 }
 
 TEST_F(TextRuns, EmptyRunWithLetterOptionMakesNoCall) {
@@ -66,20 +66,20 @@ TEST_F(TextRuns, LiteModeFlattensFirst) {
 }
 
 TEST_F(TextRuns, WordingInACellSetsNoSize) {
-    hwp::test::create_table(hwp, 1, 1);
+    test::create_table(hwp, 1, 1);
     worker().워딩(hwp, U"칸", 14, U"표");
     const auto& doc = saved();
     const auto& t = table_of(doc);
-    EXPECT_EQ(hwp::test::shapes(doc, t.cells[0].list, 0), "칸@1000 ¶@1000");
+    EXPECT_EQ(test::shapes(doc, t.cells[0].list, 0), "칸@1000 ¶@1000");
     EXPECT_EQ(doc.list(t.cells[0].list).paras[0].align, hwp::mem::Align::justify);
 }
 
 TEST_F(TextRuns, WordingSizesItsTextAndLeavesTheLineAtTen) {
     options.c8 = 1;
     worker().워딩(hwp, U"가나", 14, U"글");
-    hwp::test::type(hwp, "다");
+    test::type(hwp, "다");
     const auto& doc = saved();
-    EXPECT_EQ(hwp::test::shapes(doc, 0, 0), "가나@1400 다@1000 ¶@1000");
+    EXPECT_EQ(test::shapes(doc, 0, 0), "가나@1400 다@1000 ¶@1000");
     EXPECT_EQ(doc.body.paras[0].align, hwp::mem::Align::left);
 }
 
@@ -92,14 +92,14 @@ TEST_F(TextRuns, WordingFailureIsLoggedCountedAndTypingGoesOn) {
 
 TEST_F(TextRuns, SizesAndBoldLandInTheCellAfterGetPos) {
     // Inside a cell GetPos names the cell's list; the restore must come back there.
-    hwp::test::create_table(hwp, 1, 2);
+    test::create_table(hwp, 1, 2);
     hwp.HAction().Run("TableRightCell");
     worker().제목(hwp, U"머리", "1", 10, 0, 0, 0);
-    hwp::test::type(hwp, "뒤");
+    test::type(hwp, "뒤");
     const auto& doc = saved();
     const auto& t = table_of(doc);
-    EXPECT_EQ(hwp::test::shapes(doc, t.cells[1].list, 0), "머리@1000b 뒤@1000 ¶@1000");
-    EXPECT_EQ(hwp::test::dump(doc, t.cells[0].list), "");
+    EXPECT_EQ(test::shapes(doc, t.cells[1].list, 0), "머리@1000b 뒤@1000 ¶@1000");
+    EXPECT_EQ(test::dump(doc, t.cells[0].list), "");
 }
 
 TEST_F(TextRuns, HeadingLosesDoubledBackslashes) {
@@ -108,7 +108,7 @@ TEST_F(TextRuns, HeadingLosesDoubledBackslashes) {
     for (const auto& c : cases) {
         hwp::MemoryHwp fresh;
         worker().제목(fresh, u32(c[0]), "1", 10, 0, 0, 0);
-        EXPECT_EQ(hwp::test::dump(fresh.document()), c[1]) << c[0];
+        EXPECT_EQ(test::dump(fresh.document()), c[1]) << c[0];
     }
 }
 

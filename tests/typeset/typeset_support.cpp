@@ -1,18 +1,18 @@
-#include "typeset/typeset_support.h"
+#include "tests/typeset/typeset_support.h"
 
 #include "engine/services/core_state.h"
-#include "hwp/hwp_test_util.h"
+#include "tests/support/hwp_support.h"
 
 namespace tovi::test {
 
 namespace {
 
 // Keeps the tag of every runaway report instead of sending it.
-class RecordingGateway : public SqlGateway {
+class TagGateway : public SqlGateway {
 public:
-    explicit RecordingGateway(std::shared_ptr<std::vector<std::string>> tags)
+    explicit TagGateway(std::shared_ptr<std::vector<std::string>> tags)
         : SqlGateway(GatewaySettings{}), tags_(std::move(tags)) {}
-    std::optional<Json> query(const std::string& sql, const Json& params) const override {
+    std::optional<Json> query(const std::string& sql, const Json& params, int) const override {
         if (sql.find("태그토비토비노트무한") != std::string::npos) tags_->push_back(params.at(1).get<std::string>());
         return Json::array();
     }
@@ -23,9 +23,9 @@ private:
 
 }  // namespace
 
-TypesetFixture::TypesetFixture() : clients(Clients::offline()) {
+TypesetFixture::TypesetFixture() : clients(equation_clients()) {
     core::set_lite_mode(false);
-    clients.gateway = std::make_shared<RecordingGateway>(report_log);
+    clients.gateway = std::make_shared<TagGateway>(report_log);
 }
 
 void TypesetFixture::picture_prefix(const std::string& prefix) {
@@ -52,7 +52,7 @@ const hwp::mem::Document& TypesetFixture::saved() {
     return reopened_->document();
 }
 
-std::string TypesetFixture::body() { return hwp::test::dump(saved(), 0); }
+std::string TypesetFixture::body() { return test::dump(saved(), 0); }
 
 std::string TypesetFixture::grid(int n) {
     const hwp::mem::Document& doc = saved();
@@ -93,7 +93,7 @@ std::string grid_of(const hwp::mem::Document& doc, const hwp::mem::Table& t) {
             const auto& cell = t.cells[static_cast<std::size_t>(s)];
             if (!first) out += " | ";
             first = false;
-            out += hwp::test::dump(doc, cell.list);
+            out += test::dump(doc, cell.list);
             if (cell.row_span > 1 || cell.col_span > 1) {
                 out += "<span " + std::to_string(cell.row_span) + "x" + std::to_string(cell.col_span) + ">";
             }

@@ -2,7 +2,7 @@
 // The typesetter's tests: a worker with an empty rule set typing into our
 // automation layer, and views of the document as saved and opened again.
 //
-// body(): the saved body as hwp::test::dump shows it ("text ¶ text",
+// body(): the saved body as test::dump shows it ("text ¶ text",
 // [eq:script], [tbl:RxC], [pic:file], [note]); grid(n): table n of the saved
 // document row by row, each cell as "text" with "<span RxC>" when merged
 // and its borders as T/B/L/R when solid, cells " | ", rows " / ".
@@ -15,10 +15,10 @@
 
 #include "engine/builder/hwpwork.h"
 #include "engine/services/clients.h"
-#include "equation/eq_support.h"
 #include "platform/hwp/document.h"
 #include "platform/hwp/journal.h"
 #include "platform/hwp/memory/memory_hwp.h"
+#include "tests/support/equation_support.h"
 
 namespace tovi::test {
 

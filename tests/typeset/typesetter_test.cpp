@@ -3,8 +3,8 @@
 
 #include "engine/builder/markup_text.h"
 #include "engine/services/core_state.h"
-#include "hwp/hwp_test_util.h"
-#include "typeset/typeset_support.h"
+#include "tests/support/hwp_support.h"
+#include "tests/typeset/typeset_support.h"
 
 namespace tovi::test {
 namespace {
@@ -74,12 +74,12 @@ TEST_F(TypesetFixture, EmptyTextMakesNoCall) {
 
 TEST_F(TypesetFixture, FontBlocksNest) {
     type("\\:f<12>>가\\:f<8>>나f>>다f>>라", 10);
-    EXPECT_EQ(hwp::test::shapes(saved(), 0, 0), "가@1200 나@800 다@1200 라@1000 ¶@1000");
+    EXPECT_EQ(test::shapes(saved(), 0, 0), "가@1200 나@800 다@1200 라@1000 ¶@1000");
 }
 
 TEST_F(TypesetFixture, UnclosedFontBlockRunsToTheEnd) {
     type("\\:f<12>>가나", 10);
-    EXPECT_EQ(hwp::test::shapes(saved(), 0, 0), "가나@1200 ¶@1000");
+    EXPECT_EQ(test::shapes(saved(), 0, 0), "가나@1200 ¶@1000");
 }
 
 TEST_F(TypesetFixture, FontBlockSizeMustBeANumber) {
@@ -89,12 +89,12 @@ TEST_F(TypesetFixture, FontBlockSizeMustBeANumber) {
 
 TEST_F(TypesetFixture, HeadingIsBoldAndTheTextAfterItIsNot) {
     type("\\section*{제목}본문");
-    EXPECT_EQ(hwp::test::shapes(saved(), 0, 0), "제목@1000b 본문@1000 ¶@1000");
+    EXPECT_EQ(test::shapes(saved(), 0, 0), "제목@1000b 본문@1000 ¶@1000");
 }
 
 TEST_F(TypesetFixture, EmptyHeadingLeavesBoldOff) {
     type("\\section*{}본문");
-    EXPECT_EQ(hwp::test::shapes(saved(), 0, 0), "본문@1000 ¶@1000");
+    EXPECT_EQ(test::shapes(saved(), 0, 0), "본문@1000 ¶@1000");
 }
 
 TEST_F(TypesetFixture, SectionWithDollarStar) {

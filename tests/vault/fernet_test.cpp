@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "vault_test_support.h"
+#include "tests/vault/vault_test_support.h"
 
 namespace {
 

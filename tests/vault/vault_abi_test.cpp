@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/log/process_log.h"
-#include "support/test_env.h"
+#include "tests/support/test_env.h"
 
 namespace {
 

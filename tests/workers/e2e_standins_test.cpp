@@ -6,9 +6,9 @@
 
 #include "engine/workers/upClass.h"
 #include "engine/workers/workingClass.h"
-#include "tests/result/result_support.h"
-#include "workers/pdf_fixtures.h"
-#include "workers/worker_support.h"
+#include "tests/support/result_support.h"
+#include "tests/workers/pdf_fixtures.h"
+#include "tests/workers/worker_support.h"
 
 namespace tovi {
 namespace {
@@ -45,7 +45,7 @@ TEST_F(EndToEnd, UploadedPdfBecomesAChargedJobWhoseResultConverts) {
              {{"json", {{"status", "processing"}, {"percent_done", 65.5}}}},
              {{"json",
                {{"status", "completed"}, {"percent_done", 100}, {"num_pages", 2}, {"input_file", "모의고사.pdf"}}}}}));
-    const std::string result = testing::read_file(TOVI_TEST_DATA "/ocr/two_column_exam.json");
+    const std::string result = test::read_file(TOVI_TEST_DATA "/ocr/two_column_exam.json");
     put_result(pdf_id, result);
 
     workingClass poller(QString(), 0, 0.0, 5000, "2027-03-01", clients(), fake_.clock());
@@ -70,9 +70,10 @@ TEST_F(EndToEnd, UploadedPdfBecomesAChargedJobWhoseResultConverts) {
     EXPECT_EQ(job["작업용량"], bytes);
 
     // The conversion reads the result the server stored.
-    auto worker = testing::make_worker({.sp = 3, .손글 = true, .pdfid = pdf_id});
+    auto worker = test::make_worker({.sp = 3, .손글 = true, .pdfid = pdf_id},
+                                    test::with_picture_prefix(clients(), "images.ocr.example"));
     const auto [groups, 예측단] = worker->json변환(pdf_id, 0, 2, 1, "2", "a4", 10, 0, 0, 0);
-    const json want = json::parse(testing::read_file(TOVI_TEST_DATA "/ocr/two_column_exam.groups.json"));
+    const json want = json::parse(test::read_file(TOVI_TEST_DATA "/ocr/two_column_exam.groups.json"));
     EXPECT_EQ(groups.size(), want["groups"].size());
     EXPECT_EQ(예측단, want["예측단"]);
 }

@@ -1,4 +1,4 @@
-#include "workers/pdf_fixtures.h"
+#include "tests/workers/pdf_fixtures.h"
 
 extern "C" {
 #include <mupdf/fitz.h>

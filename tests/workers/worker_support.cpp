@@ -1,4 +1,4 @@
-#include "workers/worker_support.h"
+#include "tests/workers/worker_support.h"
 
 #include <filesystem>
 #include <fstream>
@@ -6,7 +6,7 @@
 #include "engine/services/core_state.h"
 #include "engine/services/engine_settings.h"
 #include "engine/services/files.h"
-#include "engine/services/web_client.h"
+#include "tests/support/core_state.h"
 
 namespace tovi::test {
 
@@ -45,7 +45,6 @@ void WorkerStandins::SetUp() {
     s_ = Standins::running();
     if (!s_) GTEST_SKIP() << "stand-ins are not running (no env file in TOVI_STANDIN_ENV)";
     s_->reset();
-    web::set_ca_bundle(s_->var("TOVI_STANDIN_CA"));
     settings::Constants c;
     c.API_URL = s_->var("TOVI_GATEWAY_URL");
     c.API_KEY = s_->var("TOVI_GATEWAY_KEY");
@@ -55,9 +54,7 @@ void WorkerStandins::SetUp() {
     c.FTPUR = s_->var("TOVI_WEB_HOST");
     c.SFTP_HOST_KEY = s_->var("TOVI_SFTP_HOST_KEY");
     constants_ = c;
-    // The conversion worker of the end-to-end test reads the process settings.
-    settings::set_for_tests(c);
-    core::reset_for_tests();
+    reset_core_state();
     core::set_user_info(kNumber, kMember);
     core::set_version("26-12-26-1");
     sql("DELETE FROM `태그토비토비노트작업목록` WHERE `id`=?", nlohmann::ordered_json::array({kMember}));
@@ -70,8 +67,7 @@ void WorkerStandins::TearDown() {
     // Other tests count the rows of the demo data.
     sql("DELETE FROM `태그토비토비노트작업목록` WHERE `id`=?", nlohmann::ordered_json::array({kMember}));
     s_->reset();
-    settings::set_for_tests({});
-    core::reset_for_tests();
+    reset_core_state();
 }
 
 Clients WorkerStandins::clients() const {

@@ -15,8 +15,8 @@
 #include "engine/services/engine_settings.h"
 #include "engine/services/sql_gateway.h"
 #include "engine/workers/worker_clock.h"
-#include "support/standins.h"
-#include "support/test_env.h"
+#include "tests/support/standins.h"
+#include "tests/support/test_env.h"
 
 namespace tovi::test {
 
@@ -53,9 +53,9 @@ class HookedGateway : public SqlGateway {
 public:
     using Hook = std::function<std::optional<std::optional<Json>>(const std::string& sql, const Json& params)>;
     HookedGateway(const SqlGateway& real, Hook hook) : SqlGateway(real.settings()), hook_(std::move(hook)) {}
-    std::optional<Json> query(const std::string& sql, const Json& params) const override {
+    std::optional<Json> query(const std::string& sql, const Json& params, int total_timeout_s) const override {
         if (auto answer = hook_(sql, params)) return *answer;
-        return SqlGateway::query(sql, params);
+        return SqlGateway::query(sql, params, total_timeout_s);
     }
 
 private:

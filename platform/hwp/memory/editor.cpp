@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 namespace tovi::hwp::mem {
 
@@ -335,83 +336,98 @@ bool Editor::run(std::string_view a) {
             return block_action(a);
         return table_move(a);
     }
-    if (a == "BreakPara") return break_para(Break::none), true;
-    if (a == "BreakLine") {
-        const Item it{kLineBreak, shape_at_cursor()};
-        insert_items(&it, 1);
-        return true;
-    }
-    if (a == "BreakColumn") return break_para(Break::column), true;
-    if (a == "BreakPage") return break_para(Break::page), true;
-    if (a == "RightShiftBlock") {
-        for_target_paragraphs([](Paragraph& p) { ++p.indent; });
-        return true;
-    }
-    if (a == "DeleteBack" || a == "Delete") {
-        if (selection()) return delete_selection();
-        if (auto c = block_.active ? cursor_cell() : std::nullopt) return clear_cells(*c), true;
-        anchor_.reset();
-        const List& l = cur_list();
-        Range r{cur_, cur_};
-        if (a == "DeleteBack") {
-            if (cur_.pos > 0)
+    // One character before (back) or after the cursor, a selection or the blocked cells.
+    static const auto delete_one = [](Editor& e, bool back) {
+        if (e.selection()) return e.delete_selection();
+        if (auto c = e.block_.active ? e.cursor_cell() : std::nullopt) return e.clear_cells(*c), true;
+        e.anchor_.reset();
+        const List& l = e.cur_list();
+        const Pos cur = e.cur_;
+        Range r{cur, cur};
+        if (back) {
+            if (cur.pos > 0)
                 r.from.pos -= 1;
-            else if (cur_.para > 0)
-                r.from = Pos{cur_.list, cur_.para - 1, l.paras[cur_.para - 1].size()};
+            else if (cur.para > 0)
+                r.from = Pos{cur.list, cur.para - 1, l.paras[cur.para - 1].size()};
             else
                 return false;
         } else {
-            if (cur_.pos < l.paras[static_cast<std::size_t>(cur_.para)].size())
+            if (cur.pos < l.paras[static_cast<std::size_t>(cur.para)].size())
                 r.to.pos += 1;
-            else if (cur_.para + 1 < static_cast<int>(l.paras.size()))
-                r.to = Pos{cur_.list, cur_.para + 1, 0};
+            else if (cur.para + 1 < static_cast<int>(l.paras.size()))
+                r.to = Pos{cur.list, cur.para + 1, 0};
             else
                 return false;
         }
-        delete_range(r);
+        e.delete_range(r);
         return true;
-    }
-    if (a == "SelectAll") {
-        block_ = Block{};
-        const List& l = cur_list();
-        const Pos end{cur_.list, static_cast<int>(l.paras.size()) - 1, l.paras.back().size()};
-        set_cursor(end);
-        anchor_ = Pos{cur_.list, 0, 0};
-        select_all_ = true;
-        return true;
-    }
-    if (a == "Select") {
-        block_ = Block{};
-        anchor_ = cur_;
-        select_all_ = false;
-        return true;
-    }
-    if (a == "Cancel") {
-        anchor_.reset();
-        select_all_ = false;
-        block_ = Block{};
-        return true;
-    }
-    if (a == "MoveSelTopLevelEnd") {
-        if (!anchor_) anchor_ = cur_;
-        const List& l = cur_list();
-        set_cursor(Pos{cur_.list, static_cast<int>(l.paras.size()) - 1, l.paras.back().size()});
-        return true;
-    }
-    if (a == "MoveLineEnd") return move_pos(moveEndOfLine, 0, 0);
-    if (a == "CharShapeBold") return toggle_bold(), true;
-    if (a == "ParagraphShapeAlignLeft") return set_align(Align::left), true;
-    if (a == "ParagraphShapeAlignCenter") return set_align(Align::center), true;
-    if (a == "ParagraphShapeAlignRight") return set_align(Align::right), true;
-    if (a == "ParagraphShapeAlignJustify") return set_align(Align::justify), true;
-    if (a == "StyleShortcut1") return apply_style(doc_->shortcut_style(1));
-    if (a == "PutOutlineNumber") {
-        Paragraph& p = cur_para();
-        p.outline = std::max(1, doc_->styles[static_cast<std::size_t>(p.style)].outline_level);
-        return true;
-    }
-    if (a == "InsertEndnote") return insert_endnote();
-    if (a == "CloseEx") return close_ex();
+    };
+    using Action = bool (*)(Editor&);
+    static const std::unordered_map<std::string_view, Action> actions = {
+        {"BreakPara", [](Editor& e) { return e.break_para(Break::none), true; }},
+        {"BreakLine",
+         [](Editor& e) {
+             const Item it{kLineBreak, e.shape_at_cursor()};
+             e.insert_items(&it, 1);
+             return true;
+         }},
+        {"BreakColumn", [](Editor& e) { return e.break_para(Break::column), true; }},
+        {"BreakPage", [](Editor& e) { return e.break_para(Break::page), true; }},
+        {"RightShiftBlock",
+         [](Editor& e) {
+             e.for_target_paragraphs([](Paragraph& p) { ++p.indent; });
+             return true;
+         }},
+        {"DeleteBack", [](Editor& e) { return delete_one(e, true); }},
+        {"Delete", [](Editor& e) { return delete_one(e, false); }},
+        {"SelectAll",
+         [](Editor& e) {
+             e.block_ = Block{};
+             const List& l = e.cur_list();
+             const Pos end{e.cur_.list, static_cast<int>(l.paras.size()) - 1, l.paras.back().size()};
+             e.set_cursor(end);
+             e.anchor_ = Pos{e.cur_.list, 0, 0};
+             e.select_all_ = true;
+             return true;
+         }},
+        {"Select",
+         [](Editor& e) {
+             e.block_ = Block{};
+             e.anchor_ = e.cur_;
+             e.select_all_ = false;
+             return true;
+         }},
+        {"Cancel",
+         [](Editor& e) {
+             e.anchor_.reset();
+             e.select_all_ = false;
+             e.block_ = Block{};
+             return true;
+         }},
+        {"MoveSelTopLevelEnd",
+         [](Editor& e) {
+             if (!e.anchor_) e.anchor_ = e.cur_;
+             const List& l = e.cur_list();
+             e.set_cursor(Pos{e.cur_.list, static_cast<int>(l.paras.size()) - 1, l.paras.back().size()});
+             return true;
+         }},
+        {"MoveLineEnd", [](Editor& e) { return e.move_pos(moveEndOfLine, 0, 0); }},
+        {"CharShapeBold", [](Editor& e) { return e.toggle_bold(), true; }},
+        {"ParagraphShapeAlignLeft", [](Editor& e) { return e.set_align(Align::left), true; }},
+        {"ParagraphShapeAlignCenter", [](Editor& e) { return e.set_align(Align::center), true; }},
+        {"ParagraphShapeAlignRight", [](Editor& e) { return e.set_align(Align::right), true; }},
+        {"ParagraphShapeAlignJustify", [](Editor& e) { return e.set_align(Align::justify), true; }},
+        {"StyleShortcut1", [](Editor& e) { return e.apply_style(e.doc_->shortcut_style(1)); }},
+        {"PutOutlineNumber",
+         [](Editor& e) {
+             Paragraph& p = e.cur_para();
+             p.outline = std::max(1, e.doc_->styles[static_cast<std::size_t>(p.style)].outline_level);
+             return true;
+         }},
+        {"InsertEndnote", [](Editor& e) { return e.insert_endnote(); }},
+        {"CloseEx", [](Editor& e) { return e.close_ex(); }},
+    };
+    if (const auto it = actions.find(a); it != actions.end()) return it->second(*this);
     if (!set_id_for(a).empty()) throw HwpError("이 동작에는 파라미터 셋이 필요함: " + std::string(a));
     throw HwpError("알 수 없는 동작: " + std::string(a));
 }

@@ -19,7 +19,7 @@
 #include "engine/builder/job_pipeline.h"
 #include "platform/hwp/memory/memory_factory.h"
 #include "platform/hwp/memory/memory_hwp.h"
-#include "support/test_env.h"
+#include "tests/support/test_env.h"
 
 namespace tovi::test {
 

@@ -1,4 +1,4 @@
-#include "hwp/hwp5_validator.h"
+#include "tests/support/hwp5_validator.h"
 
 #include <cstdio>
 #include <functional>
@@ -6,7 +6,9 @@
 
 #include "platform/hwp/hwp5_records.h"
 
-namespace tovi::hwp::test {
+namespace tovi::test {
+
+using namespace tovi::hwp;
 
 using namespace tovi::hwp::hwp5;
 
@@ -409,4 +411,4 @@ std::string validation_report(std::string_view bytes) {
     return out;
 }
 
-}  // namespace tovi::hwp::test
+}  // namespace tovi::test

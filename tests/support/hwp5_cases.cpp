@@ -1,12 +1,14 @@
-#include "hwp/hwp5_cases.h"
+#include "tests/support/hwp5_cases.h"
 
 #include <fstream>
 #include <sstream>
 
-#include "hwp/hwp_test_util.h"
 #include "platform/hwp/templates.h"
+#include "tests/support/hwp_support.h"
 
-namespace tovi::hwp::test {
+namespace tovi::test {
+
+using namespace tovi::hwp;
 
 namespace fs = std::filesystem;
 
@@ -190,4 +192,4 @@ const std::vector<Case>& cases() {
     return all;
 }
 
-}  // namespace tovi::hwp::test
+}  // namespace tovi::test

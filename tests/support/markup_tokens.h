@@ -16,7 +16,7 @@
 
 #include "engine/core/text.h"
 
-namespace tovi::testing {
+namespace tovi::test {
 
 using Tokens = std::vector<std::string>;
 
@@ -29,4 +29,4 @@ std::string show(const Tokens& tokens);
 // Number of tokens equal to `token`.
 int count(const Tokens& tokens, const std::string& token);
 
-}  // namespace tovi::testing
+}  // namespace tovi::test

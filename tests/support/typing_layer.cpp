@@ -1,4 +1,4 @@
-#include "equation/typing_layer.h"
+#include "tests/support/typing_layer.h"
 
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -79,7 +79,7 @@ Lines TypingLayer::document_view() {
             flush();
             out.push_back(paras[p].brk == hwp::mem::Break::column ? "Run BreakColumn"
                           : paras[p].brk == hwp::mem::Break::page ? "Run BreakPage"
-                                                                   : "Run BreakPara");
+                                                                  : "Run BreakPara");
         }
         for (const auto& it : paras[p].items) {
             if (hwp::mem::is_control(it)) {

@@ -1,17 +1,17 @@
 #pragma once
 // Building workers and OCR results for the result-conversion tests.
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/builder/hwpwork.h"
 #include "engine/result/result_types.h"
-#include "engine/services/engine_settings.h"
-#include "tests/result/markup_tokens.h"
+#include "tests/support/clients.h"
+#include "tests/support/markup_tokens.h"
+#include "tests/support/test_env.h"
 
-namespace tovi::testing {
+namespace tovi::test {
 
 struct WorkerOptions {
     int 글통 = 0;
@@ -25,7 +25,8 @@ struct WorkerOptions {
 };
 
 // The worker's pre-pass tables are empty unless a test sets them (np_tables).
-std::unique_ptr<hwpwork> make_worker(const WorkerOptions& options = {});
+// Its clients reach no server unless a test hands in others.
+std::unique_ptr<hwpwork> make_worker(const WorkerOptions& options = {}, const Clients& clients = offline_clients());
 // The pre-pass map with `normal_mode` as the normal-mode table.
 Json np_tables(const Json& normal_mode);
 
@@ -39,23 +40,10 @@ Json line(const Json& text, const Json& font_size, const Json& column, const Jso
 Json page(const Json& number, const Json& width, std::vector<Json> lines);
 Json document(std::vector<Json> pages);
 
-// The engine settings changed for one scope (FTPUR, MATHPI, gateway), the
-// others kept; restored at the end.
-class ScopedSettings {
-public:
-    explicit ScopedSettings(const std::function<void(settings::Constants&)>& change);
-    ~ScopedSettings();
-    ScopedSettings(const ScopedSettings&) = delete;
-    ScopedSettings& operator=(const ScopedSettings&) = delete;
-
-private:
-    settings::Constants saved_;
-};
-
-// A file's bytes ("" when it cannot be read).
-std::string read_file(const std::string& path);
+// Offline clients whose web host gives picture links the prefix `prefix`.
+Clients with_picture_prefix(Clients base, const std::string& prefix);
 
 // The group texts of a conversion, in order.
 std::vector<Text> texts(const result::GroupList& groups);
 
-}  // namespace tovi::testing
+}  // namespace tovi::test

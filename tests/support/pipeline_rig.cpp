@@ -1,7 +1,7 @@
-#include "tests/builder/pipeline_rig.h"
+#include "tests/support/pipeline_rig.h"
 
 #include "engine/services/safe_save.h"
-#include "tests/hwp/hwp_test_util.h"
+#include "tests/support/hwp_support.h"
 
 namespace tovi::test {
 
@@ -69,10 +69,10 @@ builder::PipelineParts PipelineRig::parts() {
         ++typeset_calls;
         const std::string t = u8(text);
         if (t.rfind("FAIL", 0) == 0) {
-            hwp::test::type(h, t.substr(4));
+            test::type(h, t.substr(4));
             throw hwp::HwpError("그룹 안에서 실패");
         }
-        hwp::test::type(h, t);
+        test::type(h, t);
     };
     p.factory = &factory;
     p.registration = registration.parts();
@@ -103,7 +103,7 @@ const hwp::mem::Document& PipelineRig::document() const {
 std::string PipelineRig::reopened(const std::string& path) const {
     hwp::MemoryHwp again;
     if (!again.Open(path, "HWP", "")) return "(not opened)";
-    return hwp::test::dump(again.document());
+    return test::dump(again.document());
 }
 
 int PipelineRig::journal_count(const std::string& prefix) const {

@@ -1,4 +1,4 @@
-#include "hwp/rhwp_check.h"
+#include "tests/support/rhwp_check.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,9 @@
 
 #include "platform/hwp/hwp5_records.h"
 
-namespace tovi::hwp::test {
+namespace tovi::test {
+
+using namespace tovi::hwp;
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -142,4 +144,4 @@ void expect_reader_agrees(const mem::Document& d, const fs::path& file, const st
     EXPECT_EQ(r["tables"].size(), t) << what;
 }
 
-}  // namespace tovi::hwp::test
+}  // namespace tovi::test

@@ -10,16 +10,15 @@
 
 #include "engine/builder/hwpwork.h"
 #include "engine/equation/rule_set.h"
-#include "support/test_env.h"
+#include "tests/support/clients.h"
+#include "tests/support/test_env.h"
 
 namespace tovi::test {
 
-inline std::unique_ptr<hwpwork> make_worker(const HwpJobOptions& o = {}) {
-    return std::make_unique<hwpwork>(nullptr, o);
-}
-
-inline void write_file(const std::filesystem::path& dir, const std::string& name, const std::string& bytes) {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
+// A worker whose clients reach no server (the rule set comes from the
+// shipped copy) unless a test hands in others.
+inline std::unique_ptr<hwpwork> make_worker(const HwpJobOptions& o = {}, const Clients& clients = offline_clients()) {
+    return std::make_unique<hwpwork>(nullptr, o, clients);
 }
 
 // Runs the test in another working folder and restores the old one.
@@ -34,21 +33,12 @@ private:
     std::filesystem::path old_;
 };
 
-// Points the shipped copy at `folder` and the download at `host` (none by
-// default), and both back at the engine's own afterwards.
-class RuleSources {
-public:
-    explicit RuleSources(const std::filesystem::path& folder, const std::string& host = "") {
-        rules::set_rule_set_data_folder(folder);
-        rules::set_rule_set_host(host);
-    }
-    ~RuleSources() {
-        rules::set_rule_set_data_folder(std::nullopt);
-        rules::set_rule_set_host(std::nullopt);
-    }
-    RuleSources(const RuleSources&) = delete;
-    RuleSources& operator=(const RuleSources&) = delete;
-};
+// Clients whose shipped rule set lies in `folder` and whose web host is
+// `host` (none by default, so nothing is downloaded).
+inline Clients rule_sources(const std::filesystem::path& folder, const std::string& host = "",
+                            const std::string& ca_bundle = "") {
+    return with_web_host(offline_clients(folder), host, ca_bundle);
+}
 
 inline std::string shipped_rule_set_path() { return std::string(TOVI_SOURCE_DIR) + "/data/latex_replacements_26.json"; }
 
@@ -70,20 +60,22 @@ inline SpacingTable empty_spacing() {
 // none in the working folder), with an empty spacing table and no splitting.
 class EquationFixture : public ::testing::Test {
 protected:
-    EquationFixture() : sources_(data_.path()), cwd_(data_.path()) {
+    EquationFixture() : sources_(rule_sources(data_.path())), cwd_(data_.path()) {
         write_file(data_.path(), "latex_replacements_26.json", "{}");
         HwpJobOptions o;
         o.수수 = 1;
         o.띄 = empty_spacing();
         options = o;
     }
-    std::unique_ptr<hwpwork> worker() { return make_worker(options); }
+    std::unique_ptr<hwpwork> worker() { return make_worker(options, sources_); }
+    // The fixture's clients: the empty rule set, no server.
+    const Clients& equation_clients() const { return sources_; }
 
     HwpJobOptions options;
 
 private:
     TempDir data_;
-    RuleSources sources_;
+    Clients sources_;
     WorkingFolder cwd_;
 };
 

@@ -10,17 +10,17 @@
 #include "platform/hwp/document.h"
 #include "platform/hwp/memory/memory_hwp.h"
 
-namespace tovi::hwp::test {
+namespace tovi::test {
 
 struct Case {
     const char* what;
     // Types the content into a fresh object; `dir` is a scratch folder.
-    std::function<void(MemoryHwp&, const std::filesystem::path& dir)> type;
+    std::function<void(hwp::MemoryHwp&, const std::filesystem::path& dir)> type;
 };
 const std::vector<Case>& cases();
 
 // Two documents with the same description hold the same content (the
 // numbering of the shape pool aside).
-std::string describe(const mem::Document& d);
+std::string describe(const hwp::mem::Document& d);
 
-}  // namespace tovi::hwp::test
+}  // namespace tovi::test

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tovi::hwp::test {
+namespace tovi::test {
 
 // Every problem found, each as one line; empty when the file is sound.
 std::vector<std::string> validate_hwp5(std::string_view bytes);
@@ -22,4 +22,4 @@ std::vector<std::string> validate_hwp5(std::string_view bytes);
 // The problems joined for a test message.
 std::string validation_report(std::string_view bytes);
 
-}  // namespace tovi::hwp::test
+}  // namespace tovi::test

@@ -10,14 +10,14 @@
 
 #include "platform/hwp/document.h"
 
-namespace tovi::hwp::test {
+namespace tovi::test {
 
 // Node and tests/node_modules (from `npm ci` in tests/) are there.
 bool reader_installed();
 // What the reader prints for `file`; an empty object (and a test failure) when it cannot read it.
 nlohmann::json inspect(const std::filesystem::path& file);
-void expect_page(const nlohmann::json& read, const mem::PageDef& page, const std::string& what);
+void expect_page(const nlohmann::json& read, const hwp::mem::PageDef& page, const std::string& what);
 // Test failures wherever the reader sees `file` otherwise than `doc` holds it.
-void expect_reader_agrees(const mem::Document& doc, const std::filesystem::path& file, const std::string& what);
+void expect_reader_agrees(const hwp::mem::Document& doc, const std::filesystem::path& file, const std::string& what);
 
-}  // namespace tovi::hwp::test
+}  // namespace tovi::test

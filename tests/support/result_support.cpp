@@ -1,11 +1,11 @@
-#include "tests/result/result_support.h"
+#include "tests/support/result_support.h"
 
 #include <fstream>
 #include <sstream>
 
-namespace tovi::testing {
+namespace tovi::test {
 
-std::unique_ptr<hwpwork> make_worker(const WorkerOptions& o) {
+std::unique_ptr<hwpwork> make_worker(const WorkerOptions& o, const Clients& clients) {
     HwpJobOptions job;
     job.pdfid = o.pdfid;
     job.단 = "2";
@@ -16,7 +16,7 @@ std::unique_ptr<hwpwork> make_worker(const WorkerOptions& o) {
     job.작페 = o.작페;
     job.oen = o.oen;
     job.sp = o.sp;
-    auto w = std::make_unique<hwpwork>(nullptr, job);
+    auto w = std::make_unique<hwpwork>(nullptr, job, clients);
     w->_np_replacements = np_tables(Json::object());
     return w;
 }
@@ -25,14 +25,12 @@ Json np_tables(const Json& normal_mode) {
     return Json{{"lite_mode", Json::object()}, {"normal_mode", {{"normal_mode", normal_mode}}}};
 }
 
-ScopedSettings::ScopedSettings(const std::function<void(settings::Constants&)>& change)
-    : saved_(settings::constants()) {
-    settings::Constants c = saved_;
-    change(c);
-    settings::set_for_tests(c);
+Clients with_picture_prefix(Clients base, const std::string& prefix) {
+    WebHostSettings web = base.web->settings();
+    web.picture_prefix = prefix;
+    base.web = std::make_shared<WebHost>(web);
+    return base;
 }
-
-ScopedSettings::~ScopedSettings() { settings::set_for_tests(saved_); }
 
 Text md(const std::string& utf8) {
     Text t = u32(utf8);
@@ -61,13 +59,6 @@ Json document(std::vector<Json> pages) {
     return d;
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<Text> texts(const result::GroupList& groups) {
     std::vector<Text> out;
     for (const auto& [key, list] : groups) {
@@ -76,4 +67,4 @@ std::vector<Text> texts(const result::GroupList& groups) {
     return out;
 }
 
-}  // namespace tovi::testing
+}  // namespace tovi::test

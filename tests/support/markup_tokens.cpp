@@ -1,10 +1,10 @@
-#include "tests/result/markup_tokens.h"
+#include "tests/support/markup_tokens.h"
 
 #include <algorithm>
 
 #include "engine/equation/bracket.h"
 
-namespace tovi::testing {
+namespace tovi::test {
 namespace {
 
 bool at(TextView t, size_t i, TextView token) { return t.compare(i, token.size(), token) == 0; }
@@ -92,4 +92,4 @@ int count(const Tokens& tokens, const std::string& token) {
     return static_cast<int>(std::count(tokens.begin(), tokens.end(), token));
 }
 
-}  // namespace tovi::testing
+}  // namespace tovi::test

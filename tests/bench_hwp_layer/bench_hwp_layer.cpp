@@ -11,14 +11,14 @@
 
 #include "platform/hwp/memory/memory_hwp.h"
 #include "platform/hwp/templates.h"
-#include "tests/hwp/hwp_test_util.h"
+#include "tests/support/hwp_support.h"
 
 namespace {
 
 using namespace tovi::hwp;
-using tovi::hwp::test::create_table;
-using tovi::hwp::test::equation;
-using tovi::hwp::test::run_all;
+using tovi::test::create_table;
+using tovi::test::equation;
+using tovi::test::run_all;
 
 void wording(HwpObject& hwp, const std::string& text, double points, bool in_table) {
     hwp.HAction().Run("ParagraphShapeAlignJustify");
