@@ -17,9 +17,9 @@
 #include "app/cleanup_gui/message_boxes.h"
 #include "app/cleanup_gui/preview_dialog.h"
 #include "app/cleanup_gui/threshold_dialogs.h"
-#include "cleanup/pdf_fixtures.h"
 #include "platform/log/process_log.h"
-#include "support/test_env.h"
+#include "tests/cleanup/pdf_fixtures.h"
+#include "tests/support/test_env.h"
 
 using namespace tovi::cleanup;
 using tovi::Json;

@@ -11,9 +11,9 @@
 
 #include "app/cleanup_gui/interactive_canvas.h"
 #include "app/cleanup_gui/local_blocks.h"
-#include "cleanup_gui/dialog_support.h"
-#include "cleanup_gui/gui_support.h"
 #include "platform/log/process_log.h"
+#include "tests/cleanup_gui/dialog_support.h"
+#include "tests/cleanup_gui/gui_support.h"
 
 using namespace tovi::cleanup;
 using tovi::test::grey_pages;

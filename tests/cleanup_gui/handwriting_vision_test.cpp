@@ -9,9 +9,9 @@
 
 #include "app/cleanup_gui/handwriting_dialog.h"
 #include "app/cleanup_gui/interactive_canvas.h"
-#include "cleanup_gui/dialog_support.h"
 #include "platform/log/process_log.h"
-#include "support/standins.h"
+#include "tests/cleanup_gui/dialog_support.h"
+#include "tests/support/standins.h"
 
 using namespace tovi::cleanup;
 using Json = nlohmann::json;

@@ -25,8 +25,8 @@
 #include "app/cleanup_gui/interactive_canvas.h"
 #include "app/cleanup_gui/message_boxes.h"
 #include "app/cleanup_gui/threshold_dialogs.h"
-#include "cleanup/synthetic_page.h"
-#include "support/standins.h"
+#include "tests/cleanup/synthetic_page.h"
+#include "tests/support/standins.h"
 
 using namespace tovi::cleanup;
 using Json = nlohmann::json;

@@ -9,9 +9,9 @@
 #include <fstream>
 
 #include "app/cleanup/page_sources.h"
-#include "cleanup/pdf_fixtures.h"
 #include "platform/log/process_log.h"
-#include "support/test_env.h"
+#include "tests/cleanup/pdf_fixtures.h"
+#include "tests/support/test_env.h"
 
 using namespace tovi::cleanup;
 using tovi::test::TempDir;

@@ -12,9 +12,9 @@
 
 #include "app/cleanup/page_sources.h"
 #include "app/cleanup_gui/interactive_canvas.h"
-#include "cleanup_gui/dialog_support.h"
-#include "cleanup_gui/gui_support.h"
 #include "platform/log/process_log.h"
+#include "tests/cleanup_gui/dialog_support.h"
+#include "tests/cleanup_gui/gui_support.h"
 
 using namespace tovi::cleanup;
 using tovi::test::grey_pages;

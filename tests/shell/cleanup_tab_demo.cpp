@@ -14,9 +14,9 @@
 #include "app/mainwin/load_steps.h"
 #include "app/mainwin/session_state.h"
 #include "app/mainwin/window.h"
-#include "cleanup/synthetic_page.h"
 #include "engine/services/files.h"
 #include "fakes.h"
+#include "tests/cleanup/synthetic_page.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

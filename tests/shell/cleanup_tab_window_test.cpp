@@ -13,12 +13,12 @@
 #include <QTextEdit>
 
 #include "app/mainwin/gateway.h"
-#include "engine/core/json.h"
 #include "app/mainwin/session_state.h"
 #include "app/mainwin/window.h"
+#include "engine/core/json.h"
 #include "fakes.h"
 #include "standin_window.h"
-#include "support/test_env.h"
+#include "tests/support/test_env.h"
 
 using tovi::app::session;
 using tovi::app::WindowClass;
