@@ -69,6 +69,19 @@ cv::Mat to_page_image(fz_context* ctx, fz_pixmap* pix) {
     return out;
 }
 
+// The page image of `pix`, which is dropped whatever happens.
+cv::Mat take_page_image(fz_context* ctx, fz_pixmap* pix) {
+    cv::Mat image;
+    try {
+        image = to_page_image(ctx, pix);
+    } catch (...) {
+        fz_drop_pixmap(ctx, pix);
+        throw;
+    }
+    fz_drop_pixmap(ctx, pix);
+    return image;
+}
+
 }  // namespace
 
 namespace {
@@ -149,14 +162,7 @@ cv::Mat render_pdf_page(const std::string& path, int index, int dpi) {
     fz_catch(s.ctx) { failure = fz_caught_message(s.ctx); }
     if (!failure.empty())
         throw PageSourceError("PDF " + std::to_string(index + 1) + "쪽 렌더링 실패 (" + path + "): " + failure);
-    cv::Mat image;
-    try {
-        image = to_page_image(s.ctx, pix);
-    } catch (...) {
-        fz_drop_pixmap(s.ctx, pix);
-        throw;
-    }
-    fz_drop_pixmap(s.ctx, pix);
+    cv::Mat image = take_page_image(s.ctx, pix);
     if (image.empty())
         throw PageSourceError("PDF " + std::to_string(index + 1) + "쪽 렌더링 실패 (" + path + "): 빈 그림");
     return image;
@@ -198,14 +204,7 @@ int render_pdf_pages(const std::string& path, const PdfRenderOptions& options,
             if (options.on_empty_box) options.on_empty_box(i + 1);
             continue;
         }
-        cv::Mat image;
-        try {
-            image = to_page_image(s.ctx, pix);
-        } catch (...) {
-            fz_drop_pixmap(s.ctx, pix);
-            throw;
-        }
-        fz_drop_pixmap(s.ctx, pix);
+        cv::Mat image = take_page_image(s.ctx, pix);
         if (image.empty()) continue;  // a colour form other than grey, RGB or RGBA
         if (options.fixed_dpi <= 0) {
             const int long_side = std::max(image.cols, image.rows);

@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <optional>
 
 #include "app/cleanup_gui/handwriting_dialog.h"
 #include "app/cleanup_gui/message_boxes.h"
@@ -158,16 +159,10 @@ void CleanupTab::launch(Preview kind) {
     const char* error_line = kind == Preview::shading ? "음영 제거 설정 다이얼로그 오류: "
                              : kind == Preview::red   ? "빨강색 제거 설정 다이얼로그 오류: "
                                                       : "손글씨 제거 설정 다이얼로그 오류: ";
-    if (!c_.tableutil) {
-        seams_.boxes->warning(seams_.window, "경고", "tableutil을 찾을 수 없습니다.");
-        return;
-    }
     try {
-        const QList<QPair<QString, QString>> files = listed_files();
-        if (files.isEmpty()) {
-            seams_.boxes->warning(seams_.window, "경고", "처리할 파일이 없습니다.");
-            return;
-        }
+        const std::optional<QList<QPair<QString, QString>>> listed = files_to_process();
+        if (!listed) return;
+        const QList<QPair<QString, QString>>& files = *listed;
         std::vector<std::string> paths;
         for (const auto& f : files) paths.push_back(s(f.second));
         PreviewPages pages = PreviewPages::from_files(paths);
@@ -212,6 +207,19 @@ void CleanupTab::launch(Preview kind) {
     }
 }
 
+std::optional<QList<QPair<QString, QString>>> CleanupTab::files_to_process() const {
+    if (!c_.tableutil) {
+        seams_.boxes->warning(seams_.window, "경고", "tableutil을 찾을 수 없습니다.");
+        return std::nullopt;
+    }
+    QList<QPair<QString, QString>> files = listed_files();
+    if (files.isEmpty()) {
+        seams_.boxes->warning(seams_.window, "경고", "처리할 파일이 없습니다.");
+        return std::nullopt;
+    }
+    return files;
+}
+
 QList<QPair<QString, QString>> CleanupTab::listed_files() const {
     QList<QPair<QString, QString>> out;
     const QAbstractItemModel* model = c_.tableutil ? c_.tableutil->model() : nullptr;
@@ -253,16 +261,10 @@ void CleanupTab::start_file_processing() {
     } catch (const std::exception& e) {
         log::warning(std::string("유틸 사용 횟수를 읽을 수 없어 세지 않고 시작합니다: ") + e.what());
     }
-    if (!c_.tableutil) {
-        seams_.boxes->warning(seams_.window, "경고", "tableutil을 찾을 수 없습니다.");
-        return;
-    }
     try {
-        const QList<QPair<QString, QString>> files = listed_files();
-        if (files.isEmpty()) {
-            seams_.boxes->warning(seams_.window, "경고", "처리할 파일이 없습니다.");
-            return;
-        }
+        const std::optional<QList<QPair<QString, QString>>> listed = files_to_process();
+        if (!listed) return;
+        const QList<QPair<QString, QString>>& files = *listed;
         QMap<int, bool> options;
         const std::pair<int, QCheckBox*> boxes[] = {
             {24, c_.checkBox_24}, {25, c_.checkBox_25}, {26, c_.checkBox_26}, {27, c_.checkBox_27}};

@@ -93,6 +93,9 @@ private:
     void count_start();
     // (file name, path) of every complete row, in order.
     QList<QPair<QString, QString>> listed_files() const;
+    // The listed files, or none after the box saying why there is nothing to
+    // process (no table, an empty list).
+    std::optional<QList<QPair<QString, QString>>> files_to_process() const;
     void append_outcome(const QString& headline, const QString& message);
     void dispose_worker();
 
