@@ -29,15 +29,15 @@ using namespace tovi::hwp;
 
 std::string base_file() {
     MemoryHwp h;
-    test::type(h, "가 𝑥");
+    tovi::test::type(h, "가 𝑥");
     h.HAction().Run("BreakLine");
-    test::equation(h, "{a} over {b}", 11);
-    test::create_table(h, 2, 2, 20);
-    test::run_all(h, {"TableCellBlock", "TableCellBlockExtend", "TableLowerCell", "TableMergeCell", "Cancel"});
-    test::type(h, "칸");
-    test::run_all(h, {"CloseEx", "InsertEndnote"});
-    test::type(h, "① 답");
-    test::run_all(h, {"CloseEx", "BreakPage"});
+    tovi::test::equation(h, "{a} over {b}", 11);
+    tovi::test::create_table(h, 2, 2, 20);
+    tovi::test::run_all(h, {"TableCellBlock", "TableCellBlockExtend", "TableLowerCell", "TableMergeCell", "Cancel"});
+    tovi::test::type(h, "칸");
+    tovi::test::run_all(h, {"CloseEx", "InsertEndnote"});
+    tovi::test::type(h, "① 답");
+    tovi::test::run_all(h, {"CloseEx", "BreakPage"});
     const auto pic = std::filesystem::temp_directory_path() / "fuzz_hwp5_seed.png";
     std::ofstream(pic, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8);
     h.InsertPicture(pic.string(), true, 1, false, false, 0, 20, 10);

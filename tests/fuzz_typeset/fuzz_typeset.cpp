@@ -35,8 +35,6 @@ tovi::hwpwork& worker(unsigned pick) {
     static tovi::hwpwork* workers[8] = {};
     tovi::hwpwork*& w = workers[pick % 8];
     if (w == nullptr) {
-        tovi::rules::set_rule_set_host("127.0.0.1:1");  // the shipped copy, never the network
-        tovi::rules::set_rule_set_data_folder(TOVI_SOURCE_DIR "/data");
         tovi::HwpJobOptions o;
         o.수수 = static_cast<int>(pick & 1);
         o.영수 = static_cast<int>((pick >> 1) & 1);
@@ -46,6 +44,7 @@ tovi::hwpwork& worker(unsigned pick) {
         o.rm = "[rm문자+수식글꼴]";
         o.띄 = tovi::test::empty_spacing();
         tovi::Clients clients = tovi::Clients::offline();  // no request leaves the process
+        clients.data_folder = TOVI_SOURCE_DIR "/data";     // the shipped rule set
         clients.images = std::make_shared<NoHost>();
         w = new tovi::hwpwork(nullptr, o, clients);
     }
