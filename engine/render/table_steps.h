@@ -1,6 +1,6 @@
 #pragma once
 // The table builder's pieces that the table-cell mode shares: the header of
-// a tabular block read into rows, columns, width and column specification,
+// a tabular block read into rows, columns, width and column format,
 // and the solid border step.
 
 #include <string_view>
@@ -17,11 +17,11 @@ struct TableLayout {
     int rows = 1;
     int cols = 0;
     int width = 0;  // tenths of a millimetre; 0 without a width marker
-    Text spec;      // the column specification with its braces, or empty
-    Text body;      // what the cells are typed from (starts "!!" without a specification)
+    Text format;    // the column format with its braces, or empty
+    Text body;      // what the cells are typed from (starts "!!" without a column format)
 };
 
-// Reads a block "\begin{tabular}" [<<W>>] {spec} body "\end{tabular}".
+// Reads a block "\begin{tabular}" [<<W>>] {format} body "\end{tabular}".
 // Throws std::runtime_error for a width marker that is not a whole number.
 TableLayout read_table(TextView text);
 

@@ -36,11 +36,11 @@ bool ends_with_row_end(const Text& copy) {
     return starts_with(strip(tail), U"\\end{tabular}");
 }
 
-int column_count(const Text& spec) {
-    if (spec.empty()) return 1;
+int column_count(const Text& format) {
+    if (format.empty()) return 1;
     int letters = 0, bars = 0, rules = 0;
     char32_t prev = 0;
-    for (char32_t c : spec) {
+    for (char32_t c : format) {
         if (c == U'l' || c == U'c' || c == U'r') ++letters;
         if (c == U'|') {
             ++bars;
@@ -48,7 +48,7 @@ int column_count(const Text& spec) {
         }
         prev = c;
     }
-    // Letters lost from a ruled specification: one column between two rules.
+    // Letters lost from a ruled format: one column between two rules.
     if (letters < bars - 1) return std::max(letters, std::max(rules - 1, 1));
     return letters;
 }
@@ -80,10 +80,10 @@ TableLayout read_table(TextView input) {
     const Pos p = find(cut(text, 0, 4), U"{");
     if (p >= 0) {
         const Pos e = 괄호(text, U"{", U"}", 0);
-        t.spec = cut(text, p, e);
+        t.format = cut(text, p, e);
         text = cut(text, e);
     }
-    t.cols = column_count(t.spec);
+    t.cols = column_count(t.format);
     t.body = std::move(text);
     return t;
 }
@@ -124,7 +124,7 @@ void create_table(hwp::HwpObject& hwp, const TableLayout& t) {
 
 void column_pass(hwp::HwpObject& hwp, const TableLayout& t) {
     Text marks;
-    for (char32_t c : t.spec) {
+    for (char32_t c : t.format) {
         if (c == U'c' || c == U'r' || c == U'l' || c == U'|') marks.push_back(c);
     }
     int countdown = t.cols;

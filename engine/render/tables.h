@@ -22,7 +22,7 @@ public:
     Tables(const JobFields& fields, builder::Typesetter& typesetter) : f_(fields), typesetter_(typesetter) {}
 
     // Rows and columns counted (table_steps.h), the table created, borders
-    // cleared, vertical rules and column alignment from the specification,
+    // cleared, vertical rules and column alignment from the column format,
     // the body typed, the caret left at the end of the table's line.
     // Failures reach the caller; the table keeps what was done.
     void 표만들기(hwp::HwpObject& hwp, const Text& text, int fontz, int se, int 수수, int 영수, const std::string& 단);

@@ -1,4 +1,4 @@
-// An independent reader (@rhwp/core under Node, tests/rhwp/inspect.mjs)
+// An independent reader (@rhwp/core under Node, tests/rhwp/describe.mjs)
 // reads the files we write with the page set-up, columns, texts in order,
 // controls, equation scripts, table grids and endnotes of the model.
 // Skipped when Node or tests/node_modules is missing (`npm ci` in tests/).
@@ -37,7 +37,7 @@ TEST(IndependentReader, ReadsEveryTemplateWithItsPaperAndColumns) {
         const fs::path path = fs::path(TOVI_SOURCE_DIR) / "data" / "양식" / layout.file_name();
         mem::Document expected;
         fill_template(expected, layout);
-        const json r = inspect(path);
+        const json r = describe(path);
         if (r.empty()) continue;
         expect_page(r, expected.page, layout.file_name());
         EXPECT_EQ(r["pages"], 1) << layout.file_name();

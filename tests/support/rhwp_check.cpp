@@ -25,8 +25,8 @@ bool reader_installed() {
            std::system("node --version >/dev/null 2>&1") == 0;
 }
 
-nlohmann::json inspect(const fs::path& file) {
-    const std::string cmd = "node '" + (kTools / "rhwp" / "inspect.mjs").string() + "' '" + file.string() + "' 2>&1";
+nlohmann::json describe(const fs::path& file) {
+    const std::string cmd = "node '" + (kTools / "rhwp" / "describe.mjs").string() + "' '" + file.string() + "' 2>&1";
     std::string out;
     if (FILE* p = ::popen(cmd.c_str(), "r")) {
         char buf[4096];
@@ -86,7 +86,7 @@ void expect_page(const json& r, const mem::PageDef& p, const std::string& what) 
 }
 
 void expect_reader_agrees(const mem::Document& d, const fs::path& file, const std::string& what) {
-    const json r = inspect(file);
+    const json r = describe(file);
     if (r.empty()) return;
     expect_page(r, d.page, what);
 

@@ -12,7 +12,7 @@ struct HeaderCase {
     const char* name;
     const char* block;
     int rows, cols, width;
-    const char* spec;
+    const char* format;
 };
 
 TEST(TableHeader, RowsColumnsWidthAndSpecification) {
@@ -27,9 +27,9 @@ TEST(TableHeader, RowsColumnsWidthAndSpecification) {
         {"nested table adds no rows",
          "\\begin{tabular}{c}\\begin{tabular}{c}x\\\\y\\\\z\\end{tabular}\\\\b\\end{tabular}", 2, 1, 0, "{c}"},
         {"width marker", "\\begin{tabular}<<1500>>{lcr}a&b&c\\end{tabular}", 1, 3, 1500, "{lcr}"},
-        {"specification after a blank", "\\begin{tabular} {lr}a&b\\end{tabular}", 1, 2, 0, "{lr}"},
-        {"no specification gives one column", "\\begin{tabular}a\\end{tabular}", 1, 1, 0, ""},
-        {"ruled specification without letters", "\\begin{tabular}{|||}a\\end{tabular}", 1, 1, 0, "{|||}"},
+        {"column format after a blank", "\\begin{tabular} {lr}a&b\\end{tabular}", 1, 2, 0, "{lr}"},
+        {"no column format gives one column", "\\begin{tabular}a\\end{tabular}", 1, 1, 0, ""},
+        {"ruled format without letters", "\\begin{tabular}{|||}a\\end{tabular}", 1, 1, 0, "{|||}"},
         {"doubled rule keeps its letters", "\\begin{tabular}{|c||c|}a&b\\end{tabular}", 1, 2, 0, "{|c||c|}"},
         {"no body", "\\begin{tabular}{c}\\end{tabular}", 1, 1, 0, "{c}"},
     };
@@ -38,7 +38,7 @@ TEST(TableHeader, RowsColumnsWidthAndSpecification) {
         EXPECT_EQ(t.rows, c.rows) << c.name;
         EXPECT_EQ(t.cols, c.cols) << c.name;
         EXPECT_EQ(t.width, c.width) << c.name;
-        EXPECT_EQ(u8(t.spec), c.spec) << c.name;
+        EXPECT_EQ(u8(t.format), c.format) << c.name;
     }
     EXPECT_THROW(render::read_table(u32("\\begin{tabular}<<wide>>{c}a\\end{tabular}")), std::runtime_error);
 }

@@ -1,5 +1,5 @@
 // Prints what an independent reader sees in an HWP file, as JSON:
-//   node tests/rhwp/inspect.mjs file.hwp
+//   node tests/rhwp/describe.mjs file.hwp
 // {pages, pageDef, columnDef, pageTexts, controls: [{id, list, para, pos}],
 //  equations: [script of each body equation], tables: [{rows, cols, cells:
 //  [{row, col, rowSpan, colSpan, text}]}], endnotes, endnoteShape, warnings}
