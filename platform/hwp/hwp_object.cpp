@@ -175,12 +175,11 @@ ParameterSet& ParameterSet::operator=(ParameterSet&& o) noexcept {
 }
 
 void ParameterSet::watch(std::shared_ptr<SetObserver> observer, std::string name) {
-    observer_ = std::move(observer);
-    watch_name_ = std::move(name);
+    observers_.emplace_back(std::move(observer), std::move(name));
 }
 
 void ParameterSet::SetItem(std::string_view name, Value value) {
-    if (observer_) observer_->on_set_item(watch_name_, name, value);
+    for (const auto& [observer, watch_name] : observers_) observer->on_set_item(watch_name, name, value);
     if (Entry* e = find(name)) {
         e->value = std::move(value);
         e->assigned = true;

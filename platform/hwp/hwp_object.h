@@ -209,7 +209,9 @@ public:
     std::string get_text(std::string_view name) const;
 
     // --- for implementations ---
-    // Reports every later SetItem on this set as `name`.`item` to `observer`.
+    // Reports every later SetItem on this set as `name`.`item` to `observer`,
+    // after the observers already watching it (an implementation and a
+    // recorder around it can both watch one set).
     void watch(std::shared_ptr<SetObserver> observer, std::string name);
     // Sets an item without marking it assigned (defaults, current values).
     void fill(std::string_view name, Value value);
@@ -235,8 +237,7 @@ private:
 
     std::string id_;
     std::vector<Entry> items_;
-    std::shared_ptr<SetObserver> observer_;
-    std::string watch_name_;
+    std::vector<std::pair<std::shared_ptr<SetObserver>, std::string>> observers_;
 };
 
 // ---- positions and indicators -----------------------------------------------------
