@@ -13,6 +13,7 @@
 #include "platform/hwp/hwp5_reader.h"
 #include "platform/hwp/hwp5_records.h"
 #include "platform/hwp/hwp5_writer.h"
+#include "platform/hwp/memory/clipboard.h"
 
 namespace tovi::hwp::mem {
 
@@ -352,22 +353,80 @@ int MemoryObject::HwpLineType(std::string_view name) {
     });
 }
 
+long MemoryObject::RGBColor(int red, int green, int blue) {
+    return call("RGBColor", [&] {
+        for (int c : {red, green, blue})
+            if (c < 0 || c > 255) throw HwpError("색 성분이 0~255 밖: " + std::to_string(c));
+        return static_cast<long>(red) + static_cast<long>(green) * 256 + static_cast<long>(blue) * 65536;
+    });
+}
+
 namespace {
-[[noreturn]] void not_built(std::string_view call) { throw HwpError("아직 만들지 않은 호출: " + std::string(call)); }
+int named_value(std::string_view what, std::string_view name, std::initializer_list<std::string_view> names) {
+    int i = 0;
+    for (std::string_view n : names) {
+        if (n == name) return i;
+        ++i;
+    }
+    throw HwpError("알 수 없는 " + std::string(what) + ": " + std::string(name));
+}
 }  // namespace
 
-long MemoryObject::RGBColor(int, int, int) { not_built("RGBColor"); }
-int MemoryObject::FontType(std::string_view) { not_built("FontType"); }
-int MemoryObject::CharShadowType(std::string_view) { not_built("CharShadowType"); }
-int MemoryObject::FindDir(std::string_view) { not_built("FindDir"); }
-Ctrl MemoryObject::HeadCtrl() { not_built("HeadCtrl"); }
-bool MemoryObject::SetPosBySet(const ParameterSet&) { not_built("SetPosBySet"); }
-bool MemoryObject::FindCtrl() { not_built("FindCtrl"); }
-std::string MemoryObject::ClipboardText() { not_built("ClipboardText"); }
-Ctrl MemoryObject::ctrl_next(int) { not_built("Ctrl.Next"); }
-std::string MemoryObject::ctrl_id(int) { not_built("Ctrl.CtrlID"); }
-ParameterSet MemoryObject::ctrl_properties(int) { not_built("Ctrl.Properties"); }
-void MemoryObject::ctrl_set_properties(int, const ParameterSet&) { not_built("Ctrl.SetProperties"); }
-ParameterSet MemoryObject::ctrl_anchor_pos(int, int) { not_built("Ctrl.GetAnchorPos"); }
+int MemoryObject::FontType(std::string_view name) {
+    return call("FontType", [&] { return named_value("글꼴 종류", name, {"Rep", "TTF", "HFT"}); });
+}
+
+int MemoryObject::CharShadowType(std::string_view name) {
+    return call("CharShadowType", [&] { return named_value("그림자 종류", name, {"None", "Drop", "Continuous"}); });
+}
+
+int MemoryObject::FindDir(std::string_view name) {
+    return call("FindDir", [&] { return named_value("찾을 방향", name, {"Forward", "Backward", "AllDoc"}); });
+}
+
+Ctrl MemoryObject::HeadCtrl() {
+    return call("HeadCtrl", [&] {
+        const int id = editor_.head_ctrl();
+        return id < 0 ? Ctrl() : Ctrl(*this, id);
+    });
+}
+
+bool MemoryObject::SetPosBySet(const ParameterSet& pos) {
+    return call("SetPosBySet", [&] { return editor_.set_pos_by_set(pos); });
+}
+
+bool MemoryObject::FindCtrl() {
+    return call("FindCtrl", [&] { return editor_.find_ctrl(); });
+}
+
+std::string MemoryObject::ClipboardText() {
+    return call("ClipboardText", [&] { return TransferBuffer::process().text(); });
+}
+
+Ctrl MemoryObject::ctrl_next(int id) {
+    return call("Ctrl.Next", [&] {
+        const int next = editor_.next_ctrl(id);
+        return next < 0 ? Ctrl() : Ctrl(*this, next);
+    });
+}
+
+std::string MemoryObject::ctrl_id(int id) {
+    return call("Ctrl.CtrlID", [&] { return editor_.ctrl_id(id); });
+}
+
+ParameterSet MemoryObject::ctrl_properties(int id) {
+    return call("Ctrl.Properties", [&] { return editor_.ctrl_properties(id); });
+}
+
+void MemoryObject::ctrl_set_properties(int id, const ParameterSet& set) {
+    call("Ctrl.SetProperties", [&] { editor_.set_ctrl_properties(id, set); });
+}
+
+ParameterSet MemoryObject::ctrl_anchor_pos(int id, int type) {
+    return call("Ctrl.GetAnchorPos", [&] {
+        if (type != 0) throw HwpError("GetAnchorPos의 종류는 0만 있음: " + std::to_string(type));
+        return editor_.anchor_pos(id);
+    });
+}
 
 }  // namespace tovi::hwp::mem
