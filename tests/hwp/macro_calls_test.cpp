@@ -181,6 +181,25 @@ TEST(HwpTransfer, CopyCutAndPasteCarryStructuredContent) {
     type(dst, "새");
     EXPECT_EQ(dump(dst.document(), nth<mem::Endnote>(dst.document(), 0).list), "[#]풀이");
 
+    // A table comes with its cells; the copy's cells are lists of its own.
+    MemoryHwp tables;
+    create_table(tables, 1, 2);
+    type(tables, "칸1");
+    tables.Run("CloseEx");
+    tables.Run("SelectAll");
+    EXPECT_TRUE(tables.Run("Copy"));
+    tables.Run("Cancel");
+    tables.MovePos(moveBottomOfFile);
+    EXPECT_TRUE(tables.Run("Paste"));
+    EXPECT_EQ(dump(tables.document()), "[tbl:1x2][tbl:1x2]");
+    const auto& copy = nth<mem::Table>(tables.document(), 1);
+    EXPECT_NE(copy.cells[0].list, nth<mem::Table>(tables.document(), 0).cells[0].list);
+    EXPECT_EQ(dump(tables.document(), copy.cells[0].list), "칸1");
+    tables.SetPos(copy.cells[0].list, 0, 0);
+    EXPECT_EQ(cell(tables), "A1");
+    type(tables, "새");
+    EXPECT_EQ(dump(tables.document(), nth<mem::Table>(tables.document(), 0).cells[0].list), "칸1");
+
     // Cut takes the selection out; Paste puts it back.
     MemoryHwp cut;
     type(cut, "하나 둘");

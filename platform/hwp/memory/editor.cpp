@@ -434,13 +434,7 @@ bool Editor::run(std::string_view a) {
              }
              return e.move_by_one(true);
          }},
-        {"CancelSelection",
-         [](Editor& e) {
-             e.anchor_.reset();
-             e.select_all_ = false;
-             e.block_ = Block{};
-             return true;
-         }},
+
         {"NoteToNext", [](Editor& e) { return e.note_to_next(); }},
         {"Copy", [](Editor& e) { return e.copy(false); }},
         {"Cut", [](Editor& e) { return e.copy(true); }},
@@ -449,6 +443,7 @@ bool Editor::run(std::string_view a) {
         {"InsertEndnote", [](Editor& e) { return e.insert_endnote(); }},
         {"CloseEx", [](Editor& e) { return e.close_ex(); }},
     };
+    if (a == "CancelSelection") a = "Cancel";  // the same here: there is no other kind of selection
     if (const auto it = actions.find(a); it != actions.end()) return it->second(*this);
     if (!set_id_for(a).empty()) throw HwpError("이 동작에는 파라미터 셋이 필요함: " + std::string(a));
     throw HwpError("알 수 없는 동작: " + std::string(a));
