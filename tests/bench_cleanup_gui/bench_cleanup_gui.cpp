@@ -21,8 +21,8 @@
 
 #include "app/cleanup_gui/interactive_canvas.h"
 #include "app/cleanup_gui/threshold_dialogs.h"
-#include "tests/cleanup/pdf_fixtures.h"
-#include "tests/cleanup/synthetic_page.h"
+#include "tests/support/pdf_fixtures.h"
+#include "tests/support/synthetic_page.h"
 
 using namespace tovi::cleanup;
 using Clock = std::chrono::steady_clock;

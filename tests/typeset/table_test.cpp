@@ -3,7 +3,7 @@
 
 #include "engine/render/table_steps.h"
 #include "tests/support/hwp_support.h"
-#include "tests/typeset/typeset_support.h"
+#include "tests/support/typeset_support.h"
 
 namespace tovi::test {
 namespace {

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "platform/log/process_log.h"
+#include "tests/support/pdf_fixtures.h"
 #include "tests/support/test_env.h"
-#include "tests/workers/pdf_fixtures.h"
 
 namespace tovi {
 namespace {

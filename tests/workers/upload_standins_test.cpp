@@ -8,8 +8,8 @@
 #include "engine/services/core_state.h"
 #include "engine/workers/upClass.h"
 #include "platform/log/process_log.h"
-#include "tests/workers/pdf_fixtures.h"
-#include "tests/workers/worker_support.h"
+#include "tests/support/pdf_fixtures.h"
+#include "tests/support/worker_support.h"
 
 namespace tovi {
 namespace {

@@ -1,5 +1,6 @@
-#include "tests/cleanup/pdf_fixtures.h"
+#include "tests/support/pdf_fixtures.h"
 
+#include <cstdio>
 #include <opencv2/imgcodecs.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -10,21 +11,28 @@ extern "C" {
 }
 
 namespace tovi::test {
+namespace {
 
-void write_test_pdf(const std::string& path, const std::vector<PdfPageSpec>& pages, const std::string& user_password) {
+struct RawPage {
+    fz_rect box;
+    int rotate = 0;
+    std::string content;
+};
+
+// Writes `pages` as they are; `user_password` non-empty encrypts (AES-256).
+// The failure's text, "" on success.
+std::string write_pages(const std::string& path, const std::vector<RawPage>& pages, const std::string& user_password) {
     fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
     pdf_document* doc = nullptr;
     std::string failure;
     fz_var(doc);
     fz_try(ctx) {
         doc = pdf_create_document(ctx);
-        for (const auto& wanted : pages) {
+        for (const RawPage& p : pages) {
             fz_buffer* contents = fz_new_buffer_from_copied_data(
-                ctx, reinterpret_cast<const unsigned char*>(wanted.content.data()), wanted.content.size());
+                ctx, reinterpret_cast<const unsigned char*>(p.content.data()), p.content.size());
             pdf_obj* res = pdf_new_dict(ctx, doc, 1);
-            pdf_obj* page = pdf_add_page(
-                ctx, doc, fz_make_rect(0, 0, static_cast<float>(wanted.width), static_cast<float>(wanted.height)), 0,
-                res, contents);
+            pdf_obj* page = pdf_add_page(ctx, doc, p.box, p.rotate, res, contents);
             pdf_insert_page(ctx, doc, -1, page);
             pdf_drop_obj(ctx, page);
             pdf_drop_obj(ctx, res);
@@ -41,7 +49,67 @@ void write_test_pdf(const std::string& path, const std::vector<PdfPageSpec>& pag
     fz_always(ctx) { pdf_drop_document(ctx, doc); }
     fz_catch(ctx) { failure = fz_caught_message(ctx); }
     fz_drop_context(ctx);
+    return failure;
+}
+
+}  // namespace
+
+void write_pdf(const std::string& path, const std::vector<PageSpec>& pages) {
+    std::vector<RawPage> raw;
+    for (const PageSpec& p : pages) {
+        char content[160];
+        std::snprintf(content, sizeof content, "0.2 g %g %g %g %g re f\n", p.x0, p.y0, p.w, p.h);
+        raw.push_back({fz_make_rect(static_cast<float>(p.x0), static_cast<float>(p.y0), static_cast<float>(p.x0 + p.w),
+                                    static_cast<float>(p.y0 + p.h)),
+                       p.rotate, content});
+    }
+    if (!write_pages(path, raw, "").empty()) throw std::runtime_error("cannot write test PDF " + path);
+}
+
+void write_test_pdf(const std::string& path, const std::vector<PdfPageSpec>& pages, const std::string& user_password) {
+    std::vector<RawPage> raw;
+    for (const PdfPageSpec& p : pages)
+        raw.push_back({fz_make_rect(0, 0, static_cast<float>(p.width), static_cast<float>(p.height)), 0, p.content});
+    const std::string failure = write_pages(path, raw, user_password);
     if (!failure.empty()) throw std::runtime_error("test PDF: " + failure);
+}
+
+std::vector<PageSeen> read_pdf(const std::string& path) {
+    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    pdf_document* doc = nullptr;
+    std::vector<PageSeen> seen;
+    bool ok = true;
+    fz_var(doc);
+    fz_try(ctx) {
+        doc = pdf_open_document(ctx, path.c_str());
+        const int n = pdf_count_pages(ctx, doc);
+        for (int i = 0; i < n; ++i) {
+            PageSeen s;
+            pdf_obj* obj = pdf_lookup_page_obj(ctx, doc, i);
+            const fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox)));
+            s.w = media.x1 - media.x0;
+            s.h = media.y1 - media.y0;
+            s.rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate)));
+            pdf_dict_put_int(ctx, obj, PDF_NAME(Rotate), 0);
+            fz_page* page = fz_load_page(ctx, &doc->super, i);
+            fz_rect bbox = fz_empty_rect;
+            fz_device* dev = fz_new_bbox_device(ctx, &bbox);
+            fz_run_page(ctx, page, dev, fz_identity, nullptr);
+            fz_close_device(ctx, dev);
+            fz_drop_device(ctx, dev);
+            fz_drop_page(ctx, page);
+            s.x0 = bbox.x0;
+            s.y0 = bbox.y0;
+            s.x1 = bbox.x1;
+            s.y1 = bbox.y1;
+            seen.push_back(s);
+        }
+    }
+    fz_always(ctx) { pdf_drop_document(ctx, doc); }
+    fz_catch(ctx) { ok = false; }
+    fz_drop_context(ctx);
+    if (!ok) throw std::runtime_error("cannot read PDF " + path);
+    return seen;
 }
 
 std::vector<PdfPageInfo> read_test_pdf(const std::string& path) {
@@ -94,10 +162,6 @@ std::vector<PdfPageInfo> read_test_pdf(const std::string& path) {
     if (!failure.empty()) throw std::runtime_error("reading " + path + ": " + failure);
     return out;
 }
-
-}  // namespace tovi::test
-
-namespace tovi::test {
 
 cv::Mat decoded_image(const PdfPageInfo& page) {
     if (page.image_bytes.empty()) return {};
