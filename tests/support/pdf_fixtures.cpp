@@ -1,6 +1,7 @@
 #include "tests/support/pdf_fixtures.h"
 
 #include <cstdio>
+#include <functional>
 #include <opencv2/imgcodecs.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -47,7 +48,36 @@ std::string write_pages(const std::string& path, const std::vector<RawPage>& pag
         pdf_save_document(ctx, doc, path.c_str(), &opts);
     }
     fz_always(ctx) { pdf_drop_document(ctx, doc); }
-    fz_catch(ctx) { failure = fz_caught_message(ctx); }
+    fz_catch(ctx) {
+        failure = fz_caught_message(ctx);
+        if (failure.empty()) failure = "unwritable";
+    }
+    fz_drop_context(ctx);
+    return failure;
+}
+
+using PageVisit = std::function<void(fz_context*, pdf_document*, int index, pdf_obj* page, fz_rect media_box)>;
+
+// Opens the PDF at `path` and visits its pages in order. The failure's
+// text, "" on success.
+std::string each_page(const std::string& path, const PageVisit& visit) {
+    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    pdf_document* doc = nullptr;
+    std::string failure;
+    fz_var(doc);
+    fz_try(ctx) {
+        doc = pdf_open_document(ctx, path.c_str());
+        const int n = pdf_count_pages(ctx, doc);
+        for (int i = 0; i < n; ++i) {
+            pdf_obj* page = pdf_lookup_page_obj(ctx, doc, i);
+            visit(ctx, doc, i, page, pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(MediaBox))));
+        }
+    }
+    fz_always(ctx) { pdf_drop_document(ctx, doc); }
+    fz_catch(ctx) {
+        failure = fz_caught_message(ctx);
+        if (failure.empty()) failure = "unreadable";
+    }
     fz_drop_context(ctx);
     return failure;
 }
@@ -75,18 +105,10 @@ void write_test_pdf(const std::string& path, const std::vector<PdfPageSpec>& pag
 }
 
 std::vector<PageSeen> read_pdf(const std::string& path) {
-    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
-    pdf_document* doc = nullptr;
     std::vector<PageSeen> seen;
-    bool ok = true;
-    fz_var(doc);
-    fz_try(ctx) {
-        doc = pdf_open_document(ctx, path.c_str());
-        const int n = pdf_count_pages(ctx, doc);
-        for (int i = 0; i < n; ++i) {
+    const std::string failure =
+        each_page(path, [&](fz_context* ctx, pdf_document* doc, int i, pdf_obj* obj, fz_rect media) {
             PageSeen s;
-            pdf_obj* obj = pdf_lookup_page_obj(ctx, doc, i);
-            const fz_rect media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox)));
             s.w = media.x1 - media.x0;
             s.h = media.y1 - media.y0;
             s.rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate)));
@@ -103,62 +125,45 @@ std::vector<PageSeen> read_pdf(const std::string& path) {
             s.x1 = bbox.x1;
             s.y1 = bbox.y1;
             seen.push_back(s);
-        }
-    }
-    fz_always(ctx) { pdf_drop_document(ctx, doc); }
-    fz_catch(ctx) { ok = false; }
-    fz_drop_context(ctx);
-    if (!ok) throw std::runtime_error("cannot read PDF " + path);
+        });
+    if (!failure.empty()) throw std::runtime_error("cannot read PDF " + path);
     return seen;
 }
 
 std::vector<PdfPageInfo> read_test_pdf(const std::string& path) {
-    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
-    pdf_document* doc = nullptr;
     std::vector<PdfPageInfo> out;
-    std::string failure;
-    fz_var(doc);
-    fz_try(ctx) {
-        doc = pdf_open_document(ctx, path.c_str());
-        const int n = pdf_count_pages(ctx, doc);
-        for (int i = 0; i < n; ++i) {
-            PdfPageInfo info;
-            pdf_obj* page = pdf_lookup_page_obj(ctx, doc, i);
-            const fz_rect box = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(MediaBox)));
-            info.media_width = box.x1 - box.x0;
-            info.media_height = box.y1 - box.y0;
-            pdf_obj* xobjects = pdf_dict_getp(ctx, page, "Resources/XObject");
-            const int count = pdf_dict_len(ctx, xobjects);
-            for (int k = 0; k < count; ++k) {
-                pdf_obj* x = pdf_dict_get_val(ctx, xobjects, k);
-                if (!pdf_name_eq(ctx, pdf_dict_get(ctx, x, PDF_NAME(Subtype)), PDF_NAME(Image))) continue;
-                ++info.images;
-                info.image_width = pdf_dict_get_int(ctx, x, PDF_NAME(Width));
-                info.image_height = pdf_dict_get_int(ctx, x, PDF_NAME(Height));
-                info.image_filter = pdf_to_name(ctx, pdf_dict_get(ctx, x, PDF_NAME(Filter)));
-                fz_buffer* raw = pdf_load_raw_stream(ctx, x);
-                info.image_bytes.assign(raw->data, raw->data + raw->len);
-                fz_drop_buffer(ctx, raw);
-            }
-            fz_buffer* content = pdf_load_stream(ctx, pdf_dict_get(ctx, page, PDF_NAME(Contents)));
-            std::string text(reinterpret_cast<const char*>(content->data), content->len);
-            fz_drop_buffer(ctx, content);
-            std::istringstream in(text);
-            std::vector<std::string> words;
-            for (std::string w; in >> w;) words.push_back(w);
-            for (size_t k = 6; k < words.size(); ++k) {
-                if (words[k] != "cm") continue;
-                info.cm_width = std::stod(words[k - 6]);
-                info.cm_height = std::stod(words[k - 3]);
-                info.cm_x = std::stod(words[k - 2]);
-                info.cm_y = std::stod(words[k - 1]);
-            }
-            out.push_back(info);
+    const std::string failure = each_page(path, [&](fz_context* ctx, pdf_document*, int, pdf_obj* page, fz_rect box) {
+        PdfPageInfo info;
+        info.media_width = box.x1 - box.x0;
+        info.media_height = box.y1 - box.y0;
+        pdf_obj* xobjects = pdf_dict_getp(ctx, page, "Resources/XObject");
+        const int count = pdf_dict_len(ctx, xobjects);
+        for (int k = 0; k < count; ++k) {
+            pdf_obj* x = pdf_dict_get_val(ctx, xobjects, k);
+            if (!pdf_name_eq(ctx, pdf_dict_get(ctx, x, PDF_NAME(Subtype)), PDF_NAME(Image))) continue;
+            ++info.images;
+            info.image_width = pdf_dict_get_int(ctx, x, PDF_NAME(Width));
+            info.image_height = pdf_dict_get_int(ctx, x, PDF_NAME(Height));
+            info.image_filter = pdf_to_name(ctx, pdf_dict_get(ctx, x, PDF_NAME(Filter)));
+            fz_buffer* raw = pdf_load_raw_stream(ctx, x);
+            info.image_bytes.assign(raw->data, raw->data + raw->len);
+            fz_drop_buffer(ctx, raw);
         }
-    }
-    fz_always(ctx) { pdf_drop_document(ctx, doc); }
-    fz_catch(ctx) { failure = fz_caught_message(ctx); }
-    fz_drop_context(ctx);
+        fz_buffer* content = pdf_load_stream(ctx, pdf_dict_get(ctx, page, PDF_NAME(Contents)));
+        std::string text(reinterpret_cast<const char*>(content->data), content->len);
+        fz_drop_buffer(ctx, content);
+        std::istringstream in(text);
+        std::vector<std::string> words;
+        for (std::string w; in >> w;) words.push_back(w);
+        for (size_t k = 6; k < words.size(); ++k) {
+            if (words[k] != "cm") continue;
+            info.cm_width = std::stod(words[k - 6]);
+            info.cm_height = std::stod(words[k - 3]);
+            info.cm_x = std::stod(words[k - 2]);
+            info.cm_y = std::stod(words[k - 1]);
+        }
+        out.push_back(info);
+    });
     if (!failure.empty()) throw std::runtime_error("reading " + path + ": " + failure);
     return out;
 }
