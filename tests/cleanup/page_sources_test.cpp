@@ -16,7 +16,7 @@
 #include "tests/support/test_env.h"
 
 using namespace tovi::cleanup;
-using tovi::test::PdfPageSpec;
+using tovi::test::PdfPageInput;
 using tovi::test::TempDir;
 
 namespace {

@@ -18,7 +18,7 @@
 
 using namespace tovi::cleanup;
 using tovi::test::files_in;
-using tovi::test::PdfPageSpec;
+using tovi::test::PdfPageInput;
 using tovi::test::run_worker;
 using tovi::test::TempDir;
 

@@ -84,9 +84,9 @@ std::string each_page(const std::string& path, const PageVisit& visit) {
 
 }  // namespace
 
-void write_pdf(const std::string& path, const std::vector<PageSpec>& pages) {
+void write_pdf(const std::string& path, const std::vector<PageBox>& pages) {
     std::vector<RawPage> raw;
-    for (const PageSpec& p : pages) {
+    for (const PageBox& p : pages) {
         char content[160];
         std::snprintf(content, sizeof content, "0.2 g %g %g %g %g re f\n", p.x0, p.y0, p.w, p.h);
         raw.push_back({fz_make_rect(static_cast<float>(p.x0), static_cast<float>(p.y0), static_cast<float>(p.x0 + p.w),
@@ -96,9 +96,9 @@ void write_pdf(const std::string& path, const std::vector<PageSpec>& pages) {
     if (!write_pages(path, raw, "").empty()) throw std::runtime_error("cannot write test PDF " + path);
 }
 
-void write_test_pdf(const std::string& path, const std::vector<PdfPageSpec>& pages, const std::string& user_password) {
+void write_test_pdf(const std::string& path, const std::vector<PdfPageInput>& pages, const std::string& user_password) {
     std::vector<RawPage> raw;
-    for (const PdfPageSpec& p : pages)
+    for (const PdfPageInput& p : pages)
         raw.push_back({fz_make_rect(0, 0, static_cast<float>(p.width), static_cast<float>(p.height)), 0, p.content});
     const std::string failure = write_pages(path, raw, user_password);
     if (!failure.empty()) throw std::runtime_error("test PDF: " + failure);

@@ -9,14 +9,14 @@
 
 namespace tovi::test {
 
-struct PageSpec {
+struct PageBox {
     double w = 595, h = 842;  // unrotated MediaBox size
     int rotate = 0;
     double x0 = 0, y0 = 0;  // MediaBox origin
 };
 
 // Writes a PDF whose every page is one filled rectangle covering its box.
-void write_pdf(const std::string& path, const std::vector<PageSpec>& pages);
+void write_pdf(const std::string& path, const std::vector<PageBox>& pages);
 
 struct PageSeen {
     double w = 0, h = 0;  // MediaBox size
@@ -29,14 +29,14 @@ struct PageSeen {
 // The pages of the PDF at `path`; throws when it cannot be read.
 std::vector<PageSeen> read_pdf(const std::string& path);
 
-struct PdfPageSpec {
+struct PdfPageInput {
     double width = 595;  // points; 0 gives a page box without area
     double height = 842;
     std::string content = "0 0 1 rg 50 50 100 100 re f";  // page content stream (a red square)
 };
 
 // Writes a PDF of `pages`; `user_password` non-empty encrypts it (AES-256).
-void write_test_pdf(const std::string& path, const std::vector<PdfPageSpec>& pages,
+void write_test_pdf(const std::string& path, const std::vector<PdfPageInput>& pages,
                     const std::string& user_password = "");
 
 struct PdfPageInfo {
