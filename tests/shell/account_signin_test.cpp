@@ -2,6 +2,7 @@
 // logout, against the stand-in gateway.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QThread>
 #include <atomic>
 
@@ -264,6 +266,51 @@ TEST_F(SignIn, WiringConnectsOnceEvenWhenAskedTwice) {
     EXPECT_EQ(stored[0][0].get<std::string>().substr(0, 30), "0:2:0:0:X:2:2:0:0:0:0:2:2:10:3");
     EXPECT_EQ(window_.w<QLineEdit>("lineEdit_11")->text(), "3");
     EXPECT_EQ(label("label_17"), "작업할 한글 단 선택 : 3단");
+}
+
+TEST_F(SignIn, WiredLinksMenusAndPageButtons) {
+    session().SITE_URL = QStringLiteral("https://site.example");
+    session().BLOG_URL = QStringLiteral("https://blog.example");
+    type_login("demo", "demo1234", false);
+    window_.loginb();
+    ASSERT_TRUE(window_.account_wired());
+    auto* stack = window_.w<QStackedWidget>("stackedWidget");
+    auto* tabs = window_.w<QTabWidget>("tabWidget");
+
+    const struct {
+        const char* link;
+        const char* opened;
+    } links[] = {
+        {"commandLinkButton_69", "https://blog.example/81"},
+        {"commandLinkButton_10", "https://site.example/document"},
+        {"commandLinkButton_30", "https://site.example/document/hwp%ED%95%9C%EA%B8%80-%EC%9E%91%EC%97%85/"},
+        {"commandLinkButton_13", "https://site.example/"},
+    };
+    for (const auto& c : links) {
+        window_.w<QAbstractButton>(c.link)->click();
+        ASSERT_FALSE(rig_.seams.browser->opened.isEmpty()) << c.link;
+        EXPECT_EQ(rig_.seams.browser->opened.last(), c.opened) << c.link;
+    }
+    window_.w<QAction>("actionasd")->trigger();
+    EXPECT_EQ(rig_.seams.browser->opened.last(), "https://blog.example/55");
+
+    const struct {
+        int from;
+        const char* action;
+        int page;
+        int tab;
+    } menus[] = {{3, "actionti", 0, 2}, {8, "actionti", 8, 2}, {0, "actions", 3, 2}, {5, "home", 0, 0}};
+    for (const auto& c : menus) {
+        stack->setCurrentIndex(c.from);
+        window_.w<QAction>(c.action)->trigger();
+        EXPECT_EQ(stack->currentIndex(), c.page) << c.action << " from " << c.from;
+        EXPECT_EQ(tabs->currentIndex(), c.tab) << c.action << " from " << c.from;
+    }
+    stack->setCurrentIndex(5);
+    window_.w<QAbstractButton>("commandLinkButton_27")->click();
+    EXPECT_EQ(stack->currentIndex(), 0) << "a signed-in member goes home, not to the login page";
+    session().SITE_URL.clear();
+    session().BLOG_URL.clear();
 }
 
 // A worker that ends as soon as it is asked to stop.
