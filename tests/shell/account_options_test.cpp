@@ -23,7 +23,7 @@ namespace options = tovi::app::options;
 namespace {
 
 const char* kStored =
-    "2:2:2:0:X:0:2:0:2:0:2:1:1:12:3:2:0:2:0:0:0:2:200:2:HancomEQN:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6";
+    "2:2:2:0:X:0:2:0:2:0:2:1:1:12:3:2:0:2:0:0:0:2:200:2:HYhwpEQ:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6";
 
 class Options : public ::testing::Test {
 protected:
@@ -92,12 +92,12 @@ TEST_F(Options, MalformedFieldsLeaveTheirWidgetsAlone) {
         const char* columns_shown;
     } cases[] = {
         // Only the fields present are applied.
-        {"0:0", "0:0:2:0:X:0:2:0:2:0:2:1:1:12:3:2:0:2:0:0:0:2:200:2:HancomEQN:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6",
+        {"0:0", "0:0:2:0:X:0:2:0:2:0:2:1:1:12:3:2:0:2:0:0:0:2:200:2:HYhwpEQ:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6",
          "3"},
         // Words, out-of-range check states and an unknown combo text are skipped one by one.
         {"x:7:-1:2:Q:2:2:0:0:0:0:z:2:abc:2",
-         "0:0:2:2:X:2:2:0:0:0:0:1:2:12:2:2:0:2:0:0:0:2:200:2:HancomEQN:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6", "2"},
-        {"", "0:0:2:2:X:2:2:0:0:0:0:1:2:12:2:2:0:2:0:0:0:2:200:2:HancomEQN:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6", "2"},
+         "0:0:2:2:X:2:2:0:0:0:0:1:2:12:2:2:0:2:0:0:0:2:200:2:HYhwpEQ:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6", "2"},
+        {"", "0:0:2:2:X:2:2:0:0:0:0:1:2:12:2:2:0:2:0:0:0:2:200:2:HYhwpEQ:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6", "2"},
     };
     for (const auto& c : cases) {
         window_.loginset(QString::fromUtf8(c.applied), std::nullopt);
@@ -180,7 +180,7 @@ TEST(OptionsStored, ChangeAndResetStoreBothValuesOfTheMember) {
     auto stored = tovi::test::params_of(rig.standins, tovi::app::sql::kStoreOptions);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0][0],
-              "2:2:2:0:X:0:2:0:2:0:2:1:1:15:3:2:0:2:0:0:0:2:200:2:HancomEQN:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6");
+              "2:2:2:0:X:0:2:0:2:0:2:1:1:15:3:2:0:2:0:0:0:2:200:2:HYhwpEQ:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6");
     // The member's four keys: the 26 now all present, the extra Hangul key kept after them.
     const std::string table = stored[0][1];
     EXPECT_EQ(table.rfind("{\",1\": \"\", \",2\": \"`\", \"#1\": \"`\"", 0), 0u) << table;

@@ -176,7 +176,7 @@ TEST_F(SignIn, ManualSignInOutcomes) {
     // Stored options are applied, not stored again.
     EXPECT_TRUE(params_of(rig_.standins, sql::kStoreOptions).empty());
     EXPECT_EQ(window_.option_string(),
-              "2:2:2:0:X:0:2:0:2:0:2:1:1:12:3:2:0:2:0:0:0:2:200:2:HancomEQN:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6");
+              "2:2:2:0:X:0:2:0:2:0:2:1:1:12:3:2:0:2:0:0:0:2:200:2:HYhwpEQ:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6");
     EXPECT_EQ(session().띄.dump(), R"({",1":"",",2":"`","math1":"``","여백":"`"})");
 
     // A second sign-in in the same process is refused.
