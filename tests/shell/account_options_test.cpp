@@ -14,6 +14,7 @@
 #include "app/mainwin/statements.h"
 #include "app/mainwin/window.h"
 #include "tests/shell/account_rig.h"
+#include "tests/support/clients.h"
 
 using tovi::app::Json;
 using tovi::app::session;
@@ -22,8 +23,7 @@ namespace options = tovi::app::options;
 
 namespace {
 
-const char* kStored =
-    "2:2:2:0:X:0:2:0:2:0:2:1:1:12:3:2:0:2:0:0:0:2:200:2:HYhwpEQ:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6";
+const char* kStored = "2:2:2:0:X:0:2:0:2:0:2:1:1:12:3:2:0:2:0:0:0:2:200:2:HYhwpEQ:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6";
 
 class Options : public ::testing::Test {
 protected:
@@ -33,7 +33,7 @@ protected:
     QString combo(const char* name) const { return window_.w<QComboBox>(name)->currentText(); }
 
     tovi::test::FakeSeams seams_;
-    WindowClass window_;
+    WindowClass window_{nullptr, nullptr, tovi::test::offline_clients()};
 };
 
 TEST(SpacingText, WrittenByteForByteInTableOrder) {
@@ -92,8 +92,7 @@ TEST_F(Options, MalformedFieldsLeaveTheirWidgetsAlone) {
         const char* columns_shown;
     } cases[] = {
         // Only the fields present are applied.
-        {"0:0", "0:0:2:0:X:0:2:0:2:0:2:1:1:12:3:2:0:2:0:0:0:2:200:2:HYhwpEQ:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6",
-         "3"},
+        {"0:0", "0:0:2:0:X:0:2:0:2:0:2:1:1:12:3:2:0:2:0:0:0:2:200:2:HYhwpEQ:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6", "3"},
         // Words, out-of-range check states and an unknown combo text are skipped one by one.
         {"x:7:-1:2:Q:2:2:0:0:0:0:z:2:abc:2",
          "0:0:2:2:X:2:2:0:0:0:0:1:2:12:2:2:0:2:0:0:0:2:200:2:HYhwpEQ:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6", "2"},
@@ -168,7 +167,7 @@ TEST_F(Options, ReadOutsAndColumnButtons) {
 TEST(OptionsStored, ChangeAndResetStoreBothValuesOfTheMember) {
     tovi::test::AccountRig rig;
     if (!rig.standins) GTEST_SKIP() << "stand-ins are not running";
-    WindowClass window;
+    WindowClass window(nullptr, nullptr, rig.clients);
     window.w<QLineEdit>("login_2")->setText("opts");
     window.w<QLineEdit>("pw")->setText("opts-pw-1602");
     window.loginb();

@@ -15,6 +15,7 @@
 #include "app/mainwin/session_state.h"
 #include "tests/shell/fakes.h"
 #include "tests/shell/standin_window.h"
+#include "tests/support/clients.h"
 #include "tests/support/core_state.h"
 #include "tests/support/test_env.h"
 
@@ -83,16 +84,21 @@ struct AccountRig {
     std::shared_ptr<FakeMailer> mailer = std::make_shared<FakeMailer>();
     app::AccountSeams saved = app::account_seams();
     const Standins* standins = nullptr;
+    // The stand-ins' clients when they run, else clients that reach nothing.
+    Clients clients = offline_clients();
 
     AccountRig() {
         app::account_seams() = app::AccountSeams{mx, mac, mailer};
         app::session().reset_member();
         app::session().tns.clear();
         write_registry({});
-        standins = use_standins();
+        if (const auto s = use_standins()) {
+            standins = s.standins;
+            clients = s.clients;
+        }
     }
     ~AccountRig() {
-        leave_standins(standins);
+        if (standins) standins->reset();
         app::account_seams() = saved;
         app::session().reset_member();
         app::session().tns.clear();

@@ -64,11 +64,11 @@ protected:
     }
     std::string code_sent() const { return edit("lineEdit_17")->text().toStdString(); }
     Json rows(const std::string& sql, const Json& params) const {
-        return tovi::app::query(sql, params).value_or(Json("no reply"));
+        return tovi::app::query(rig_.clients, sql, params).value_or(Json("no reply"));
     }
 
     tovi::test::AccountRig rig_;
-    WindowClass window_;
+    WindowClass window_{nullptr, nullptr, rig_.clients};
 };
 
 TEST_F(SignUp, AddressFormAsWritten) {
