@@ -134,9 +134,10 @@ TEST(AccountLog, NoPasswordCodeOrTokenIsEverLogged) {
         window.logout();
     }
     ASSERT_TRUE(log.contains("Login Error: ")) << "the flows did log";
-    for (const auto& secret : secrets) {
-        ASSERT_FALSE(secret.empty());
-        EXPECT_FALSE(log.contains(secret)) << "logged: " << secret << "\n" << log.text();
+    // Failures name the secret's place in the list, never the secret.
+    for (std::size_t i = 0; i < secrets.size(); ++i) {
+        ASSERT_FALSE(secrets[i].empty()) << "secret " << i;
+        EXPECT_FALSE(log.contains(secrets[i])) << "secret " << i << " was logged";
     }
     session().MAIL_DOMAINS.clear();
 }

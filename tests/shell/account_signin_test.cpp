@@ -232,6 +232,7 @@ TEST_F(SignIn, GatewayFailureAtSignInSaysSoAndTheMemberCanTryAgain) {
          {nlohmann::json{{"service", "gateway"}, {"mode", "status"}, {"status", 500}, {"times", 1}},
           nlohmann::json{{"service", "gateway"}, {"mode", "garbage"}, {"times", 1}},
           nlohmann::json{{"service", "gateway"}, {"mode", "body"}, {"body", "null"}, {"times", 1}},
+          nlohmann::json{{"service", "gateway"}, {"mode", "stall"}, {"seconds", 6}, {"times", 1}},
           nlohmann::json{{"service", "gateway"}, {"mode", "body"}, {"body", "[{\"id\": \"demo\"}]"}, {"times", 1}}}) {
         rig_.standins->mode(mode);
         type_login("demo", "demo1234", false);
