@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -315,6 +317,35 @@ TEST_F(SignIn, WiredLinksMenusAndPageButtons) {
     session().BLOG_URL.clear();
 }
 
+TEST_F(SignIn, EmptyStoredSpacingTableByWayOfSignIn) {
+    // Options stored, spacing table not: the typed sign-in takes its own default, the remembered one keeps
+    // the module default.
+    ASSERT_TRUE(tovi::app::mysqll_any(rig_.clients,
+                                      "UPDATE `태그토비토비노트회원` SET `설정` = ?, `띄어쓰기` = '', `mac` = ? "
+                                      "WHERE `id` = 'free'",
+                                      Json::array({tovi::app::options::kDefaultOptions, kToken})));
+    type_login("free", "free-pw-1603", false);
+    window_.loginb();
+    ASSERT_TRUE(session().signed_in());
+    EXPECT_EQ(session().띄, tovi::app::options::signin_default_spacing());
+    EXPECT_EQ(window_.w<QComboBox>("ce2")->currentText(), "`");
+    EXPECT_EQ(window_.w<QComboBox>("cf1")->currentText(), "`");
+
+    tovi::test::AccountRig rig;
+    rig.write_registry(kToken);
+    ASSERT_TRUE(tovi::app::mysqll_any(rig.clients,
+                                      "UPDATE `태그토비토비노트회원` SET `설정` = ?, `띄어쓰기` = '', `mac` = ? "
+                                      "WHERE `id` = 'free'",
+                                      Json::array({tovi::app::options::kDefaultOptions, kToken})));
+    WindowClass window(nullptr, nullptr, rig.clients);
+    window.load_initial_data_async();
+    for (int i = 0; i < 200 && (window.sql_worker("notice") || window.sql_worker("auto_login")); ++i)
+        tovi::test::spin(25);
+    ASSERT_EQ(session().id, "free");
+    EXPECT_EQ(session().띄, tovi::app::default_spacing());
+    EXPECT_EQ(window.w<QComboBox>("ce2")->currentText(), "");
+}
+
 // A worker that ends as soon as it is asked to stop.
 class StoppableWorker : public QThread {
 public:
@@ -324,6 +355,26 @@ public:
         while (run_flag) msleep(5);
     }
 };
+
+TEST_F(SignIn, LogoutWaitsTwoSecondsForAWorkerThatDoesNotStop) {
+    type_login("demo", "demo1234", false);
+    window_.loginb();
+    StoppableWorker stubborn;
+    stubborn.start();
+    session().threadhwp.thread = &stubborn;
+    session().threadhwp.stop = [&stubborn] { stubborn.asked = true; };  // asked, but it runs on
+    QElapsedTimer clock;
+    clock.start();
+    window_.logout();
+    EXPECT_GE(clock.elapsed(), 1900);
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_TRUE(stubborn.asked);
+    EXPECT_TRUE(stubborn.isRunning()) << "the window never destroys a running thread";
+    EXPECT_EQ(rig_.seams.exit->codes, std::vector<int>{0});
+    EXPECT_FALSE(session().threadhwp);
+    stubborn.run_flag = false;
+    stubborn.wait();
+}
 
 TEST_F(SignIn, LogoutStopsEachWorkerForgetsThePcAndExitsZero) {
     type_login("demo", "demo1234", true);
