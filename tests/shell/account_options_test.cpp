@@ -93,7 +93,7 @@ TEST_F(Options, MalformedFieldsLeaveTheirWidgetsAlone) {
     } cases[] = {
         // Only the fields present are applied.
         {"0:0", "0:0:2:0:X:0:2:0:2:0:2:1:1:12:3:2:0:2:0:0:0:2:200:2:HYhwpEQ:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6", "3"},
-        // Words, out-of-range check states and an unknown combo text are skipped one by one.
+        // Words and out-of-range check states are skipped one by one.
         {"x:7:-1:2:Q:2:2:0:0:0:0:z:2:abc:2",
          "0:0:2:2:X:2:2:0:0:0:0:1:2:12:2:2:0:2:0:0:0:2:200:2:HYhwpEQ:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6", "2"},
         {"", "0:0:2:2:X:2:2:0:0:0:0:1:2:12:2:2:0:2:0:0:0:2:200:2:HYhwpEQ:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6", "2"},
@@ -103,6 +103,10 @@ TEST_F(Options, MalformedFieldsLeaveTheirWidgetsAlone) {
         EXPECT_EQ(window_.option_string(), QString::fromUtf8(c.collected)) << c.applied;
         EXPECT_EQ(window_.w<QLineEdit>("lineEdit_11")->text(), c.columns_shown) << c.applied;
     }
+    // A combo text the list does not hold leaves the combo box as it was.
+    window_.w<QComboBox>("comboBox_3")->setCurrentIndex(1);
+    window_.loginset(QString::fromUtf8(options::kDefaultOptions).replace("HYhwpEQ", "NoSuchFont"), std::nullopt);
+    EXPECT_EQ(window_.w<QComboBox>("comboBox_3")->currentIndex(), 1);
     window_.loginset(QStringLiteral("0:2:0:0:X:2:2:0:0:0:0:2:2:10:abc"), std::nullopt);
     EXPECT_EQ(window_.w<QLineEdit>("lineEdit_11")->text(), "2") << "a column field that is no number";
 }
