@@ -346,6 +346,23 @@ TEST_F(SignIn, EmptyStoredSpacingTableByWayOfSignIn) {
     EXPECT_EQ(window.w<QComboBox>("ce2")->currentText(), "");
 }
 
+TEST_F(SignIn, MemberTextsShowAsPlainText) {
+    const char* id = "<img src=x><b>kim</b>";
+    ASSERT_TRUE(tovi::app::mysqll_any(
+        rig_.clients,
+        "INSERT INTO `태그토비토비노트회원` (`회원고유번호`, `id`, `pw`, `email`, `루미셈`) VALUES (1699, ?, 'p-1699', "
+        "'kim@example.test', '루미셈정회원')",
+        Json::array({id})));
+    type_login(id, "p-1699", false);
+    window_.loginb();
+    ASSERT_TRUE(session().signed_in());
+    for (const char* name : {"label_59", "label_6"}) {
+        const auto* shown = window_.w<QLabel>(name);
+        EXPECT_EQ(shown->textFormat(), Qt::PlainText) << name;
+        EXPECT_TRUE(shown->text().startsWith(QString::fromUtf8(id))) << name;
+    }
+}
+
 // A worker that ends as soon as it is asked to stop.
 class StoppableWorker : public QThread {
 public:
