@@ -16,7 +16,6 @@ void WindowClass::pdfup_set(int) {}
 void WindowClass::pdfupb_fi() {}
 void WindowClass::dirse() {}
 void WindowClass::hwsq() {}
-void WindowClass::send_email(const QString&, const QString&, const QString&, const QStringList&) {}
 void WindowClass::loginb() {}
 void WindowClass::logout() {}
 void WindowClass::pwck() {}
@@ -24,12 +23,9 @@ void WindowClass::pwch() {}
 void WindowClass::start_macro_process(const QString&) {}
 void WindowClass::on_tab_changed(int) {}
 void WindowClass::show_payment_options(const QString&) {}
-void WindowClass::errr(int) {}
-void WindowClass::dirfind() {}
 void WindowClass::run_system_test() {}
 void WindowClass::workingg(int) {}
 void WindowClass::_show_update_failure_message() {}
 void WindowClass::on_tableWidget_5_cellChanged(int, int) {}
-void WindowClass::on_pushButton_27_clicked() {}
 
 }  // namespace tovi::app

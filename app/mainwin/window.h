@@ -21,6 +21,7 @@
 #include <map>
 #include <optional>
 
+#include "app/mainwin/mail_worker.h"
 #include "app/mainwin/session_state.h"
 
 class QSplashScreen;
@@ -29,6 +30,7 @@ class QTimer;
 class QTabWidget;
 class QLabel;
 class QCloseEvent;
+class QHBoxLayout;
 class QShowEvent;
 
 namespace tovi::cleanup {
@@ -122,7 +124,10 @@ public:
     void pdfupb_fi();
     void dirse();
     void hwsq();
-    void send_email(const QString& to, const QString& subject, const QString& body, const QStringList& files);
+    // Starts one mail and returns at once (app/mainwin/mail_window.cpp); the
+    // outcome comes to handle_email_finished or handle_email_error.
+    void send_email(const QString& to, const QString& subject, const QString& body, const QStringList& files = {},
+                    int pno = 0);
     void loginb();
     void logout();
     void pwck();
@@ -156,6 +161,25 @@ public:
     QPointer<QTimer> highlight_timer;
     int highlight_count = 0;
     QString original_stylesheet;
+    // update and mail
+    void handle_email_finished(bool success, const QString& message, int pno);
+    void handle_email_error(const QString& error_message);
+    void disable_email_buttons();
+    void restore_button_states();
+    void update_image_thumbnails();
+    QWidget* create_thumbnail_widget(const QString& image_path);
+    void remove_image_by_path(const QString& image_path);
+    void clear_thumbnails();
+    void mail(const QString& to, const QString& msgt, int pno, const QString& 종류,
+              const std::optional<QString>& temp_pw = std::nullopt);
+    // Builds the worker of one mail; tests put one pointed at the stand-ins.
+    using EmailWorkerFactory =
+        std::function<EmailWorker*(int pno, const QString& to, const QString& subject, const QString& body,
+                                   const std::optional<QString>& logpath, const QStringList& attachment)>;
+    EmailWorkerFactory make_email_worker;
+    QPointer<EmailWorker> email_worker;
+    QStringList selected_images;
+    QPointer<QHBoxLayout> thumbnail_layout;
 
 signals:
     void column_choice_interaction_done();
@@ -185,5 +209,8 @@ private:
     bool _lazy_initialized = false;
     std::map<QString, QPointer<SqlWorker>> sql_workers_;
 };
+
+// The temporary-password mail (HTML; the id and password escaped).
+QString temporary_password_html(const QString& id, const QString& temp_pw, const QString& site_url);
 
 }  // namespace tovi::app
