@@ -9,11 +9,13 @@ import threading
 # Modes each service understands besides "normal".
 SERVICE_MODES = {
     "gateway": {"status", "stall", "drip", "garbage", "body", "huge"},
-    "web": {"status", "stall", "drip", "garbage", "body", "huge"},
+    # nolength and short serve the file asked for without a length, or with one beyond its end.
+    "web": {"status", "stall", "drip", "garbage", "body", "huge", "nolength", "short"},
     "sftp": {"stall", "reject_auth", "garbage"},
     # Uploads and result downloads; status polls follow their script (POST /ocr/script).
     "ocr": {"status", "stall", "garbage", "body"},
     "vision": {"status", "stall", "garbage", "body"},
+    "smtp": {"no_starttls", "reject_auth", "stall", "drop"},
 }
 
 DEFAULT_GARBAGE = "<html>oops</html>"

@@ -11,6 +11,7 @@
 #include <QTextBrowser>
 
 #include "app/mainwin/gateway.h"
+#include "app/mainwin/mail_worker.h"
 #include "app/mainwin/statements.h"
 #include "app/mainwin/window.h"
 #include "platform/log/process_log.h"
@@ -349,6 +350,40 @@ TEST_F(Passwords, ChangeNeedsTheMemberMatchingAndNonEmptyNewPassword) {
     EXPECT_EQ(rig_.seams.boxes->shown.back().title, "변경완료");
     EXPECT_EQ(session().pw, "fresh-pw") << "the scan page posts the password in use";
     EXPECT_EQ(page(), 0);
+}
+
+TEST_F(Passwords, TemporaryPasswordGoesOutThroughTheMailWorker) {
+    tovi::app::account_seams().mailer = tovi::app::default_account_seams().mailer;
+    tovi::app::MailSettings m;  // no password: the mail API only
+    m.SERVER_EMAIL_API = "https://" + rig_.standins->var("TOVI_WEB_HOST") + "/api/send_email_api.php";
+    m.EMAIL_API_KEY = rig_.standins->var("TOVI_MAIL_API_KEY");
+    m.ca_bundle = rig_.standins->var("TOVI_STANDIN_CA");
+    window_.make_email_worker = [m](int pno, const QString& to, const QString& subject, const QString& body,
+                                    const std::optional<QString>& log, const QStringList& files) {
+        return new tovi::app::EmailWorker(
+            m, [](std::chrono::milliseconds) {}, pno, to, subject, body, log, files);
+    };
+    edit("lineEdit_26")->setText("demo");
+    edit("lineEdit_25")->setText("demo@example.com");
+    window_.pwck();
+    auto* browser = window_.w<QTextBrowser>("textBrowser_5");
+    EXPECT_EQ(browser->toPlainText(), "임시 비밀번호를 메일로 보내드리는 중입니다. ") << "until the worker reports";
+    for (int i = 0; i < 400 && window_.email_worker; ++i) tovi::test::spin(25);
+    ASSERT_FALSE(window_.email_worker) << "the mail worker reported";
+    EXPECT_EQ(browser->toPlainText(), "임시 비밀번호를 메일로 보내드렸습니다.\n로그인 후 비밀번호를 변경해주세요.");
+    ASSERT_FALSE(rig_.seams.boxes->shown.empty());
+    EXPECT_EQ(rig_.seams.boxes->shown.back().title, "패스워드");
+    EXPECT_EQ(page(), 7);
+
+    const std::string stored =
+        rows("SELECT `pw` FROM `태그토비토비노트회원` WHERE `id` = ?", Json::array({"demo"}))[0]["pw"];
+    EXPECT_NE(stored, "demo1234");
+    bool mailed = false;
+    for (const auto& r : rig_.standins->requests("web"))
+        if (r.value("path", std::string()) == "/api/send_email_api.php" && r.contains("mail"))
+            mailed = mailed || (r["mail"].value("to_email", std::string()) == "demo@example.com" &&
+                                r["mail"].value("body_html", std::string()).find(stored) != std::string::npos);
+    EXPECT_TRUE(mailed) << "the stored password is the one mailed";
 }
 
 }  // namespace
