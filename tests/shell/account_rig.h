@@ -98,7 +98,11 @@ struct AccountRig {
         }
     }
     ~AccountRig() {
-        if (standins) standins->reset();
+        // Passwords and tokens change here; the next user of the stand-ins finds the seed again.
+        if (standins) {
+            standins->reset();
+            standins->reseed();
+        }
         app::account_seams() = saved;
         app::session().reset_member();
         app::session().tns.clear();
