@@ -13,6 +13,7 @@
 
 #include "app/mainwin/account_platform.h"
 #include "app/mainwin/session_state.h"
+#include "app/mainwin/window.h"
 #include "tests/shell/fakes.h"
 #include "tests/shell/standin_window.h"
 #include "tests/support/clients.h"
@@ -71,6 +72,12 @@ inline std::vector<nlohmann::json> params_of(const Standins* s, const char* sql)
     for (const auto& st : statements(s))
         if (st.sql == sql) out.push_back(st.params);
     return out;
+}
+
+// Runs the start-up queries of `window` and waits (at most 5 s) for both answers.
+inline void start_up(app::WindowClass& window) {
+    window.load_initial_data_async();
+    for (int i = 0; i < 200 && (window.sql_worker("notice") || window.sql_worker("auto_login")); ++i) spin(25);
 }
 
 // Installs every fake, a registry store with both output folders set, and

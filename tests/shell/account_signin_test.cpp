@@ -58,12 +58,7 @@ protected:
         ASSERT_TRUE(tovi::app::mysqll_any(rig_.clients, "UPDATE `태그토비토비노트회원` SET `mac` = ? WHERE `id` = ?",
                                           Json::array({mac, id})));
     }
-    // Runs the start-up queries and waits for both answers.
-    void start_up() {
-        window_.load_initial_data_async();
-        for (int i = 0; i < 200 && (window_.sql_worker("notice") || window_.sql_worker("auto_login")); ++i)
-            tovi::test::spin(25);
-    }
+    void start_up() { tovi::test::start_up(window_); }
 
     tovi::test::AccountRig rig_;
     WindowClass window_{nullptr, nullptr, rig_.clients};
@@ -124,9 +119,7 @@ TEST_F(SignIn, TokenNobodyHoldsFallsBackToThePartnerNamedOnTheCommandLine) {
         rig.write_registry("ffffffffffffffffffffffffffffffff");
         session().tns = QString::fromUtf8(c.tns);
         WindowClass window(nullptr, nullptr, rig.clients);
-        window.load_initial_data_async();
-        for (int i = 0; i < 200 && (window.sql_worker("notice") || window.sql_worker("auto_login")); ++i)
-            tovi::test::spin(25);
+        tovi::test::start_up(window);
         const int shown = window.w<QStackedWidget>("stackedWidget")->currentIndex();
         EXPECT_EQ(session().signed_in(), c.signed_in) << c.tns;
         EXPECT_EQ(shown, c.signed_in ? 0 : 7) << c.tns;
@@ -338,9 +331,7 @@ TEST_F(SignIn, EmptyStoredSpacingTableByWayOfSignIn) {
                                       "WHERE `id` = 'free'",
                                       Json::array({tovi::app::options::kDefaultOptions, kToken})));
     WindowClass window(nullptr, nullptr, rig.clients);
-    window.load_initial_data_async();
-    for (int i = 0; i < 200 && (window.sql_worker("notice") || window.sql_worker("auto_login")); ++i)
-        tovi::test::spin(25);
+    tovi::test::start_up(window);
     ASSERT_EQ(session().id, "free");
     EXPECT_EQ(session().띄, tovi::app::default_spacing());
     EXPECT_EQ(window.w<QComboBox>("ce2")->currentText(), "");
