@@ -14,10 +14,10 @@
 #include "app/mainwin/account_platform.h"
 #include "app/mainwin/session_state.h"
 #include "app/mainwin/window.h"
-#include "tests/shell/fakes.h"
-#include "tests/shell/standin_window.h"
 #include "tests/support/clients.h"
 #include "tests/support/core_state.h"
+#include "tests/support/shell_fakes.h"
+#include "tests/support/standin_window.h"
 #include "tests/support/test_env.h"
 
 namespace tovi::test {
