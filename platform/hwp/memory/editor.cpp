@@ -26,8 +26,16 @@ std::u32string utf32(const std::string& s) {
 
 std::string_view Editor::set_id_for(std::string_view action) {
     static const std::map<std::string_view, std::string_view> ids = {
-        {"EquationCreate", "EqEdit"}, {"CharShape", "CharShape"},           {"InsertText", "InsertText"},
-        {"Style", "Style"},           {"CellBorderFill", "CellBorderFill"}, {"TableCreate", "TableCreation"},
+        {"EquationCreate", "EqEdit"},
+        {"CharShape", "CharShape"},
+        {"InsertText", "InsertText"},
+        {"Style", "Style"},
+        {"CellBorderFill", "CellBorderFill"},
+        {"TableCreate", "TableCreation"},
+        {"Goto", "GotoE"},
+        {"AllReplace", "FindReplace"},
+        {"OutlineNumber", "SecDef"},
+        {"PageSetup", "SecDef"},
     };
     auto it = ids.find(action);
     return it == ids.end() ? std::string_view{} : it->second;
@@ -35,6 +43,7 @@ std::string_view Editor::set_id_for(std::string_view action) {
 
 void Editor::reset() {
     cur_ = Pos{0, 0, 0};
+    line_end_ = false;
     anchor_.reset();
     select_all_ = false;
     pending_.reset();
@@ -45,6 +54,7 @@ void Editor::reset() {
 
 void Editor::set_cursor(Pos p) {
     if (!(p == cur_)) pending_.reset();
+    line_end_ = false;
     if (anchor_ && anchor_->list != p.list) anchor_.reset();
     select_all_ = false;
     cur_ = p;
@@ -102,6 +112,7 @@ void Editor::delete_range(const Range& r) {
     anchor_.reset();
     select_all_ = false;
     cur_ = r.from;
+    line_end_ = false;
     pending_ = first_shape;
     changed(r.from.list);
 }
@@ -128,15 +139,12 @@ bool Editor::move_pos(int code, int para, int pos) {
         }
         case moveStartOfLine:
         case moveEndOfLine: {
-            const Paragraph& p = cur_para();
-            int q = cur_.pos;
-            if (code == moveEndOfLine) {
-                while (q < p.size() && p.items[static_cast<std::size_t>(q)].code != kLineBreak) ++q;
-            } else {
-                while (q > 0 && p.items[static_cast<std::size_t>(q - 1)].code != kLineBreak) --q;
-            }
-            target = Pos{cur_.list, cur_.para, q};
-            break;
+            const Document::LineSpan line = doc_->line_span(cur_, line_end_);
+            target = Pos{cur_.list, cur_.para, code == moveEndOfLine ? line.end : line.start};
+            block_ = Block{};
+            set_cursor(target);
+            line_end_ = code == moveEndOfLine && line.wrapped;
+            return true;
         }
         default: {
             int list = code == moveCurList ? cur_.list : code;
@@ -160,7 +168,7 @@ bool Editor::set_pos(int list, int para, int pos) {
 
 KeyIndicatorInfo Editor::key_indicator() {
     KeyIndicatorInfo k;
-    const Document::Place place = doc_->place_of(cur_);
+    const Document::Place place = doc_->place_of(cur_, line_end_);
     k.page = place.page;
     k.column = place.column;
     k.line = place.line;
@@ -179,6 +187,7 @@ void Editor::insert_items(const Item* items, int n) {
         if (items[i].code == kLineBreak) changed(cur_.list);
     pending_.reset();
     cur_.pos += n;
+    line_end_ = false;
 }
 
 void Editor::insert_text(std::u32string_view text) {
@@ -233,6 +242,7 @@ void Editor::break_para(Break brk) {
     l.paras.insert(l.paras.begin() + cur_.para + 1, std::move(next));
     pending_.reset();
     cur_ = Pos{cur_.list, cur_.para + 1, 0};
+    line_end_ = false;
     changed(cur_.list);
 }
 
@@ -251,8 +261,7 @@ void Editor::for_target_paragraphs(F&& f) {
     }
 }
 
-template <class F>
-void Editor::for_target_items(F&& f) {
+void Editor::for_target_items(const std::function<void(std::uint16_t&)>& f) {
     if (auto r = selection()) {
         List& l = doc_->list(r->from.list);
         const int last = static_cast<int>(l.paras.size()) - 1;
@@ -274,25 +283,6 @@ void Editor::for_target_items(F&& f) {
         f(shape);
         pending_ = shape;
     }
-}
-
-void Editor::apply_shape(const ParameterSet& set) {
-    const bool height = set.assigned("Height"), bold = set.assigned("Bold");
-    if (!height && !bold) return;
-    const long h = height ? static_cast<long>(set.get_int("Height")) : 0;
-    const bool b = bold && set.get_int("Bold") != 0;
-    if (height && h <= 0) throw HwpError("글자 크기가 0 이하: " + std::to_string(h));
-    std::map<std::uint16_t, std::uint16_t> mapped;
-    for_target_items([&](std::uint16_t& shape) {
-        auto it = mapped.find(shape);
-        if (it == mapped.end()) {
-            CharShape cs = doc_->shapes[shape];
-            if (height) cs.height = h;
-            if (bold) cs.bold = b;
-            it = mapped.emplace(shape, doc_->shape_index(cs)).first;
-        }
-        shape = it->second;
-    });
 }
 
 void Editor::toggle_bold() {
@@ -330,6 +320,16 @@ void Editor::set_align(Align a) {
 // ---- actions ------------------------------------------------------------------
 
 bool Editor::run(std::string_view a) {
+    // Anything but a move may change the flowing layout; it is laid out
+    // again only when asked.
+    static const std::unordered_map<std::string_view, bool> moves = {
+        {"MoveRight", true},          {"MoveLeft", true},    {"MoveSelRight", true},
+        {"NoteToNext", true},         {"Select", true},      {"Cancel", true},
+        {"CancelSelection", true},    {"MoveLineEnd", true}, {"Copy", true},
+        {"MoveSelTopLevelEnd", true}, {"SelectAll", true},
+    };
+    if (!moves.contains(a)) doc_->body_layout_changed();
+    if (a == "TableSelectAll") return table_select_all();
     if (a.starts_with("Table")) {
         if (a == "TableCellBlock" || a == "TableCellBlockExtend" || a == "TableMergeCell" || a == "TableDeleteCell" ||
             a.starts_with("TableCellBorder"))
@@ -424,9 +424,26 @@ bool Editor::run(std::string_view a) {
              p.outline = std::max(1, e.doc_->styles[static_cast<std::size_t>(p.style)].outline_level);
              return true;
          }},
+        {"MoveRight", [](Editor& e) { return e.move_by_one(true); }},
+        {"MoveLeft", [](Editor& e) { return e.move_by_one(false); }},
+        {"MoveSelRight",
+         [](Editor& e) {
+             if (!e.anchor_) {
+                 e.anchor_ = e.cur_;
+                 e.select_all_ = false;
+             }
+             return e.move_by_one(true);
+         }},
+
+        {"NoteToNext", [](Editor& e) { return e.note_to_next(); }},
+        {"Copy", [](Editor& e) { return e.copy(false); }},
+        {"Cut", [](Editor& e) { return e.copy(true); }},
+        {"Paste", [](Editor& e) { return e.paste(); }},
+        {"Modify", [](Editor& e) { return e.modify(); }},
         {"InsertEndnote", [](Editor& e) { return e.insert_endnote(); }},
         {"CloseEx", [](Editor& e) { return e.close_ex(); }},
     };
+    if (a == "CancelSelection") a = "Cancel";  // the same here: there is no other kind of selection
     if (const auto it = actions.find(a); it != actions.end()) return it->second(*this);
     if (!set_id_for(a).empty()) throw HwpError("이 동작에는 파라미터 셋이 필요함: " + std::string(a));
     throw HwpError("알 수 없는 동작: " + std::string(a));
@@ -458,20 +475,20 @@ bool Editor::get_default(std::string_view action, ParameterSet& set) {
         set.fill("string", "");
         set.fill("BaseUnit", 1000);
     } else if (action == "CharShape") {
-        std::optional<CharShape> shared;
-        bool height_same = true, bold_same = true;
-        if (selection()) {
-            for_target_items([&](std::uint16_t& shape) {
-                const CharShape& cs = doc_->shapes[shape];
-                if (!shared) shared = cs;
-                height_same = height_same && cs.height == shared->height;
-                bold_same = bold_same && cs.bold == shared->bold;
-            });
-        } else {
-            shared = shape_in_force();
-        }
-        if (shared && height_same) set.fill("Height", shared->height);
-        if (shared && bold_same) set.fill("Bold", shared->bold ? 1 : 0);
+        fill_char_shape(set);
+    } else if (action == "Goto") {
+        set.fill("DialogResult", 0);
+        set.fill("SetSelectionIndex", 5);
+    } else if (action == "AllReplace") {
+        set.fill("FindString", "");
+        set.fill("ReplaceString", "");
+        set.fill("Direction", 0);
+        set.fill("ReplaceMode", 0);
+        set.fill("IgnoreMessage", 0);
+    } else if (action == "OutlineNumber") {
+        fill_outline(set);
+    } else if (action == "PageSetup") {
+        fill_page(set);
     } else if (action == "InsertText") {
         set.fill("Text", "");
     } else if (action == "Style") {
@@ -498,6 +515,8 @@ bool Editor::get_default(std::string_view action, ParameterSet& set) {
 
 bool Editor::execute(std::string_view action, ParameterSet& set) {
     check_set(action, set);
+    if (action == "Goto") return go_to(set);
+    doc_->body_layout_changed();
     auto int_or = [&set](std::string_view name, std::int64_t fallback) {
         const Value v = set.Item(name);
         return v.empty() ? fallback : v.as_int();
@@ -516,7 +535,10 @@ bool Editor::execute(std::string_view action, ParameterSet& set) {
         insert_control(doc_->new_control(cur_.list, std::move(eq)));
         return true;
     }
-    if (action == "CharShape") return apply_shape(set), true;
+    if (action == "CharShape") return apply_char_shape(set), true;
+    if (action == "AllReplace") return all_replace(set);
+    if (action == "OutlineNumber") return apply_outline(set);
+    if (action == "PageSetup") return apply_page(set);
     if (action == "InsertText") return insert_text(utf32(text_or("Text", ""))), true;
     if (action == "Style") return apply_style(static_cast<int>(int_or("Apply", cur_para().style)));
     if (action == "CellBorderFill") {
