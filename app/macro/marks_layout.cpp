@@ -45,6 +45,15 @@ QJsonObject outline_record() {
     return record;
 }
 
+// The reference of the next problem. A failed search would leave the cursor
+// where it is and restyle whatever text stands there.
+void find_problem(hwp::HwpObject& hwp, int i) {
+    if (!goto_note(hwp, 31)) {
+        throw Error(ErrorKind::outside_input,
+                    "미주찾기: " + std::to_string(i + 1) + "번째 문제의 미주를 찾을 수 없습니다");
+    }
+}
+
 constexpr const char* kGroups[] = {"Hangul", "Latin", "Hanja", "Japanese", "Other", "Symbol", "User"};
 
 }  // namespace
@@ -226,7 +235,7 @@ void MacroProcessThread::정리no(hwp::HwpObject& hwp, int, int, bool, bool outl
     const int n = problem_count(hwp);
     hwp.MovePos(hwp::moveTopOfFile, 0, 0);
     for (int i = 0; i < n; ++i) {
-        미주찾기(hwp);
+        find_problem(hwp, i);
         if (outline) 개요설정(hwp);
         if (endnote) 미주수정(hwp, colour, endnote_size);
         hwp.MovePos(hwp::moveEndOfLine, 0, 0);
@@ -276,7 +285,7 @@ void MacroProcessThread::정리(hwp::HwpObject& hwp, int gap, int per_column, bo
     };
 
     for (int i = 0; i < n; ++i) {
-        미주찾기(hwp);
+        find_problem(hwp, i);
         if (outline) 개요설정(hwp);
         if (endnote) 미주수정(hwp, colour, endnote_size);
         if (i < n - 1) 한문제찾기(hwp, hwp.GetPos(), gap, automatic);

@@ -228,3 +228,13 @@ TEST(MacroValues, ColourTextsAndLinesPerColumn) {
     const Case cases[] = {{62775, 10, 40}, {64325, 10, 42}, {62000, 10, 40}, {75640, 10, 49}, {46500, 12.5, 24}};
     for (const Case& c : cases) EXPECT_EQ(macro::lines_per_column(c.p, c.s), c.lines) << c.p << " " << c.s;
 }
+
+TEST(MacroOpen, FileThatIsNoDocumentOfOursIsAnOpeningError) {
+    MacroRig rig;
+    write_file(rig.dir.path(), "글.hwp", "this is not a document");
+    const auto path = rig.file("글.hwp");
+    const auto lines = rig.run(QStringLiteral("문서"), {q(path)}, jobs_off(R"("문서저장":true)"));
+    const std::string prefix = "err|한글 열기 오류|" + path.string() + "파일 열기 중 오류가 발생했습니다: ";
+    EXPECT_EQ(lines.back().rfind(prefix, 0), 0u) << lines.back();
+    EXPECT_EQ(read_file(path), "this is not a document");
+}

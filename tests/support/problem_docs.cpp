@@ -8,6 +8,8 @@ namespace tovi::test {
 
 void type_problems(hwp::MemoryHwp& hwp, const std::vector<ProblemText>& problems, const ProblemLayout& layout) {
     hwp.document().page.columns = layout.columns;
+    if (layout.paper_height > 0) hwp.document().page.paper_height = layout.paper_height;
+    if (layout.paper_width > 0) hwp.document().page.paper_width = layout.paper_width;
     char_shape(hwp, "Height", layout.body_height);
     if (!layout.lead.empty()) {
         type(hwp, layout.lead);

@@ -24,6 +24,8 @@ struct ProblemLayout {
     int columns = 1;
     long body_height = 1000;  // character height of the body, HWP units
     std::string lead;         // a paragraph typed before the first problem
+    long paper_height = 0;    // HWP units; 0 keeps A4
+    long paper_width = 0;     // HWP units; 0 keeps A4
 };
 
 // Types the problems into `hwp` (an empty document) and leaves the cursor at
