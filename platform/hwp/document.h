@@ -15,11 +15,21 @@
 // Character shapes live in a small pool (Document::shapes); each position
 // and each paragraph mark (the end of a paragraph) names one by index.
 //
-// Page, column and line: there is no text flow yet. A page starts only at a
-// page break, a column only at a column break (the column after the page's
-// last one starts a page) and a line at a line break or a paragraph. The
-// layout functions below say so in one place so that a flowing layout can
-// replace them.
+// Page, column and line: the body flows into columns of the page, in one
+// place (place_of, line_span), relaid only when asked after a change:
+//   - every position advances by a fixed width: a full-width character (CJK,
+//     Hangul, full-width forms) by its height, any other character by half
+//     of it, an inline control by one full-width character of its shape;
+//   - a line ends at a line break, a paragraph's end, or where the next
+//     position would pass the column's width; a table takes one line per
+//     row;
+//   - a line is 1.55 x its largest character height high (a uniform s pt
+//     text gives s x 155 units);
+//   - a column is page height - top and bottom margins - header - footer
+//     high and (text width - gaps) / columns wide; a line that does not fit
+//     starts the next column, the column after the page's last starts a
+//     page; a column break starts the next column, a page break a page.
+// Sub-lists (cells, notes) report their anchor's place.
 
 #include <cstdint>
 #include <optional>

@@ -33,6 +33,15 @@
 // a text saying what failed. Results the callers test (SaveAs, Run of
 // "NoteToNext", Execute) come back as bool.
 //
+// Controls: the chain of the body's controls is walked from HeadCtrl:
+//
+//     for (hwp::Ctrl c = hwp.HeadCtrl(); c; c = c.Next())
+//         if (c.CtrlID() == "eqed") {
+//             hwp::ParameterSet p = c.Properties();
+//             p.SetItem("BaseUnit", hwp.PointToHwpUnit(11));
+//             c.SetProperties(p);
+//         }
+//
 // Threads: an object is used only by the thread that created it; a call from
 // any other thread throws HwpError and changes nothing.
 //
@@ -321,6 +330,37 @@ public:
     virtual HwpWindow& Item(int index) = 0;
 };
 
+// One control of the document's control chain (HeadCtrl, Next). Cheap to
+// copy; valid while its object lives. A null control (false) ends the chain.
+class Ctrl {
+public:
+    Ctrl() = default;
+    Ctrl(HwpObject& owner, int id) : owner_(&owner), id_(id) {}
+    explicit operator bool() const { return owner_ != nullptr && id_ >= 0; }
+    // The implementation's number for the control; -1 for the null control.
+    int id() const { return *this ? id_ : -1; }
+
+    // The next control of the chain; the null control after the last one.
+    Ctrl Next();
+    // The control's kind: "eqed" equation, "tbl" table, "gso" picture, "en"
+    // endnote.
+    std::string CtrlID();
+    // A copy of the control's properties (equation: String, BaseUnit,
+    // Version, EqFontName, TreatAsChar; table: Rows, Cols, TreatAsChar;
+    // other kinds: an empty set of their kind).
+    ParameterSet Properties();
+    // Writes every item of `set` back (the Properties assignment); items the
+    // control has no use for are ignored, a value of the wrong kind throws.
+    void SetProperties(const ParameterSet& set);
+    // The place of the control in the list that holds it: a "ListParaPos"
+    // set with List, Para and Pos (type 0, the only type).
+    ParameterSet GetAnchorPos(int type);
+
+private:
+    HwpObject* owner_ = nullptr;
+    int id_ = -1;
+};
+
 // ---- the automation object -------------------------------------------------------------
 
 class HwpObject {
@@ -354,8 +394,10 @@ public:
     // The object's own Run: the same as HAction().Run.
     virtual bool Run(std::string_view action) = 0;
     // The object's persistent set of that name ("HEqEdit", "HCharShape",
-    // "HInsertText", "HStyle", "HCellBorderFill", "HTableCreation", ...),
-    // i.e. HParameterSet.<name>.HSet. Throws MissingMemberError for a name
+    // "HInsertText", "HStyle", "HCellBorderFill", "HTableCreation",
+    // "HGotoE", "HFindReplace", "HSecDef"), i.e. HParameterSet.<name>.HSet
+    // (a property of the member, such as HGotoE's SetSelectionIndex, is an
+    // item of that set). Throws MissingMemberError for a name
     // the object does not have.
     virtual ParameterSet& HParameterSet(std::string_view name) = 0;
     Action CreateAction(std::string_view name) { return create_action(name); }
@@ -386,8 +428,39 @@ public:
     // "None", "Solid", "Dash", "Dot", ... to the line-type number.
     virtual int HwpLineType(std::string_view name) = 0;
 
+    // Values of the automation object. RGBColor: red + green * 256 + blue *
+    // 65536 (each 0-255, else HwpError). FontType: "Rep" 0, "TTF" 1, "HFT" 2.
+    // CharShadowType: "None" 0, "Drop" 1, "Continuous" 2. FindDir: "Forward"
+    // 0, "Backward" 1, "AllDoc" 2. Another name throws HwpError.
+    virtual long RGBColor(int red, int green, int blue) = 0;
+    virtual int FontType(std::string_view name) = 0;
+    virtual int CharShadowType(std::string_view name) = 0;
+    virtual int FindDir(std::string_view name) = 0;
+
+    // Control chain: the body's controls in document order (controls inside
+    // cells and notes are not on it). The null control when there is none.
+    virtual Ctrl HeadCtrl() = 0;
+    // Cursor to the place of a "ListParaPos" set (List, Para, Pos), as
+    // GetAnchorPos gives it. False when the place does not exist.
+    virtual bool SetPosBySet(const ParameterSet& pos) = 0;
+    // Selects the control at the cursor. False when the position at the
+    // cursor holds no control.
+    virtual bool FindCtrl() = 0;
+
+    // The text view of what the last "Copy" or "Cut" put into the transfer
+    // buffer ("" when nothing was ever copied): characters as typed,
+    // paragraph ends as CR LF, controls left out. The buffer is our own,
+    // never the system clipboard.
+    virtual std::string ClipboardText() = 0;
+
 protected:
     friend class Action;
+    friend class Ctrl;
+    virtual Ctrl ctrl_next(int id) = 0;
+    virtual std::string ctrl_id(int id) = 0;
+    virtual ParameterSet ctrl_properties(int id) = 0;
+    virtual void ctrl_set_properties(int id, const ParameterSet& set) = 0;
+    virtual ParameterSet ctrl_anchor_pos(int id, int type) = 0;
     virtual Action create_action(std::string_view name) = 0;
     virtual ParameterSet action_create_set(const std::string& action) = 0;
     virtual bool action_get_default(const std::string& action, ParameterSet& set) = 0;
@@ -399,6 +472,20 @@ inline ParameterSet Action::CreateSet() { return owner_->action_create_set(name_
 inline bool Action::GetDefault(ParameterSet& set) { return owner_->action_get_default(name_, set); }
 inline bool Action::Execute(ParameterSet& set) { return owner_->action_execute(name_, set); }
 inline bool Action::Run() { return owner_->action_run(name_); }
+
+// A call on the null control throws HwpError.
+inline Ctrl Ctrl::Next() { return *this ? owner_->ctrl_next(id_) : throw HwpError("빈 컨트롤의 Next"); }
+inline std::string Ctrl::CtrlID() { return *this ? owner_->ctrl_id(id_) : throw HwpError("빈 컨트롤의 CtrlID"); }
+inline ParameterSet Ctrl::Properties() {
+    return *this ? owner_->ctrl_properties(id_) : throw HwpError("빈 컨트롤의 Properties");
+}
+inline void Ctrl::SetProperties(const ParameterSet& set) {
+    if (!*this) throw HwpError("빈 컨트롤의 Properties");
+    owner_->ctrl_set_properties(id_, set);
+}
+inline ParameterSet Ctrl::GetAnchorPos(int type) {
+    return *this ? owner_->ctrl_anchor_pos(id_, type) : throw HwpError("빈 컨트롤의 GetAnchorPos");
+}
 
 // ---- creation ---------------------------------------------------------------------
 

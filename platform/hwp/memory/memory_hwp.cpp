@@ -69,6 +69,7 @@ const std::map<std::string_view, std::string_view>& known_sets() {
     static const std::map<std::string_view, std::string_view> sets = {
         {"HEqEdit", "EqEdit"}, {"HCharShape", "CharShape"},           {"HInsertText", "InsertText"},
         {"HStyle", "Style"},   {"HCellBorderFill", "CellBorderFill"}, {"HTableCreation", "TableCreation"},
+        {"HGotoE", "GotoE"},   {"HFindReplace", "FindReplace"},       {"HSecDef", "SecDef"},
     };
     return sets;
 }
@@ -487,5 +488,23 @@ int MemoryHwp::HwpLineType(std::string_view name) {
             return it->second;
         });
 }
+
+namespace {
+[[noreturn]] void not_built(std::string_view call) { throw HwpError("아직 만들지 않은 호출: " + std::string(call)); }
+}  // namespace
+
+long MemoryHwp::RGBColor(int, int, int) { not_built("RGBColor"); }
+int MemoryHwp::FontType(std::string_view) { not_built("FontType"); }
+int MemoryHwp::CharShadowType(std::string_view) { not_built("CharShadowType"); }
+int MemoryHwp::FindDir(std::string_view) { not_built("FindDir"); }
+Ctrl MemoryHwp::HeadCtrl() { not_built("HeadCtrl"); }
+bool MemoryHwp::SetPosBySet(const ParameterSet&) { not_built("SetPosBySet"); }
+bool MemoryHwp::FindCtrl() { not_built("FindCtrl"); }
+std::string MemoryHwp::ClipboardText() { not_built("ClipboardText"); }
+Ctrl MemoryHwp::ctrl_next(int) { not_built("Ctrl.Next"); }
+std::string MemoryHwp::ctrl_id(int) { not_built("Ctrl.CtrlID"); }
+ParameterSet MemoryHwp::ctrl_properties(int) { not_built("Ctrl.Properties"); }
+void MemoryHwp::ctrl_set_properties(int, const ParameterSet&) { not_built("Ctrl.SetProperties"); }
+ParameterSet MemoryHwp::ctrl_anchor_pos(int, int) { not_built("Ctrl.GetAnchorPos"); }
 
 }  // namespace tovi::hwp

@@ -71,6 +71,15 @@ public:
     long MiliToHwpUnit(double mm) override;
     int HwpLineType(std::string_view name) override;
 
+    long RGBColor(int red, int green, int blue) override;
+    int FontType(std::string_view name) override;
+    int CharShadowType(std::string_view name) override;
+    int FindDir(std::string_view name) override;
+    Ctrl HeadCtrl() override;
+    bool SetPosBySet(const ParameterSet& pos) override;
+    bool FindCtrl() override;
+    std::string ClipboardText() override;
+
     // ---- inspection (any thread, for tests and tools) ----
     mem::Document& document() { return *doc_; }
     const mem::Editor& editor() const { return editor_; }
@@ -85,6 +94,11 @@ protected:
     bool action_get_default(const std::string& action, ParameterSet& set) override;
     bool action_execute(const std::string& action, ParameterSet& set) override;
     bool action_run(const std::string& action) override;
+    Ctrl ctrl_next(int id) override;
+    std::string ctrl_id(int id) override;
+    ParameterSet ctrl_properties(int id) override;
+    void ctrl_set_properties(int id, const ParameterSet& set) override;
+    ParameterSet ctrl_anchor_pos(int id, int type) override;
 
 private:
     class ActionsImpl;
