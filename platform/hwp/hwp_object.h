@@ -168,6 +168,40 @@ public:
     virtual void on_set_item(const std::string& set_name, std::string_view item, const Value& value) = 0;
 };
 
+// Where a parameter set keeps its items, in the order they were first set.
+// LocalItemStore, in this process, is every set's store unless one is given;
+// a store over a live automation object's set would read and write through
+// to it (and hand out its own entries for CreateItemArray/CreateItemSet).
+class ItemStore {
+public:
+    struct Entry {
+        std::string name;
+        Value value;
+        bool assigned = false;
+    };
+    virtual ~ItemStore() = default;
+    virtual Entry* find(std::string_view name) = 0;
+    virtual const Entry* find(std::string_view name) const = 0;
+    // Sets the item (adding it at the end when new) and returns its entry.
+    virtual Entry& put(std::string_view name, Value value, bool assigned) = 0;
+    virtual void remove(std::string_view name) = 0;
+    virtual void clear() = 0;
+    virtual const std::vector<Entry>& entries() const = 0;
+};
+
+class LocalItemStore final : public ItemStore {
+public:
+    Entry* find(std::string_view name) override;
+    const Entry* find(std::string_view name) const override;
+    Entry& put(std::string_view name, Value value, bool assigned) override;
+    void remove(std::string_view name) override;
+    void clear() override { items_.clear(); }
+    const std::vector<Entry>& entries() const override { return items_; }
+
+private:
+    std::vector<Entry> items_;
+};
+
 // A parameter set: named items in the order they were first set, each
 // remembering whether the caller assigned it since the last fill.
 //
@@ -177,13 +211,15 @@ public:
 // assigned items, so "only assigned items change".
 class ParameterSet {
 public:
-    ParameterSet() = default;
+    ParameterSet() : store_(std::make_unique<LocalItemStore>()) {}
     // `set_id` names the kind of set ("EqEdit", "CharShape", "TableCreation").
-    explicit ParameterSet(std::string set_id) : id_(std::move(set_id)) {}
-    // A copy is a plain set: it does not share the original's observer.
-    // Assignment keeps the target's own observer.
-    ParameterSet(const ParameterSet& o) : id_(o.id_), items_(o.items_) {}
-    ParameterSet(ParameterSet&&) noexcept = default;
+    // The items live in `store` (in this process when none is given).
+    explicit ParameterSet(std::string set_id, std::unique_ptr<ItemStore> store = nullptr);
+    // A copy is a plain set in this process: it does not share the
+    // original's store or observers. Assignment keeps the target's own store
+    // and observers and writes the items into that store.
+    ParameterSet(const ParameterSet& o);
+    ParameterSet(ParameterSet&& o) noexcept;
     ParameterSet& operator=(const ParameterSet& o);
     ParameterSet& operator=(ParameterSet&& o) noexcept;
 
@@ -209,34 +245,30 @@ public:
     std::string get_text(std::string_view name) const;
 
     // --- for implementations ---
-    // Reports every later SetItem on this set as `name`.`item` to `observer`.
+    // Reports every later SetItem on this set as `name`.`item` to `observer`,
+    // after the observers already watching it (an implementation and a
+    // recorder around it can both watch one set).
     void watch(std::shared_ptr<SetObserver> observer, std::string name);
     // Sets an item without marking it assigned (defaults, current values).
     void fill(std::string_view name, Value value);
     // True when the caller assigned the item since the last fill.
     bool assigned(std::string_view name) const;
     // Removes every item (GetDefault starts from here).
-    void clear() { items_.clear(); }
+    void clear() { store_->clear(); }
 
-    struct Entry {
-        std::string name;
-        Value value;
-        bool assigned = false;
-    };
-    const std::vector<Entry>& entries() const { return items_; }
+    using Entry = ItemStore::Entry;
+    const std::vector<Entry>& entries() const { return store_->entries(); }
     // "{Name=value, ...}" of every item (assigned_only: only assigned ones).
     std::string to_string(bool assigned_only = false) const;
 
     bool operator==(const ParameterSet& other) const;
 
 private:
-    Entry* find(std::string_view name);
-    const Entry* find(std::string_view name) const;
+    void take_items(const ParameterSet& o);
 
     std::string id_;
-    std::vector<Entry> items_;
-    std::shared_ptr<SetObserver> observer_;
-    std::string watch_name_;
+    std::unique_ptr<ItemStore> store_;
+    std::vector<std::pair<std::shared_ptr<SetObserver>, std::string>> observers_;
 };
 
 // ---- positions and indicators -----------------------------------------------------

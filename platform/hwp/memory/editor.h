@@ -209,6 +209,7 @@
 // table cell the last entry is the cell's name in parentheses, "(B2)"; a
 // merged cell is named by its top-left cell. Outside a cell it is empty.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -299,9 +300,7 @@ private:
     // --- shapes and paragraphs ---
     template <class F>
     void for_target_paragraphs(F&& f);
-    template <class F>
-    void for_target_items(F&& f);  // f(Item&) over the selection or the block's cells
-    void apply_shape(const ParameterSet& set);
+    void for_target_items(const std::function<void(std::uint16_t&)>& f);  // f(Item&) over the selection or the block's cells
     void toggle_bold();
     bool apply_style(int style);
     void set_align(Align a);
@@ -322,12 +321,33 @@ private:
     bool insert_endnote();
     bool close_ex();
 
+    // --- moves, search, chain and transfer (editor_macro.cpp) ---
+    bool move_by_one(bool right);
+    bool note_to_next();
+    bool go_to(const ParameterSet& set);
+    Pos body_search_start();           // where a search from the cursor starts in the body
+    std::vector<int> body_controls();  // control indices of the body, in order
+    bool modify();
+    bool table_select_all();
+    bool copy(bool cut);
+    bool paste();
+    bool all_replace(const ParameterSet& set);
+    void fill_char_shape(ParameterSet& set);
+    void apply_char_shape(const ParameterSet& set);
+    void fill_outline(ParameterSet& set) const;
+    bool apply_outline(const ParameterSet& set);
+    void fill_page(ParameterSet& set) const;
+    bool apply_page(const ParameterSet& set);
+
     Document* doc_;
     Pos cur_;
     std::optional<Pos> anchor_;
     bool select_all_ = false;  // the selection covers the list's last mark
     std::optional<std::uint16_t> pending_;
     Block block_;
+    // The cursor stands at the end of a wrapped line, not at the start of
+    // the next one (the same position).
+    bool line_end_ = false;
 };
 
 }  // namespace tovi::hwp::mem
