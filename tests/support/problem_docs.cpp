@@ -18,8 +18,10 @@ void type_problems(hwp::MemoryHwp& hwp, const std::vector<ProblemText>& problems
     for (std::size_t i = 0; i < problems.size(); ++i) {
         const ProblemText& p = problems[i];
         hwp.HAction().Run("InsertEndnote");
+        if (p.answer_height > 0) char_shape(hwp, "Height", p.answer_height);
         if (!p.answer.empty()) type(hwp, p.answer);
         hwp.HAction().Run("CloseEx");
+        if (p.answer_height > 0) char_shape(hwp, "Height", layout.body_height);
         if (!p.text.empty()) type(hwp, p.text);
         if (!p.equation.empty()) equation(hwp, p.equation);
         if (p.table_rows > 0) {

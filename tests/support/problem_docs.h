@@ -13,11 +13,12 @@
 namespace tovi::test {
 
 struct ProblemText {
-    std::string text;      // typed after the reference; "\n" breaks the paragraph
-    std::string answer;    // the endnote's text after its number mark
-    int empty_after = 1;   // empty paragraphs after the problem
-    std::string equation;  // when set, an equation typed after the text
-    int table_rows = 0;    // when set, a table typed after the text
+    std::string text;        // typed after the reference; "\n" breaks the paragraph
+    std::string answer;      // the endnote's text after its number mark
+    int empty_after = 1;     // empty paragraphs after the problem
+    std::string equation;    // when set, an equation typed after the text
+    int table_rows = 0;      // when set, a table typed after the text
+    long answer_height = 0;  // when set, the answer's character height
 };
 
 struct ProblemLayout {
