@@ -332,3 +332,76 @@ TEST(MacroSizes, WithoutTheFontJobTheBodySizeIsReadInTheBodyNotInAnEndnote) {
     Reopened saved(path);
     EXPECT_EQ(nth<hwp::mem::Equation>(saved.doc()).base_unit, 1200);
 }
+
+TEST(MacroFonts, TablesAreReFontedAndTheirFailureLetsTheRunGoOn) {
+    struct Case {
+        std::optional<hwp::Fault> fault;
+        std::vector<std::string> errs;
+        long cell_height;
+    };
+    const Case cases[] = {
+        {std::nullopt, {}, 1200},
+        {hwp::Fault{"FindCtrl", "", 0, hwp::Fault::Effect::raise, "찾기 실패"},
+         {"err|폰트작업|표, 글상자 내 글자 크기 변경 중 오류 발생: 찾기 실패|"},
+         1000},
+    };
+    for (const Case& c : cases) {
+        MacroRig rig;
+        const auto path = rig.file("a.hwp");
+        ProblemText with_table{"표 문제", "1", 0};
+        with_table.table_rows = 2;
+        write_problems(path, {with_table});
+        if (c.fault) rig.faults->add(*c.fault);
+        const auto lines = rig.run("문서", {q(path)}, only(R"("checkBox_31":true,"comboBox":"12 pt")"));
+        EXPECT_EQ(rig.of(lines, "err"), c.errs);
+        EXPECT_EQ(lines.back(), end_line(path));
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "ing|테이블 내 폰트 변경 중"), 1);
+        Reopened saved(path);
+        const auto& table = nth<hwp::mem::Table>(saved.doc());
+        const auto& cell = saved.doc().list(table.cells[0].list).paras[0];
+        ASSERT_FALSE(cell.items.empty());
+        EXPECT_EQ(saved.doc().shapes[cell.items[0].shape].height, c.cell_height);
+        // The body takes the size either way.
+        EXPECT_EQ(saved.shape_at(0, 1).substr(0, 4), "1200");
+    }
+}
+
+TEST(MacroEquations, AFailingEquationIsReportedAndTheRunGoesOn) {
+    MacroRig rig;
+    const auto path = rig.file("a.hwp");
+    write_problems(path, {{"식", "1", 0, "x+1"}});
+    rig.faults->add({"Ctrl.SetProperties", "", 0, hwp::Fault::Effect::raise, "쓰기 실패"});
+    const auto lines = rig.run("문서", {q(path)}, only(R"("checkBox_37":true)"));
+    EXPECT_EQ(rig.of(lines, "err"), std::vector<std::string>{"err|수식편집|수식 편집 중 오류 발생1: 쓰기 실패|"});
+    EXPECT_EQ(lines.back(), end_line(path));
+}
+
+TEST(MacroJobs, ProgressLinesFollowTheJobsSwitchedOn) {
+    struct Case {
+        const char* jobs;
+        std::vector<std::string> lines;  // the jobs' start lines
+        bool counted;                    // the endnotes were counted
+    };
+    const Case cases[] = {
+        {R"("checkBox_30":true,"checkBox_28":true)",
+         {"ing|미주 개요 작업 시작...", "ing|미주 작업 시작...", "ing|개요 작업 시작..."},
+         true},
+        {R"("checkBox_28":true)", {"ing|개요 작업 시작..."}, true},
+        {R"("checkBox_30":true,"checkBox_32":true)", {"ing|문서정리 시작..."}, true},
+        {R"("checkBox_31":true,"checkBox_37":true)", {"ing|폰트작업 시작...", "ing|수식작업 시작..."}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.jobs);
+        MacroRig rig;
+        const auto path = rig.file("a.hwp");
+        write_problems(path, numbered_problems(2));
+        auto lines = rig.run("문서", {q(path)}, only(c.jobs));
+        ASSERT_EQ(lines.back(), end_line(path)) << first_err(rig, lines);
+        lines.pop_back();
+        std::vector<std::string> jobs;
+        for (const auto& l : lines)
+            if (l.find("시작...") != std::string::npos) jobs.push_back(l);
+        EXPECT_EQ(jobs, c.lines);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "ing|2개의 미주발견"), c.counted ? 1 : 0);
+    }
+}
