@@ -41,7 +41,11 @@ TEST(MacroBench, DocumentModeWithEveryJobOnOverAHundredProblems) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "end|문서 작업 완료|" + path.string() + " / 1문서작업 완료되었습니다.");
     EXPECT_TRUE(rig.of(lines, "err").empty()) << rig.of(lines, "err").front();
-#ifndef TOVI_SANITIZED
+    // The bound holds for an optimised build; unoptimised and sanitizer
+    // builds only guard against a run that never ends.
+#if defined(NDEBUG) && !defined(TOVI_SANITIZED)
     EXPECT_LT(ms.count(), 1000);
+#else
+    EXPECT_LT(ms.count(), 10000);
 #endif
 }

@@ -157,6 +157,22 @@ TEST(MacroLayout, AutomaticLayoutPushesProblemsToTheirSlotsAndStartsColumns) {
     EXPECT_EQ(saved.problem_places(), (std::vector<std::pair<int, int>>{{1, 1}, {1, 20}, {2, 1}}));
 }
 
+TEST(MacroLayout, AProblemThatWouldRunIntoTheNextColumnStartsThere) {
+    const long paper = 40 * 1550 + 2 * 4252;
+    auto lines_of = [](int n) {
+        std::string t = "첫 줄";
+        for (int i = 2; i <= n; ++i) t += "\n줄";
+        return t;
+    };
+    MacroRig rig;
+    const auto path = rig.file("a.hwp");
+    // Problem 2 starts on the column's last line and runs on into the next.
+    write_problems(path, {{lines_of(38), "1", 1}, {lines_of(3), "2", 1}, {"셋", "3", 0}}, {2, 1000, "", paper});
+    const auto lines = rig.run("문서", {q(path)}, only(R"("checkBox_32":true,"comboBox_6":"1줄")"));
+    EXPECT_EQ(lines.back(), end_line(path)) << first_err(rig, lines);
+    EXPECT_EQ(Reopened(path).problem_places(), (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {2, 5}}));
+}
+
 TEST(MacroLayout, ProblemsOnTheFirstThreeLinesAreNeverPushedDown) {
     const long paper = 40 * 1550 + 2 * 4252;
     MacroRig rig;
