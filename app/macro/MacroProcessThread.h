@@ -131,6 +131,8 @@ private:
     // Save under the document's own path, after the backup copy when this is
     // the document's first save in the run. Throws when either fails.
     void save_member_document(hwp::HwpObject& hwp, const QString& path);
+    // 폰트 over the whole document, or from `from` to its end only.
+    void refont(hwp::HwpObject& hwp, const QString& face, double size, std::optional<hwp::Pos> from);
     void document_mode();
     void explanation_mode();
 

@@ -141,6 +141,7 @@ void MacroProcessThread::빠른정답(hwp::HwpObject& hwp, double line_gap, bool
 
     hwp.MovePos(hwp::moveBottomOfFile, 0, 0);
     hwp.Run("BreakPage");
+    const hwp::Pos page_start = hwp.GetPos();
     insert_text(hwp, "- 빠른정답 ");
     hwp.Run("BreakPara");
     hwp.Run("Paste");
@@ -164,8 +165,10 @@ void MacroProcessThread::빠른정답(hwp::HwpObject& hwp, double line_gap, bool
     answer.reset();
 
     hwp.Run("BreakPage");
+    // Only the page: over the whole document it would undo the endnote
+    // marks' size.
     if (settings.value("checkBox_31").toBool()) {
-        폰트(hwp, settings.value("comboBox_10").toString(), whole_number(settings, "comboBox", "pt"));
+        refont(hwp, settings.value("comboBox_10").toString(), whole_number(settings, "comboBox", "pt"), page_start);
     }
 }
 

@@ -23,6 +23,13 @@ std::string with_crlf(const std::string& text) {
     return out;
 }
 
+// Whether a control's anchor (List, Para, Pos) stands before `p` in the body.
+bool before(const hwp::ParameterSet& anchor, const hwp::Pos& p) {
+    const hwp::Pos a{static_cast<int>(anchor.get_int("List")), static_cast<int>(anchor.get_int("Para")),
+                     static_cast<int>(anchor.get_int("Pos"))};
+    return a.para < p.para || (a.para == p.para && a.pos < p.pos);
+}
+
 void remove_all(std::string& text, const std::string& what) {
     if (what.empty()) return;
     for (std::size_t at; (at = text.find(what)) != std::string::npos;) text.erase(at, what.size());
@@ -44,8 +51,21 @@ long MacroProcessThread::get_font_type(hwp::HwpObject& hwp, const QString&) {
 }
 
 void MacroProcessThread::폰트(hwp::HwpObject& hwp, const QString& face, double size) {
+    refont(hwp, face, size, std::nullopt);
+}
+
+void MacroProcessThread::refont(hwp::HwpObject& hwp, const QString& face, double size, std::optional<hwp::Pos> from) {
     const long type = get_font_type(hwp, face);
-    hwp.Run("SelectAll");
+    if (from) {
+        hwp.MovePos(*from);
+        hwp.Run("Select");
+        hwp.MovePos(hwp::moveBottomOfFile, 0, 0);
+    } else {
+        // "SelectAll" takes the cursor's list: after the endnote count the
+        // cursor stands in the first endnote, and only that note would change.
+        hwp.MovePos(hwp::moveTopOfFile, 0, 0);
+        hwp.Run("SelectAll");
+    }
     hwp::ParameterSet& shape = hwp.HParameterSet("HCharShape");
     hwp.HAction().GetDefault("CharShape", shape);
     for (const char* group : {"User", "Symbol", "Other", "Japanese", "Hanja", "Latin", "Hangul"}) {
@@ -63,8 +83,10 @@ void MacroProcessThread::폰트(hwp::HwpObject& hwp, const QString& face, double
         for (hwp::Ctrl c = hwp.HeadCtrl(); c; c = c.Next()) {
             guard.round();
             if (c.CtrlID() != "tbl") continue;
+            const hwp::ParameterSet anchor = c.GetAnchorPos(0);
+            if (from && before(anchor, *from)) continue;
             emit macro_ing(QStringLiteral("테이블 내 폰트 변경 중"));
-            hwp.SetPosBySet(c.GetAnchorPos(0));
+            hwp.SetPosBySet(anchor);
             hwp.FindCtrl();
             hwp.Run("Modify");
             hwp.Run("TableSelectAll");

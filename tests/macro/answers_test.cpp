@@ -253,3 +253,24 @@ TEST(MacroExplanations, BothDocumentsAreOpenedEvenWhenTheFirstFails) {
                                                "ing2|" + missing.string() + " 해설 작업 중..."}));
     EXPECT_EQ(rig.journal->lines_starting("Open(").size(), 1u);
 }
+
+TEST(MacroAnswers, TheRefontTakesThePageOnlyAndKeepsTheMarks) {
+    MacroRig rig;
+    const auto path = rig.file("a.hwp");
+    write_problems(path, numbered_problems(2));
+    // Every job at its default, the body at 12 pt.
+    const auto lines = rig.run("문서", {q(path)}, R"({"comboBox":"12 pt","문서저장":true})");
+    ASSERT_EQ(lines.back(), "end|문서 작업 완료|" + path.string() + " / 1문서작업 완료되었습니다.");
+    Reopened live(rig.factory.documents().front());
+    const auto& paras = live.doc().body.paras;
+    int entry = -1;
+    for (std::size_t i = 0; i < paras.size() && entry < 0; ++i) {
+        const auto& items = paras[i].items;
+        if (items.size() > 2 && items[0].code == U'1' && items[1].code == U')') entry = static_cast<int>(i);
+    }
+    ASSERT_GE(entry, 0);
+    EXPECT_EQ(live.shape_at(entry, 0), "1200/0");
+    // The references stay white and 1 pt high; the text around them takes 12 pt.
+    EXPECT_EQ(live.shape_at(0, 0), "100/16777215");
+    EXPECT_EQ(live.shape_at(0, 1), "1200/0");
+}
