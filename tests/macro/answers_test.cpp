@@ -261,7 +261,7 @@ TEST(MacroAnswers, TheRefontTakesThePageOnlyAndKeepsTheMarks) {
     // Every job at its default, the body at 12 pt.
     const auto lines = rig.run("문서", {q(path)}, R"({"comboBox":"12 pt","문서저장":true})");
     ASSERT_EQ(lines.back(), "end|문서 작업 완료|" + path.string() + " / 1문서작업 완료되었습니다.");
-    Reopened live(rig.factory.documents().front());
+    Reopened live(path);
     const auto& paras = live.doc().body.paras;
     int entry = -1;
     for (std::size_t i = 0; i < paras.size() && entry < 0; ++i) {

@@ -110,10 +110,7 @@ TEST(MacroMarks, EachReferenceTakesTheMarkColourAndSize) {
         write_problems(path, numbered_problems(3));
         const auto lines = rig.run("문서", {q(path)}, only(c.settings));
         EXPECT_EQ(lines.back(), end_line(path)) << first_err(rig, lines);
-        // The saved file keeps sizes; colours are read from the document
-        // the run worked on.
-        ASSERT_FALSE(rig.factory.documents().empty());
-        Reopened saved(rig.factory.documents().front());
+        Reopened saved(path);
         const std::string text_shape = saved.shape_at(0, 1);
         for (int para : {0, 2, 4}) {
             EXPECT_EQ(saved.shape_at(para, 0), c.reference) << para;
