@@ -317,6 +317,7 @@ TEST(MacroFailures, AFailingCallEndsTheRunUnsavedWithQuietModesClosed) {
          R"("checkBox_28":true,"checkBox_32":true)",
          "개요 실패"},
         {{"Run", "BreakPara", 0, E::raise, "나누기 실패"}, R"("checkBox_32":true)", "나누기 실패"},
+        {{"HAction.Execute", "Goto", 0, E::skip}, R"("checkBox_30":true)", "미주 세기: 더 나아가지 않아 중단했습니다"},
         {{"Run", "Delete", 0, E::skip}, R"("checkBox_32":true)", "빈 줄 지우기: 더 나아가지 않아 중단했습니다"},
         {{"Run", "MoveLeft", 0, E::skip}, R"("checkBox_32":true)", "빈 줄 건너가기: 더 나아가지 않아 중단했습니다"},
     };
