@@ -135,49 +135,51 @@ TEST(MacroMarks, AReferenceAtTheVeryEndOfTheBody) {
     }
 }
 
-TEST(MacroLayout, AutomaticLayoutPushesProblemsToTheirSlotsAndStartsColumns) {
+namespace {
+
+// A problem of `n` lines, one paragraph each.
+std::string lines_of(int n) {
+    std::string t = "첫 줄";
+    for (int i = 2; i <= n; ++i) t += "\n줄";
+    return t;
+}
+
+}  // namespace
+
+TEST(MacroLayout, ProblemsGoToTheirSlotsAndColumns) {
+    struct Case {
+        const char* what;
+        std::vector<ProblemText> problems;
+        const char* gap;
+        std::vector<std::pair<int, int>> places;  // (column, line) of each problem
+    };
+    const Case cases[] = {
+        // Problem 2 starts on line 12, goes to its slot line 20 and ends on
+        // 23; problem 3 then starts on line 25, below line 20: a new column.
+        {"slots and a new column",
+         {{lines_of(10), "1", 1}, {lines_of(4), "2", 1}, {lines_of(2), "3", 0}},
+         "auto",
+         {{1, 1}, {1, 20}, {2, 1}}},
+        {"the first three lines stay", {{"하나", "1", 1}, {"둘", "2", 0}}, "auto", {{1, 1}, {1, 3}}},
+        // Problem 2 starts on the column's last line and would run on into
+        // the next column.
+        {"no problem across two columns",
+         {{lines_of(38), "1", 1}, {lines_of(3), "2", 1}, {"셋", "3", 0}},
+         "1줄",
+         {{1, 1}, {2, 1}, {2, 5}}},
+    };
     // 40 lines per column of 10 pt text, two problems per column.
     const long paper = 40 * 1550 + 2 * 4252;
-    auto lines_of = [](int n) {
-        std::string t = "첫 줄";
-        for (int i = 2; i <= n; ++i) t += "\n줄";
-        return t;
-    };
-    MacroRig rig;
-    const auto path = rig.file("a.hwp");
-    // Problem 2 starts on line 12, goes to its slot line 20 and ends on 23;
-    // problem 3 then starts on line 25, below line 20: a new column.
-    write_problems(path, {{lines_of(10), "1", 1}, {lines_of(4), "2", 1}, {lines_of(2), "3", 0}}, {2, 1000, "", paper});
-    const auto lines = rig.run("문서", {q(path)}, only(R"("checkBox_32":true,"comboBox_6":"auto")"));
-    EXPECT_EQ(lines.back(), end_line(path)) << first_err(rig, lines);
-    Reopened saved(path);
-    EXPECT_EQ(saved.problem_places(), (std::vector<std::pair<int, int>>{{1, 1}, {1, 20}, {2, 1}}));
-}
-
-TEST(MacroLayout, AProblemThatWouldRunIntoTheNextColumnStartsThere) {
-    const long paper = 40 * 1550 + 2 * 4252;
-    auto lines_of = [](int n) {
-        std::string t = "첫 줄";
-        for (int i = 2; i <= n; ++i) t += "\n줄";
-        return t;
-    };
-    MacroRig rig;
-    const auto path = rig.file("a.hwp");
-    // Problem 2 starts on the column's last line and runs on into the next.
-    write_problems(path, {{lines_of(38), "1", 1}, {lines_of(3), "2", 1}, {"셋", "3", 0}}, {2, 1000, "", paper});
-    const auto lines = rig.run("문서", {q(path)}, only(R"("checkBox_32":true,"comboBox_6":"1줄")"));
-    EXPECT_EQ(lines.back(), end_line(path)) << first_err(rig, lines);
-    EXPECT_EQ(Reopened(path).problem_places(), (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {2, 5}}));
-}
-
-TEST(MacroLayout, ProblemsOnTheFirstThreeLinesAreNeverPushedDown) {
-    const long paper = 40 * 1550 + 2 * 4252;
-    MacroRig rig;
-    const auto path = rig.file("a.hwp");
-    write_problems(path, {{"하나", "1", 1}, {"둘", "2", 0}}, {2, 1000, "", paper});
-    const auto lines = rig.run("문서", {q(path)}, only(R"("checkBox_32":true)"));
-    EXPECT_EQ(lines.back(), end_line(path)) << first_err(rig, lines);
-    EXPECT_EQ(Reopened(path).problem_places(), (std::vector<std::pair<int, int>>{{1, 1}, {1, 3}}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MacroRig rig;
+        const auto path = rig.file("a.hwp");
+        write_problems(path, c.problems, {2, 1000, "", paper});
+        const auto lines =
+            rig.run("문서", {q(path)}, only(QStringLiteral(R"("checkBox_32":true,"comboBox_6":"%1")").arg(c.gap)));
+        EXPECT_EQ(lines.back(), end_line(path)) << first_err(rig, lines);
+        EXPECT_EQ(Reopened(path).problem_places(), c.places);
+    }
 }
 
 TEST(MacroEndnotes, DocumentWithoutEndnotes) {
