@@ -13,6 +13,10 @@
 //
 // Everything runs on the GUI thread. Workers are owned by the window until
 // they have ended; a handle never destroys a running thread.
+//
+// The window reaches the outside services only through the clients handed
+// to its constructor (the process default unless a test hands in others);
+// the units it owns get the same bundle.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -21,7 +25,9 @@
 #include <map>
 #include <optional>
 
+#include "app/mainwin/mail_worker.h"
 #include "app/mainwin/session_state.h"
+#include "engine/services/clients.h"
 
 class QSplashScreen;
 class QMovie;
@@ -29,6 +35,7 @@ class QTimer;
 class QTabWidget;
 class QLabel;
 class QCloseEvent;
+class QHBoxLayout;
 class QShowEvent;
 
 namespace tovi::cleanup {
@@ -46,8 +53,15 @@ public:
     using ToviFolderDialog = tovi::app::ToviFolderDialog;
 
     // Builds the window from the form read at load (form_description()).
-    explicit WindowClass(QSplashScreen* splash = nullptr, QWidget* parent = nullptr);
+    explicit WindowClass(QSplashScreen* splash = nullptr, QWidget* parent = nullptr,
+                         Clients clients = Clients::process_default());
     ~WindowClass() override;
+
+    // The window's outside services.
+    const Clients& clients() const { return clients_; }
+    // The gateway calls of gateway.h on the window's clients.
+    std::optional<Json> query(const std::string& sql, const Json& params = Json()) const;
+    std::optional<Json> mysqll_any(const std::string& sql, const Json& params = Json()) const;
 
     // The form's widget or action named `name`, or nullptr.
     template <class T>
@@ -122,7 +136,10 @@ public:
     void pdfupb_fi();
     void dirse();
     void hwsq();
-    void send_email(const QString& to, const QString& subject, const QString& body, const QStringList& files);
+    // Starts one mail and returns at once (app/mainwin/mail_window.cpp); the
+    // outcome comes to handle_email_finished or handle_email_error.
+    void send_email(const QString& to, const QString& subject, const QString& body, const QStringList& files = {},
+                    int pno = 0);
     void loginb();
     void logout();
     void pwck();
@@ -143,6 +160,16 @@ public:
     void run_system_test();
     void workingg(int a);
     void _show_update_failure_message();
+    void verck(QWidget* window, const QString& 루미셈, int re = 0);
+    void check_system_test_needed();
+    void nexf(const QString& id, long long 고유번호);
+    void pdfup1(const QString& id, long long 고유번호, const QString& 루미셈);
+    void hwps();
+    void prref();
+    void prre();
+    void nex();
+    void but_en();
+    void open_tovitovi_scan();
 
     // Window attributes.
     QSplashScreen* _splash = nullptr;
@@ -156,6 +183,48 @@ public:
     QPointer<QTimer> highlight_timer;
     int highlight_count = 0;
     QString original_stylesheet;
+    // update and mail
+    void handle_email_finished(bool success, const QString& message, int pno);
+    void handle_email_error(const QString& error_message);
+    void disable_email_buttons();
+    void restore_button_states();
+    void update_image_thumbnails();
+    QWidget* create_thumbnail_widget(const QString& image_path);
+    void remove_image_by_path(const QString& image_path);
+    void clear_thumbnails();
+    void mail(const QString& to, const QString& msgt, int pno, const QString& 종류,
+              const std::optional<QString>& temp_pw = std::nullopt);
+    // Builds the worker of one mail; tests put one pointed at the stand-ins.
+    using EmailWorkerFactory =
+        std::function<EmailWorker*(int pno, const QString& to, const QString& subject, const QString& body,
+                                   const std::optional<QString>& logpath, const QStringList& attachment)>;
+    EmailWorkerFactory make_email_worker;
+    QPointer<EmailWorker> email_worker;
+    QStringList selected_images;
+    QPointer<QHBoxLayout> thumbnail_layout;
+
+    // account
+    // Sign-in (account_signin.cpp): one per process; the token is this PC's remembered login.
+    void loginset(const QString& 설정, const std::optional<Json>& 띄);
+    void seth();
+    void seth_ch();
+    void fontzz();
+    void dpich();
+    void rowcont();
+    void h단선택(const QString& n, int ch = 0);
+    void _reset_login_ui();
+    void toggle_email_domain_input();
+    void idvid();
+    void pwvre();
+    void pwvpw();
+    void em();
+    void pin();
+    void newlog();
+    // The end of the temporary-password mail (true when it was delivered).
+    void password_mail_reported(bool sent);
+    // The option string the widgets hold now.
+    QString option_string() const;
+    bool account_wired() const { return account_wired_; }
 
 signals:
     void column_choice_interaction_done();
@@ -182,8 +251,31 @@ private:
     void make_cleanup_tab();
     void set_window_icon_for_mode();
 
+    const Clients clients_;
     bool _lazy_initialized = false;
     std::map<QString, QPointer<SqlWorker>> sql_workers_;
+
+    // account
+    void apply_options(const QString& 설정, const std::optional<Json>& 띄);
+    void apply_option_visibility();
+    void store_options(const QString& 설정, const Json& 띄);
+    void connect_wiring_group(char group);
+    void connect_option_handlers();
+    // Takes a member row into the session; false when the row is no member.
+    bool take_member_row(const Json& row);
+    void finish_member_folders();
+    void push_member_into_engine();
+    void remember_this_pc(bool remember);
+    void invalidate_address();
+    bool registration_accepted() const;
+    QString address_entered() const;
+    bool account_wired_ = false;
+    bool signed_in_once_ = false;
+    QString code_address_;
+    bool password_mail_pending_ = false;
 };
+
+// The temporary-password mail (HTML; the id and password escaped).
+QString temporary_password_html(const QString& id, const QString& temp_pw, const QString& site_url);
 
 }  // namespace tovi::app

@@ -23,6 +23,7 @@ struct Store {
     std::mutex mutex;
     Constants values;
     std::string ca_bundle;
+    unsigned long loads = 0;
 };
 Store& store() {
     static Store s;
@@ -150,10 +151,9 @@ std::string ca_bundle() {
     return store().ca_bundle;
 }
 
-void override_for_program_tests(const Constants& values, const std::string& ca_bundle) {
+Loaded loaded() {
     std::lock_guard lock(store().mutex);
-    store().values = values;
-    store().ca_bundle = ca_bundle;
+    return {store().values, store().ca_bundle, store().loads};
 }
 
 void run_load_setup(const std::filesystem::path& module_path) {
@@ -162,6 +162,7 @@ void run_load_setup(const std::filesystem::path& module_path) {
     std::lock_guard lock(store().mutex);
     store().values = values;
     store().ca_bundle = bundle;
+    ++store().loads;
 }
 
 }  // namespace tovi::settings

@@ -78,13 +78,17 @@ std::string chosen_ca_bundle();
 // The bundle chosen at load.
 std::string ca_bundle();
 
+// The constants and CA bundle as the last load fixed them, with that load's
+// number (0 before the first; each run_load_setup counts one), read at once.
+struct Loaded {
+    Constants constants;
+    std::string ca_bundle;
+    unsigned long number = 0;
+};
+Loaded loaded();
+
 // The whole load-time set-up: read_vault(module_path), then fix the
 // constants and chosen_ca_bundle().
 void run_load_setup(const std::filesystem::path& module_path);
-
-// Points the process's constants and CA bundle elsewhere. Only for the tests
-// of the program's own calls (app/mainwin), which use the process default and
-// take no clients yet; engine code and its tests build clients instead.
-void override_for_program_tests(const Constants& values, const std::string& ca_bundle);
 
 }  // namespace tovi::settings
