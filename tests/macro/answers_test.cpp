@@ -274,3 +274,40 @@ TEST(MacroAnswers, TheRefontTakesThePageOnlyAndKeepsTheMarks) {
     EXPECT_EQ(live.shape_at(0, 0), "100/16777215");
     EXPECT_EQ(live.shape_at(0, 1), "1200/0");
 }
+
+TEST(MacroAnswers, AnEmptyAnswerOrExplanationTakesNothingFromAnEarlierCopy) {
+    {
+        MacroRig rig;
+        const auto path = rig.file("a.hwp");
+        write_problems(path, {{"문제 1", "정답 1", 1}, {"문제 2", "", 1}, {"문제 3", "정답 3", 0}});
+        const auto lines = rig.run("문서", {q(path)}, answers(R"("comboBox_9":"일반")"));
+        ASSERT_EQ(rig.of(lines, "err").size(), 0u) << rig.of(lines, "err").front();
+        auto page = answer_page(Reopened(path).body());
+        if (!page.empty() && page.back().empty()) page.pop_back();
+        EXPECT_EQ(page, (std::vector<std::string>{"1)정답 1", "2)", "3)정답 3"}));
+    }
+    {
+        MacroRig rig;
+        const auto problems = rig.file("문제.hwp");
+        const auto explanations = rig.file("해설.hwp");
+        write_problems(problems, numbered_problems(3));
+        {
+            // The second explanation is empty: the third reference follows
+            // the second directly.
+            hwp::MemoryHwp hwp;
+            for (const char* text : {"해설 1", "", "해설 3"}) {
+                hwp.HAction().Run("InsertEndnote");
+                type(hwp, "x");
+                hwp.HAction().Run("CloseEx");
+                if (*text) type(hwp, text);
+            }
+            ASSERT_TRUE(hwp.SaveAs(explanations.string()));
+        }
+        const auto lines = rig.run("해설", {q(problems)}, R"({"해설저장":true})", QStringList{q(explanations)});
+        ASSERT_EQ(lines.back(), "end|해설 작업 완료|" + problems.string() + " 해설작업 완료되었습니다.");
+        const auto notes = Reopened(problems).notes();
+        ASSERT_EQ(notes.size(), 3u);
+        EXPECT_EQ(notes[1], "[#]");
+        EXPECT_EQ(notes[2], "[#]해설 3");
+    }
+}
