@@ -15,7 +15,6 @@ void WindowClass::setup_periodic_job_check() {}
 void WindowClass::pdfup_set(int) {}
 void WindowClass::pdfupb_fi() {}
 void WindowClass::dirse() {}
-void WindowClass::hwsq() {}
 void WindowClass::loginb() {}
 void WindowClass::logout() {}
 void WindowClass::pwck() {}
@@ -25,7 +24,6 @@ void WindowClass::on_tab_changed(int) {}
 void WindowClass::show_payment_options(const QString&) {}
 void WindowClass::run_system_test() {}
 void WindowClass::workingg(int) {}
-void WindowClass::_show_update_failure_message() {}
 void WindowClass::on_tableWidget_5_cellChanged(int, int) {}
 
 }  // namespace tovi::app

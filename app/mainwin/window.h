@@ -147,7 +147,8 @@ public:
     void dirfind();
     void run_system_test();
     void workingg(int a);
-    void _show_update_failure_message();
+    // The update failure dialog (app/mainwin/update_check.cpp).
+    void _show_update_failure_message(const QString& 루미셈 = {}, const QString& error_details = {});
 
     // Window attributes.
     QSplashScreen* _splash = nullptr;
@@ -180,6 +181,9 @@ public:
     QPointer<EmailWorker> email_worker;
     QStringList selected_images;
     QPointer<QHBoxLayout> thumbnail_layout;
+    // Stops the macro, clean-up, poller, conversion and upload workers and
+    // waits for each as closing does; true when one is still running.
+    bool stop_workers();
 
 signals:
     void column_choice_interaction_done();
