@@ -105,7 +105,6 @@ fs::path installer_folder(bool create) {
 UpdateLayer default_update_layer() {
     UpdateLayer l;
     l.settings = [] { return settings::vault_config(); };
-    l.query = [](const std::string& sql, const Json& params) { return app::query(sql, params); };
     l.verify = [](const std::string& file, const std::string& publisher, const std::string& store) {
         return platform::codesign::verify(file, publisher, store);
     };
@@ -177,7 +176,10 @@ std::optional<QString> download_setup_installer(QWidget* parent_widget) {
 void verck(WindowClass* window, const QString& 루미셈, int re) {
     if (루미셈 == QStringLiteral("루미셈정회원")) return;
     SessionState& s = session();
-    const auto reply = update_layer().query(kVersionQuery, Json::array({"토비토비노트"}));
+    const Json params = Json::array({"토비토비노트"});
+    const auto reply = update_layer().query ? update_layer().query(kVersionQuery, params)
+                       : window               ? window->query(kVersionQuery, params)
+                                              : app::query(Clients::process_default(), kVersionQuery, params);
     if (!reply) {
         seams().boxes->ask(window, BoxIcon::critical, QStringLiteral("서버 오류"),
                            QStringLiteral("버전 정보를 가져오는 데 실패했습니다.\n서버 상태를 확인하거나 잠시 후 다시 "

@@ -36,7 +36,7 @@ inline constexpr const char* kInstallerBackup = "install_토비토비노트.exe.
 struct UpdateLayer {
     // The vault's settings, read afresh for each download.
     std::function<std::map<std::string, std::string>()> settings;
-    // The version-table query (the gateway; no result on failure).
+    // The version-table query; empty: the window's gateway (no result on failure).
     std::function<std::optional<Json>(const std::string& sql, const Json& params)> query;
     // The code-signature check.
     std::function<platform::codesign::Verdict(const std::string& file, const std::string& publisher,

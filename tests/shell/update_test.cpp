@@ -12,6 +12,7 @@
 #include "engine/services/files.h"
 #include "platform/registry/registry.h"
 #include "tests/shell/fakes.h"
+#include "tests/support/clients.h"
 #include "tests/support/standins.h"
 #include "tests/support/test_env.h"
 
@@ -107,7 +108,7 @@ TEST_F(Update, VersionCheckBranches) {
         seams_.exit->codes.clear();
         session().up = QString::fromUtf8(c.up);
         answer(c.reply);
-        WindowClass window;
+        WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
         tovi::app::verck(&window, "일반회원", c.re);
         if (*c.box_title) {
             ASSERT_EQ(seams_.boxes->shown.size(), 1u);
@@ -123,7 +124,7 @@ TEST_F(Update, VersionCheckBranches) {
 
 TEST_F(Update, PartnerAccountsAreNeverChecked) {
     answer(version_row("0"));
-    WindowClass window;
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
     tovi::app::verck(&window, "루미셈정회원", 1);
     EXPECT_TRUE(queries_.empty());
     EXPECT_TRUE(seams_.boxes->shown.empty());
@@ -143,7 +144,7 @@ TEST_F(Update, FirstStartAfterUpdateOpensWebPagesOnlyAndCleansUp) {
         for (const char* n : {"토비토비updata.exe", "토비토비노트.exe", "토비토비updata_lite.exe", "keep.txt"})
             write_all(update_layer().program_folder / n, "x");
         answer(version_row("26-2-25-1", c.page));
-        WindowClass window;
+        WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
         tovi::app::verck(&window, "일반회원", 0);
         EXPECT_EQ(seams_.browser->opened, c.opened ? QStringList{QString::fromUtf8(c.page)} : QStringList{});
         EXPECT_TRUE(started_.empty());
@@ -183,7 +184,7 @@ TEST_F(Update, ForcedUpdateStartsTheVerifiedInstallerWithItsSwitches) {
         start_ok_ = c.start_ok;
         answer(version_row("26-2-25-2"));
         seams_.boxes->answers = {"OK", "취소"};
-        WindowClass window;
+        WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
         tovi::app::verck(&window, "일반회원", 0);
         ASSERT_EQ(started_.size(), 1u);
         EXPECT_EQ(started_[0].file, (installer_folder() / "install_토비토비노트.exe").string());
@@ -206,7 +207,7 @@ TEST_F(Update, MenuUpdateAsksFirstAndFailedDownloadNeverStarts) {
     session().FTPUR = "127.0.0.1:9";  // nothing listens there
     // "No": nothing happens.
     seams_.boxes->answers = {"No"};
-    WindowClass window;
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
     tovi::app::verck(&window, "일반회원", 1);
     ASSERT_EQ(seams_.boxes->shown.size(), 1u);
     EXPECT_EQ(seams_.boxes->shown[0].title, QStringLiteral("업데이트 발견"));
@@ -355,7 +356,7 @@ TEST_F(InstallerDownload, FailuresKeepTheEarlierInstaller) {
 TEST_F(Update, AutomationModulePathWrittenOnlyWhenDifferent) {
     namespace reg = tovi::platform::registry;
     const char* key = "Software\\HNC\\HwpAutomation\\Modules";
-    WindowClass window;
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
     window.hwsq();
     const auto written = reg::machine().open_read(reg::Root::current_user, key);
     ASSERT_TRUE(written);
