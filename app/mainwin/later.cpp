@@ -22,7 +22,6 @@ void WindowClass::pwch() {}
 void WindowClass::start_macro_process(const QString&) {}
 void WindowClass::on_tab_changed(int) {}
 void WindowClass::show_payment_options(const QString&) {}
-void WindowClass::run_system_test() {}
 void WindowClass::workingg(int) {}
 void WindowClass::on_tableWidget_5_cellChanged(int, int) {}
 

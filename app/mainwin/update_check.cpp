@@ -178,8 +178,8 @@ void verck(WindowClass* window, const QString& 루미셈, int re) {
     SessionState& s = session();
     const Json params = Json::array({"토비토비노트"});
     const auto reply = update_layer().query ? update_layer().query(kVersionQuery, params)
-                       : window               ? window->query(kVersionQuery, params)
-                                              : app::query(Clients::process_default(), kVersionQuery, params);
+                       : window             ? window->query(kVersionQuery, params)
+                                            : app::query(Clients::process_default(), kVersionQuery, params);
     if (!reply) {
         seams().boxes->ask(window, BoxIcon::critical, QStringLiteral("서버 오류"),
                            QStringLiteral("버전 정보를 가져오는 데 실패했습니다.\n서버 상태를 확인하거나 잠시 후 다시 "

@@ -21,12 +21,15 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
 
 #include "app/mainwin/mail_worker.h"
+#include "app/mainwin/selftest_thread.h"
 #include "app/mainwin/session_state.h"
+#include "engine/builder/job_options.h"
 #include "engine/services/clients.h"
 
 class QSplashScreen;
@@ -36,6 +39,7 @@ class QTabWidget;
 class QLabel;
 class QCloseEvent;
 class QHBoxLayout;
+class QMessageBox;
 class QShowEvent;
 
 namespace tovi::cleanup {
@@ -196,6 +200,31 @@ public:
     // Stops the macro, clean-up, poller, conversion and upload workers and
     // waits for each as closing does; true when one is still running.
     bool stop_workers();
+    // self-test (app/mainwin/selftest_window.cpp)
+    void check_system_test_needed();
+    void show_system_test_recommendation();
+    void highlight_test_button();
+    QString test_hwp_in_main_thread();
+    void update_test_progress(const QString& test_name, const QString& result);
+    void cancel_test();
+    void show_test_results(const QString& final_result);
+    void log_system_test_results(const QString& final_result, int success_count, int fail_count);
+    void handle_test_result_button(const QString& caption);
+    void update_test_completion_status();
+    void restore_test_button_style();
+    QPointer<QMessageBox> test_dialog;
+    QPointer<SystemTestThread> system_test_thread;
+    std::optional<QString> hwp_test_result;
+    bool hwp_test_completed = false;
+    // How long the conversion check waits for its result, and what the worker
+    // thread gets; tests shorten the one and point the other at stand-ins.
+    std::chrono::milliseconds hwp_test_limit{50000};
+    std::function<SelfTestSetup()> self_test_setup;
+    // Starts the test conversion and reports its `relu` through the callback
+    // (queued to the GUI thread); empty: the engine's hwpwork.
+    using TestConversion = std::function<QThread*(
+        const HwpJobOptions& options, std::function<void(const QString& 결과, const QString& 파일명)> done)>;
+    TestConversion start_test_conversion;
 
 signals:
     void column_choice_interaction_done();
