@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <atomic>
+#include <thread>
 
 #include "app/mainwin/selftest_thread.h"
 #include "app/mainwin/session_state.h"
@@ -277,4 +279,47 @@ TEST(SelfTestRun, ConversionCheckTypesTheTestJobIntoTheLayer) {
     EXPECT_TRUE(window.hwp_test_completed);
     session().SYSTEM_TEST_JOB_ID.clear();
     tovi::test::leave_standins(s);
+}
+
+TEST(SelfTestRun, CancelStopsTheRunWithoutResults) {
+    TOVI_REQUIRE_STANDINS(s);
+    s->reset();
+    // The database check hangs until the stop comes.
+    tovi::test::FakeSeams seams;
+    tovi::test::TempDir local;
+    session().reset_member();
+    session().id = "demo";
+    auto gateway = std::make_shared<tovi::test::RecordingGateway>(Json::array());
+    WindowClass window(nullptr, nullptr, tovi::test::with_gateway(tovi::test::offline_clients(), gateway));
+    std::atomic<bool> in_query{false};
+    window.self_test_setup = [&] {
+        SelfTestSetup setup = standin_setup(*s, local.path());
+        setup.query = [&](const std::string&, const Json&) {
+            in_query = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            return std::optional<Json>(Json::array());
+        };
+        return setup;
+    };
+    window.start_test_conversion = [](const tovi::HwpJobOptions&,
+                                      std::function<void(const QString&, const QString&)> done) {
+        auto* t = new FakeConversion(QStringLiteral("성공"), done);
+        QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
+        t->start();
+        return t;
+    };
+    seams.boxes->answers = {"Yes", "OK"};
+    window.run_system_test();
+    ASSERT_TRUE(settle([&] { return in_query.load(); }));
+    window.cancel_test();
+    ASSERT_TRUE(window.system_test_thread);
+    EXPECT_TRUE(window.system_test_thread->wait(3000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(seams.boxes->shown.size(), 2u);
+    EXPECT_EQ(seams.boxes->shown[1].title, QStringLiteral("테스트 중단"));
+    EXPECT_EQ(seams.boxes->shown[1].text, QStringLiteral("시스템 테스트가 사용자에 의해 중단되었습니다."));
+    // No result box, no mark, no result mail.
+    for (const auto& q : gateway->queries()) EXPECT_EQ(q.sql.find("SET `테스트`"), std::string::npos);
+    EXPECT_TRUE(mails(*s).empty());
+    session().reset_member();
 }
