@@ -12,6 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/core/json.h"
+
 namespace tovi::app::mail {
 namespace {
 
@@ -122,6 +124,14 @@ std::string line_breaks_to_br(const std::string& text) {
             out += c;
     }
     return out;
+}
+
+std::optional<std::string> mail_api_failure(const std::string& reply_body) {
+    const Json answer = parse_json(reply_body);
+    if (answer.is_object() && answer.value("success", Json(false)) == Json(true)) return std::nullopt;
+    if (answer.is_object() && answer.contains("error") && answer["error"].is_string())
+        return answer["error"].get<std::string>();
+    return std::string("Unknown server error");
 }
 
 std::string picture_type(const std::string& bytes) {

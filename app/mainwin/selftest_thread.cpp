@@ -310,12 +310,9 @@ bool SystemTestThread::try_server_send(const QString& to, const QString& subject
             log::error("[시스템 테스트] 서버 API 호출 실패: HTTP " + std::to_string(r.status));
             return false;
         }
-        const Json answer = parse_json(r.body);
-        if (answer.is_object() && answer.value("success", Json(false)) == Json(true)) return true;
-        std::string msg = "Unknown server error";
-        if (answer.is_object() && answer.contains("error") && answer["error"].is_string())
-            msg = answer["error"].get<std::string>();
-        log::error("[시스템 테스트] 서버 API 이메일 발송 실패: " + msg);
+        const auto failure = mail::mail_api_failure(r.body);
+        if (!failure) return true;
+        log::error("[시스템 테스트] 서버 API 이메일 발송 실패: " + *failure);
         return false;
     } catch (const std::exception& e) {
         log::error(std::string("[시스템 테스트] 서버 API 이메일 발송 오류: ") + e.what());
