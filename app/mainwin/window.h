@@ -7,7 +7,9 @@
 // pre-sign-in wiring (window.cpp), the lazy start (lazy_start.cpp), help links
 // (help_links.cpp), navigation and closing (navigation.cpp), notices and
 // notifications (notices.cpp), the modes (modes.cpp), output folders
-// (folders.cpp), the start-up queries (sql_worker.cpp). Operations that later
+// (folders.cpp), the start-up queries (sql_worker.cpp), support mail
+// (mail_window.cpp), the version check and update (update_check.cpp) and the
+// self-test (selftest_window.cpp). Operations that later
 // features fill in are declared here with empty bodies (later.cpp) so that
 // every wiring table is complete.
 //

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QThread>
 #include <fstream>
 
 #include "app/mainwin/session_state.h"
@@ -184,8 +185,24 @@ TEST_F(Update, ForcedUpdateStartsTheVerifiedInstallerWithItsSwitches) {
         start_ok_ = c.start_ok;
         answer(version_row("26-2-25-2"));
         seams_.boxes->answers = {"OK", "취소"};
+        pauses_.clear();
+        // An upload in progress is stopped and waited for before the process ends.
+        QThread upload;
+        bool stopped = false;
+        upload.start();
+        session().threadup.thread = &upload;
+        session().threadup.stop = [&] {
+            stopped = true;
+            upload.quit();
+        };
         WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
         tovi::app::verck(&window, "일반회원", 0);
+        EXPECT_EQ(stopped, c.exits);
+        upload.quit();
+        upload.wait();
+        session().threadup.clear();
+        // The installer is complete already: only the 1 s pause after its start.
+        EXPECT_EQ(pauses_, c.exits ? std::vector<long>{1000} : std::vector<long>{});
         ASSERT_EQ(started_.size(), 1u);
         EXPECT_EQ(started_[0].file, (installer_folder() / "install_토비토비노트.exe").string());
         EXPECT_EQ(started_[0].args, (std::vector<std::string>{"/SUPPRESSMSGBOXES", "/NORESTART", "/SP-"}));
