@@ -323,3 +323,63 @@ TEST(SelfTestRun, CancelStopsTheRunWithoutResults) {
     EXPECT_TRUE(mails(*s).empty());
     session().reset_member();
 }
+
+TEST(SelfTest, ResultMailTriesSmtpOnceThenTheApiOnce) {
+    TOVI_REQUIRE_STANDINS(s);
+    tovi::test::TempDir local;
+    const struct {
+        const char* smtp_mode;
+        int smtp_connections;
+        int api_posts;
+    } cases[] = {{"normal", 1, 0}, {"no_starttls", 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.smtp_mode);
+        s->reset();
+        if (std::string(c.smtp_mode) != "normal") s->mode({{"service", "smtp"}, {"mode", c.smtp_mode}});
+        SelfTestSetup setup = standin_setup(*s, local.path());
+        setup.vault = [&s] {
+            return std::map<std::string, std::string>{{"EMAIL_USER", s->var("TOVI_SMTP_USER")},
+                                                      {"EMAIL_PASSWORD", s->var("TOVI_SMTP_PASS")},
+                                                      {"SMTP_SERVER", s->var("TOVI_SMTP_HOST")},
+                                                      {"SMTP_PORT", s->var("TOVI_SMTP_PORT")},
+                                                      {"EMAIL_API_KEY", s->var("TOVI_MAIL_API_KEY")}};
+        };
+        SystemTestThread t(nullptr, "member@tovi.test", std::nullopt, setup);
+        EXPECT_TRUE(t.try_email_with_backup("member@tovi.test", "[토비토비노트] 결과", "본문"));
+        nlohmann::json smtp;
+        for (int i = 0; i < 30 && static_cast<int>(smtp.size()) < c.smtp_connections; ++i) {
+            smtp = s->requests("smtp");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_EQ(static_cast<int>(smtp.size()), c.smtp_connections);
+        EXPECT_EQ(smtp[0]["auth_user"].is_null(), c.api_posts == 1);  // no login without STARTTLS
+        EXPECT_EQ(static_cast<int>(mails(*s).size()), c.api_posts);
+    }
+}
+
+TEST(SelfTestRun, RecommendedOnlyWithoutJobsAndWithoutPassedTest) {
+    tovi::test::FakeSeams seams;
+    const struct {
+        std::optional<Json> reply;  // every query's answer
+        bool recommended;
+    } cases[] = {
+        {Json::array(), true},
+        {std::nullopt, true},
+        {Json::array({{{"count", 0}, {"테스트", ""}}}), true},
+        {Json::array({{{"count", 0}, {"테스트", "완료"}}}), false},
+        {Json::array({{{"count", 2}}}), false},
+    };
+    for (const auto& c : cases) {
+        seams.boxes->shown.clear();
+        session().reset_member();
+        session().id = "demo";
+        auto gateway = std::make_shared<tovi::test::RecordingGateway>(c.reply);
+        WindowClass window(nullptr, nullptr, tovi::test::with_gateway(tovi::test::offline_clients(), gateway));
+        seams.boxes->answers = {"나중에 하기"};
+        window.check_system_test_needed();
+        EXPECT_EQ(!seams.boxes->shown.empty(), c.recommended);
+        EXPECT_EQ(window.w<QAbstractButton>("commandLinkButton_72")->text() == QStringLiteral("시스템 테스트 (권장)"),
+                  c.recommended);
+    }
+    session().reset_member();
+}
