@@ -14,8 +14,8 @@
 
 #include "app/mainwin/session_state.h"
 #include "app/mainwin/window.h"
-#include "tests/shell/fakes.h"
 #include "tests/support/clients.h"
+#include "tests/support/shell_fakes.h"
 #include "tests/support/standins.h"
 #include "tests/support/test_env.h"
 

@@ -13,9 +13,9 @@
 #include "app/mainwin/selftest_thread.h"
 #include "app/mainwin/session_state.h"
 #include "app/mainwin/window.h"
-#include "tests/shell/fakes.h"
-#include "tests/shell/standin_window.h"
 #include "tests/support/clients.h"
+#include "tests/support/shell_fakes.h"
+#include "tests/support/standin_window.h"
 #include "tests/support/standins.h"
 #include "tests/support/test_env.h"
 

@@ -12,8 +12,8 @@
 #include "app/mainwin/window.h"
 #include "engine/services/files.h"
 #include "platform/registry/registry.h"
-#include "tests/shell/fakes.h"
 #include "tests/support/clients.h"
+#include "tests/support/shell_fakes.h"
 #include "tests/support/standins.h"
 #include "tests/support/test_env.h"
 
