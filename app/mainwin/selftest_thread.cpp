@@ -1,5 +1,6 @@
 #include "app/mainwin/selftest_thread.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 
@@ -235,7 +236,9 @@ QString SystemTestThread::test_email_sending_with_results(const QStringList& lin
                         ? setup_.make_report_worker(to, subject, body, setup_.logpath)
                         : new EmailWorker(0, to, subject, body, setup_.logpath,
                                           setup_.logpath ? QStringList{*setup_.logpath} : QStringList{});
-                // No parent: it may outlive this run, and deletes itself when its thread ends.
+                // No parent: it may outlive this run. It belongs to the GUI thread, whose event
+                // loop deletes it once its own thread has ended; this thread has no loop.
+                if (QCoreApplication::instance()) report->moveToThread(QCoreApplication::instance()->thread());
                 connect(report, &QThread::finished, report, &QObject::deleteLater);
                 report->start();
                 report->wait(5000);
