@@ -51,6 +51,14 @@ GMimePart* file_part(const char* type, const char* subtype, const std::string& b
     g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
     g_mime_object_set_disposition(GMIME_OBJECT(part), GMIME_DISPOSITION_ATTACHMENT);
     g_mime_part_set_filename(part, name.c_str());
+    // The name goes as an encoded word, which every mail reader decodes.
+    auto as_word = [](GMimeParamList* list, const char* param) {
+        if (GMimeParam* p = list ? g_mime_param_list_get_parameter(list, param) : nullptr)
+            g_mime_param_set_encoding_method(p, GMIME_PARAM_ENCODING_METHOD_RFC2047);
+    };
+    as_word(g_mime_content_disposition_get_parameters(g_mime_object_get_content_disposition(GMIME_OBJECT(part))),
+            "filename");
+    as_word(g_mime_content_type_get_parameters(g_mime_object_get_content_type(GMIME_OBJECT(part))), "name");
     return part;
 }
 

@@ -303,6 +303,8 @@ TEST(MailMessage, BuildsPartsFromContent) {
     EXPECT_NE(text.find("Content-Type: text/plain; charset=utf-8"), std::string::npos);
     EXPECT_NE(text.find("Content-Type: image/png"), std::string::npos);
     EXPECT_EQ(text.find("image/jpeg"), std::string::npos);
+    // The log's Korean file name goes as an encoded word.
+    EXPECT_NE(text.find("filename=\"=?UTF-8?b?"), std::string::npos) << text.substr(0, 2000);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("첨부 파일 처리 오류 (" + junk + ")"), std::string::npos);
     EXPECT_EQ(tovi::app::mail::decode_utf8_or_cp949("\xc7\xd1\xb1\xdb"), "한글");
