@@ -267,6 +267,11 @@ void verck(WindowClass* window, const QString& 루미셈, int re) {
         remove_file_if_exists(program / name);
 }
 
+void WindowClass::verck(QWidget* window, const QString& 루미셈, int re) {
+    auto* main_window = qobject_cast<WindowClass*>(window);
+    tovi::app::verck(main_window ? main_window : this, 루미셈, re);
+}
+
 void WindowClass::_show_update_failure_message(const QString& 루미셈, const QString& error_details) {
     QString text = error_details.isEmpty()
                        ? QStringLiteral("업데이트 중 오류가 발생했습니다.\n\n")

@@ -167,6 +167,16 @@ public:
     void workingg(int a);
     // The update failure dialog (app/mainwin/update_check.cpp).
     void _show_update_failure_message(const QString& 루미셈 = {}, const QString& error_details = {});
+    // The version check (app/mainwin/update_check.cpp).
+    void verck(QWidget* window, const QString& 루미셈, int re = 0);
+    void nexf(const QString& id, long long 고유번호);
+    void pdfup1(const QString& id, long long 고유번호, const QString& 루미셈);
+    void hwps();
+    void prref();
+    void prre();
+    void nex();
+    void but_en();
+    void open_tovitovi_scan();
 
     // Window attributes.
     QSplashScreen* _splash = nullptr;
@@ -228,6 +238,29 @@ public:
         const HwpJobOptions& options, std::function<void(const QString& 결과, const QString& 파일명)> done)>;
     TestConversion start_test_conversion;
 
+    // account
+    // Sign-in (account_signin.cpp): one per process; the token is this PC's remembered login.
+    void loginset(const QString& 설정, const std::optional<Json>& 띄);
+    void seth();
+    void seth_ch();
+    void fontzz();
+    void dpich();
+    void rowcont();
+    void h단선택(const QString& n, int ch = 0);
+    void _reset_login_ui();
+    void toggle_email_domain_input();
+    void idvid();
+    void pwvre();
+    void pwvpw();
+    void em();
+    void pin();
+    void newlog();
+    // The end of the temporary-password mail (true when it was delivered).
+    void password_mail_reported(bool sent);
+    // The option string the widgets hold now.
+    QString option_string() const;
+    bool account_wired() const { return account_wired_; }
+
 signals:
     void column_choice_interaction_done();
 
@@ -256,6 +289,25 @@ private:
     const Clients clients_;
     bool _lazy_initialized = false;
     std::map<QString, QPointer<SqlWorker>> sql_workers_;
+
+    // account
+    void apply_options(const QString& 설정, const std::optional<Json>& 띄);
+    void apply_option_visibility();
+    void store_options(const QString& 설정, const Json& 띄);
+    void connect_wiring_group(char group);
+    void connect_option_handlers();
+    // Takes a member row into the session; false when the row is no member.
+    bool take_member_row(const Json& row);
+    void finish_member_folders();
+    void push_member_into_engine();
+    void remember_this_pc(bool remember);
+    void invalidate_address();
+    bool registration_accepted() const;
+    QString address_entered() const;
+    bool account_wired_ = false;
+    bool signed_in_once_ = false;
+    QString code_address_;
+    bool password_mail_pending_ = false;
 };
 
 // The temporary-password mail (HTML; the id and password escaped).
