@@ -208,6 +208,8 @@ prepare_content() {
   # The self-test's transfer file, by SFTP and under /ftp/ on the web host.
   printf 'ToviToviNote transfer test\n' >"$RUN/web/ftp/토비토비_ftp_test.txt"
   cp "$RUN/web/ftp/토비토비_ftp_test.txt" "$RUN/sftp/"
+  # The self-test's conversion job (SYSTEM_TEST_JOB_ID): a two-column result.
+  cp "$HERE/web/json/demo-result-0003.json" "$RUN/web/json/2026_01_15_systemtest00000000001.json"
   rm -rf "$RUN/ocr"
   mkdir -p "$RUN/ocr/results" "$RUN/ocr/uploads"
   # The demo member's job in "해독중" has its result ready at the OCR service.
@@ -250,6 +252,7 @@ write_env() {
       TOVI_SMTP_USER "support@tovi.test" \
       TOVI_SMTP_PASS "tovi-dev-smtp" \
       TOVI_MAIL_API_KEY "dev-mail-api-key" \
+      TOVI_SYSTEM_TEST_JOB_ID "2026_01_15_systemtest00000000001" \
       TOVI_OCR_URL "https://127.0.0.1:$((BASE + 446))/v3/pdf/" \
       TOVI_OCR_APP_ID "tovi-dev-app" \
       TOVI_OCR_APP_KEY "dev-ocr-app-key" \

@@ -12,15 +12,10 @@ void WindowClass::setup_periodic_job_check() {}
 void WindowClass::pdfup_set(int) {}
 void WindowClass::pdfupb_fi() {}
 void WindowClass::dirse() {}
-void WindowClass::hwsq() {}
 void WindowClass::start_macro_process(const QString&) {}
 void WindowClass::on_tab_changed(int) {}
 void WindowClass::show_payment_options(const QString&) {}
-void WindowClass::run_system_test() {}
 void WindowClass::workingg(int) {}
-void WindowClass::_show_update_failure_message() {}
-void WindowClass::verck(QWidget*, const QString&, int) {}
-void WindowClass::check_system_test_needed() {}
 void WindowClass::nexf(const QString&, long long) {}
 void WindowClass::pdfup1(const QString&, long long, const QString&) {}
 void WindowClass::hwps() {}

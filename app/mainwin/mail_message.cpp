@@ -12,6 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/core/json.h"
+
 namespace tovi::app::mail {
 namespace {
 
@@ -49,6 +51,14 @@ GMimePart* file_part(const char* type, const char* subtype, const std::string& b
     g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
     g_mime_object_set_disposition(GMIME_OBJECT(part), GMIME_DISPOSITION_ATTACHMENT);
     g_mime_part_set_filename(part, name.c_str());
+    // The name goes as an encoded word, which every mail reader decodes.
+    auto as_word = [](GMimeParamList* list, const char* param) {
+        if (GMimeParam* p = list ? g_mime_param_list_get_parameter(list, param) : nullptr)
+            g_mime_param_set_encoding_method(p, GMIME_PARAM_ENCODING_METHOD_RFC2047);
+    };
+    as_word(g_mime_content_disposition_get_parameters(g_mime_object_get_content_disposition(GMIME_OBJECT(part))),
+            "filename");
+    as_word(g_mime_content_type_get_parameters(g_mime_object_get_content_type(GMIME_OBJECT(part))), "name");
     return part;
 }
 
@@ -122,6 +132,14 @@ std::string line_breaks_to_br(const std::string& text) {
             out += c;
     }
     return out;
+}
+
+std::optional<std::string> mail_api_failure(const std::string& reply_body) {
+    const Json answer = parse_json(reply_body);
+    if (answer.is_object() && answer.value("success", Json(false)) == Json(true)) return std::nullopt;
+    if (answer.is_object() && answer.contains("error") && answer["error"].is_string())
+        return answer["error"].get<std::string>();
+    return std::string("Unknown server error");
 }
 
 std::string picture_type(const std::string& bytes) {

@@ -44,6 +44,11 @@ std::string escape_html(const std::string& text);
 // Every line break ("\n") as "<br>".
 std::string line_breaks_to_br(const std::string& text);
 
+// What a status-200 reply of the mail API says: nothing when "success" is
+// true, otherwise its "error" ("Unknown server error" when it has none).
+// Throws when the reply is not JSON.
+std::optional<std::string> mail_api_failure(const std::string& reply_body);
+
 // The MIME type ("image/png", ...) of picture bytes, "" when not recognised.
 std::string picture_type(const std::string& bytes);
 

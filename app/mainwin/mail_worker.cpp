@@ -197,12 +197,9 @@ bool EmailWorker::try_server_send() {
             }
             if (!reply.ok) throw std::runtime_error(reply.kind);
             if (reply.status == 200) {
-                const Json answer = parse_json(reply.body);  // throws on a reply that is no JSON
-                if (answer.is_object() && answer.value("success", Json(false)) == Json(true)) return true;
-                std::string msg = "Unknown server error";
-                if (answer.is_object() && answer.contains("error") && answer["error"].is_string())
-                    msg = answer["error"].get<std::string>();
-                log::error("서버 API 이메일 발송 실패: " + msg);
+                const auto failure = mail::mail_api_failure(reply.body);  // throws on a reply that is no JSON
+                if (!failure) return true;
+                log::error("서버 API 이메일 발송 실패: " + *failure);
                 return false;
             }
             if (reply.status == 502) {

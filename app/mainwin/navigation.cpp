@@ -159,9 +159,7 @@ void WindowClass::openfolder(const QString& 종류) {
     }
 }
 
-void WindowClass::closeEvent(QCloseEvent* event) {
-    // A QThread destroyed while it runs aborts the process, so a worker that
-    // outlives its wait is never destroyed: the process ends at once instead.
+bool WindowClass::stop_workers() {
     bool left_running = false;
     try {
         SessionState& s = session();
@@ -189,6 +187,13 @@ void WindowClass::closeEvent(QCloseEvent* event) {
     } catch (const std::exception& e) {
         log::error(std::string("closeEvent 오류: ") + e.what());
     }
+    return left_running;
+}
+
+void WindowClass::closeEvent(QCloseEvent* event) {
+    // A QThread destroyed while it runs aborts the process, so a worker that
+    // outlives its wait is never destroyed: the process ends at once instead.
+    const bool left_running = stop_workers();
     event->accept();
     if (left_running) {
         log::warning("끝나지 않은 작업 스레드가 있어 프로그램을 바로 종료합니다");

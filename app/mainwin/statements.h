@@ -22,6 +22,15 @@ inline constexpr const char* kUnreadNotifications =
 // idd
 inline constexpr const char* kConfirmNotification = "UPDATE `태그토비토비노트_알림` SET `확인` = 1 WHERE `idd` = ?";
 
+// self-test
+// id
+inline constexpr const char* kMemberJobCount =
+    "SELECT COUNT(*) AS `count` FROM `태그토비토비노트작업목록` WHERE `id` = ?";
+// id
+inline constexpr const char* kMemberTestMark = "SELECT `테스트` FROM `태그토비토비노트회원` WHERE `id` = ?";
+// 테스트, id
+inline constexpr const char* kStoreTestMark = "UPDATE `태그토비토비노트회원` SET `테스트` = ? WHERE `id` = ?";
+
 }  // namespace tovi::app::sql
 
 // account: sign-in, options, sign-up and passwords

@@ -7,7 +7,9 @@
 // pre-sign-in wiring (window.cpp), the lazy start (lazy_start.cpp), help links
 // (help_links.cpp), navigation and closing (navigation.cpp), notices and
 // notifications (notices.cpp), the modes (modes.cpp), output folders
-// (folders.cpp), the start-up queries (sql_worker.cpp). Operations that later
+// (folders.cpp), the start-up queries (sql_worker.cpp), support mail
+// (mail_window.cpp), the version check and update (update_check.cpp) and the
+// self-test (selftest_window.cpp). Operations that later
 // features fill in are declared here with empty bodies (later.cpp) so that
 // every wiring table is complete.
 //
@@ -21,12 +23,15 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
 
 #include "app/mainwin/mail_worker.h"
+#include "app/mainwin/selftest_thread.h"
 #include "app/mainwin/session_state.h"
+#include "engine/builder/job_options.h"
 #include "engine/services/clients.h"
 
 class QSplashScreen;
@@ -36,6 +41,7 @@ class QTabWidget;
 class QLabel;
 class QCloseEvent;
 class QHBoxLayout;
+class QMessageBox;
 class QShowEvent;
 
 namespace tovi::cleanup {
@@ -159,9 +165,10 @@ public:
     void dirfind();
     void run_system_test();
     void workingg(int a);
-    void _show_update_failure_message();
+    // The update failure dialog (app/mainwin/update_check.cpp).
+    void _show_update_failure_message(const QString& 루미셈 = {}, const QString& error_details = {});
+    // The version check (app/mainwin/update_check.cpp).
     void verck(QWidget* window, const QString& 루미셈, int re = 0);
-    void check_system_test_needed();
     void nexf(const QString& id, long long 고유번호);
     void pdfup1(const QString& id, long long 고유번호, const QString& 루미셈);
     void hwps();
@@ -202,6 +209,34 @@ public:
     QPointer<EmailWorker> email_worker;
     QStringList selected_images;
     QPointer<QHBoxLayout> thumbnail_layout;
+    // Stops the macro, clean-up, poller, conversion and upload workers and
+    // waits for each as closing does; true when one is still running.
+    bool stop_workers();
+    // self-test (app/mainwin/selftest_window.cpp)
+    void check_system_test_needed();
+    void show_system_test_recommendation();
+    void highlight_test_button();
+    QString test_hwp_in_main_thread();
+    void update_test_progress(const QString& test_name, const QString& result);
+    void cancel_test();
+    void show_test_results(const QString& final_result);
+    void log_system_test_results(const QString& final_result, int success_count, int fail_count);
+    void handle_test_result_button(const QString& caption);
+    void update_test_completion_status();
+    void restore_test_button_style();
+    QPointer<QMessageBox> test_dialog;
+    QPointer<SystemTestThread> system_test_thread;
+    std::optional<QString> hwp_test_result;
+    bool hwp_test_completed = false;
+    // How long the conversion check waits for its result, and what the worker
+    // thread gets; tests shorten the one and point the other at stand-ins.
+    std::chrono::milliseconds hwp_test_limit{50000};
+    std::function<SelfTestSetup()> self_test_setup;
+    // Starts the test conversion and reports its `relu` through the callback
+    // (queued to the GUI thread); empty: the engine's hwpwork.
+    using TestConversion = std::function<QThread*(
+        const HwpJobOptions& options, std::function<void(const QString& 결과, const QString& 파일명)> done)>;
+    TestConversion start_test_conversion;
 
     // account
     // Sign-in (account_signin.cpp): one per process; the token is this PC's remembered login.

@@ -321,4 +321,52 @@ void Session::put(const std::string& local_path, const std::string& remote_path)
                std::to_string(size) + " / " + std::to_string(total) + " bytes");
 }
 
+Session::Entry Session::stat(const std::string& remote_name) {
+    check_remote_name(remote_name);
+    Impl& s = *impl_;
+    const std::string target = s.remote(remote_name);
+    sftp_attributes a = sftp_stat(s.sftp, target.c_str());
+    if (!a) s.fail("SFTP 파일 정보를 읽을 수 없습니다: " + target, sftp_reason(s.sftp, s.ssh));
+    Entry e;
+    e.regular_file = a->type == SSH_FILEXFER_TYPE_REGULAR;
+    e.size = a->size;
+    sftp_attributes_free(a);
+    return e;
+}
+
+unsigned long long Session::get(const std::string& remote_name, const std::string& local_path) {
+    check_remote_name(remote_name);
+    Impl& s = *impl_;
+    const std::string target = s.remote(remote_name);
+    sftp_file file = sftp_open(s.sftp, target.c_str(), O_RDONLY, 0);
+    if (!file) s.fail("SFTP 파일을 열 수 없습니다: " + target, sftp_reason(s.sftp, s.ssh));
+    std::ofstream out(local_path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        sftp_close(file);
+        throw Error("내려받을 파일을 만들 수 없습니다: " + local_path);
+    }
+    std::vector<char> buffer(32768);
+    unsigned long long total = 0;
+    std::string failure;
+    for (;;) {
+        const ssize_t n = sftp_read(file, buffer.data(), buffer.size());
+        if (n == 0) break;
+        if (n < 0) {
+            failure = sftp_reason(s.sftp, s.ssh);
+            break;
+        }
+        out.write(buffer.data(), n);
+        if (!out) {
+            failure = "로컬 파일에 쓸 수 없습니다: " + local_path;
+            break;
+        }
+        total += static_cast<unsigned long long>(n);
+    }
+    sftp_close(file);
+    out.close();
+    if (!failure.empty()) s.fail("SFTP 파일 읽기에 실패했습니다: " + target, failure);
+    if (!out) throw Error("로컬 파일에 쓸 수 없습니다: " + local_path);
+    return total;
+}
+
 }  // namespace tovi::sftp

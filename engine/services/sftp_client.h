@@ -68,6 +68,20 @@ public:
     // check_remote_name).
     void put(const std::string& local_path, const std::string& remote_name);
 
+    // What the server says of `remote_name` in the current folder: whether
+    // it is a regular file, and its size. A name that does not exist throws.
+    struct Entry {
+        bool regular_file = false;
+        unsigned long long size = 0;
+    };
+    Entry stat(const std::string& remote_name);
+
+    // Downloads the file `remote_name` of the current folder into
+    // `local_path` (created or replaced) and returns the bytes written. A
+    // read failure throws and leaves the partial local file for the caller
+    // to remove.
+    unsigned long long get(const std::string& remote_name, const std::string& local_path);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -41,22 +41,29 @@ class _Session(SMTP):
         self._owner = owner
         self._setting = setting
         self._record = record
+        self._recorded = False
+
+    def _finish(self):
+        """Adds the connection's record once, when it ends."""
+        if not self._recorded:
+            self._recorded = True
+            self._owner.ctx.recorder.add("smtp", self._record)
 
     def connection_made(self, transport):
         mode = (self._setting or {}).get("mode")
         if mode == "drop":
-            self._owner.finish(self._record)
+            self._finish()
             transport.close()
             return
         if mode == "stall":
             loop = asyncio.get_event_loop()
             loop.call_later(self._setting.get("seconds", 8), transport.close)
-            self._owner.finish(self._record)
+            self._finish()
             return
         super().connection_made(transport)
 
     def connection_lost(self, error):
-        self._owner.finish(self._record)
+        self._finish()
         super().connection_lost(error)
 
 
@@ -69,7 +76,6 @@ class SmtpServer:
         self.tls_context = tls_context
         self.user = user
         self.password = password
-        self._done = set()
         self._stopped = None
         owner = self
 
@@ -78,13 +84,6 @@ class SmtpServer:
                 return owner.session()
 
         self.controller = _Controller(None, hostname="127.0.0.1", port=port)
-
-    def finish(self, record):
-        """Adds the connection's record once, when it ends."""
-        if id(record) in self._done:
-            return
-        self._done.add(id(record))
-        self.ctx.recorder.add("smtp", record)
 
     def _authenticate(self, record, setting):
         def check(server, session, envelope, mechanism, auth_data):

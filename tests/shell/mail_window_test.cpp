@@ -14,6 +14,7 @@
 
 #include "app/mainwin/session_state.h"
 #include "app/mainwin/window.h"
+#include "tests/support/clients.h"
 #include "tests/support/shell_fakes.h"
 #include "tests/support/standins.h"
 #include "tests/support/test_env.h"
@@ -56,7 +57,7 @@ TEST_F(MailWindow, OnlyTheNewestMailsOutcomeIsShown) {
     s->reset();
     // The first mail's API call hangs; the second one goes through at once.
     s->mode({{"service", "web"}, {"mode", "stall"}, {"seconds", 2}, {"times", 1}, {"path", "/api/send_email_api.php"}});
-    WindowClass window;
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
     window.make_email_worker = [&](int pno, const QString& to, const QString& subject, const QString& body,
                                    const std::optional<QString>& logpath, const QStringList& files) {
         auto settings = api_only(*s);
@@ -92,7 +93,7 @@ TEST_F(MailWindow, ErrorBoxDependsOnThePage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
         seams_.boxes->shown.clear();
-        WindowClass window;
+        WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
         window.w<QLabel>("label_86")->setText(QString::fromUtf8(c.page));
         window.handle_email_error("실패");
         if (!*c.expected) {
@@ -115,7 +116,7 @@ TEST_F(MailWindow, PicturesChosenKeptAndRemoved) {
     const QString not_a_picture = QString::fromStdString((dir.path() / "notes.png").string());
     { std::ofstream(not_a_picture.toStdString()) << "text"; }
 
-    WindowClass window;
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
     window.errr(0);
     auto* picker = window.w<QAbstractButton>("commandLinkButton_39");
     seams_.dialogs->next_files = pictures;
@@ -151,7 +152,7 @@ TEST_F(MailWindow, ThumbnailNamesAndBrokenPictures) {
         {"abcdefghi.png", "abcdefghi.png"},  // 13 characters
         {"abcdefgh.png", "abcdefgh.png"},    // 12
     };
-    WindowClass window;
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
     for (const auto& c : cases) {
         const QString path = QString::fromStdString((dir.path() / c.file).string());
         QImage(300, 120, QImage::Format_RGB32).save(path);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/mainwin/mail_message.h"
+#include "app/mainwin/window.h"
 #include "platform/log/process_log.h"
 #include "tests/support/standins.h"
 #include "tests/support/test_env.h"
@@ -303,9 +304,29 @@ TEST(MailMessage, BuildsPartsFromContent) {
     EXPECT_NE(text.find("Content-Type: text/plain; charset=utf-8"), std::string::npos);
     EXPECT_NE(text.find("Content-Type: image/png"), std::string::npos);
     EXPECT_EQ(text.find("image/jpeg"), std::string::npos);
+    // The log's Korean file name goes as an encoded word.
+    EXPECT_NE(text.find("filename=\"=?UTF-8?b?"), std::string::npos) << text.substr(0, 2000);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("첨부 파일 처리 오류 (" + junk + ")"), std::string::npos);
     EXPECT_EQ(tovi::app::mail::decode_utf8_or_cp949("\xc7\xd1\xb1\xdb"), "한글");
     // Undecodable bytes become replacement characters, never a failure.
     EXPECT_EQ(tovi::app::mail::decode_utf8_or_cp949("ab\xc7"), "ab\xef\xbf\xbd");
+}
+
+TEST(MailWorker, NoSecretReachesTheLog) {
+    TOVI_REQUIRE_STANDINS(s);
+    s->reset();
+    s->mode({{"service", "smtp"}, {"mode", "reject_auth"}});
+    s->mode({{"service", "web"}, {"mode", "status"}, {"status", 502}, {"path", "/api/send_email_api.php"}});
+    const QString temp_pw = "Tmp-7qZ4xw";
+    const QString html = tovi::app::temporary_password_html("demo", temp_pw, "https://www.tovi.test");
+    Pauses pauses;
+    LogLines log;
+    EmailWorker w(standin_settings(*s), pauses.sleep(), 7, "member@tovi.test", "패스워드찾기", html, std::nullopt, {});
+    EXPECT_TRUE(w.body_is_html());
+    EXPECT_EQ(deliver(w).errors, 1);
+    const std::string lines = log.all();
+    EXPECT_FALSE(lines.empty());
+    for (const std::string& secret : {temp_pw.toStdString(), s->var("TOVI_SMTP_PASS"), s->var("TOVI_MAIL_API_KEY")})
+        EXPECT_EQ(lines.find(secret), std::string::npos) << secret;
 }

@@ -1,0 +1,42 @@
+#pragma once
+// A streamed HTTPS download into a file (libcurl underneath), for the
+// installer and the self-test's transfer file.
+//
+// The server is verified against the CA bundle named; only https is
+// accepted and redirects are not followed. The connection and every read
+// wait are bounded (a read that moves no byte for read_timeout_ms fails).
+// The body is written in chunks of at most 8192 bytes as it arrives.
+// With `require_length`, a reply without a "content-length" above 0 fails
+// before a byte is written, and at the end the bytes written must equal
+// it. Any thread; blocks it for the transfer.
+
+#include <cstddef>
+#include <string>
+
+#include "engine/services/web_client.h"
+
+namespace tovi::web {
+
+inline constexpr std::size_t kDownloadChunk = 8192;
+
+struct DownloadRequest {
+    std::string url;
+    std::string ca_bundle;   // "" for the default store
+    std::string local_path;  // created or replaced
+    long connect_timeout_ms = 30000;
+    long read_timeout_ms = 30000;
+    bool require_length = true;
+    std::size_t max_bytes = kInstallerCap;
+};
+
+struct DownloadResult {
+    bool ok = false;
+    long status = 0;
+    unsigned long long written = 0;
+    std::string error;  // why it failed (Korean texts for the length rules); never a secret
+};
+
+// The partial file stays on failure; the caller removes it.
+DownloadResult download_to_file(const DownloadRequest& request);
+
+}  // namespace tovi::web
