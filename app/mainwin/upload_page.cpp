@@ -239,7 +239,8 @@ void WindowClass::pdfup(const QString& id, long long, const QString& 루미셈) 
         const long long chosen_n = chosen ? chosen->text().toLongLong(&digits) : 0;
         bool count_ok = false;
         const long long count_n = count ? count->text().toLongLong(&count_ok) : 0;
-        if (!combo || !table->item(i, 1) || !has_path || (!digits && !count_ok)) {
+        // A file without a page count (MuPDF could not open it) cannot be uploaded.
+        if (!combo || !table->item(i, 1) || !has_path || !count_ok || count_n <= 0 || (digits && chosen_n <= 0)) {
             table->setItem(i, 0, new QTableWidgetItem(QStringLiteral("실패")));
             all_read = false;
             continue;
