@@ -38,12 +38,6 @@ QString text_of(const Json& v) {
 
 QPixmap picture(const char* relative) { return QPixmap(QString::fromStdString(tovi::resource_path(relative))); }
 
-void push_member_into_engine() {
-    const SessionState& s = session();
-    tovi::core::set_user_info(s.고유번호, s.id.toStdString());
-    tovi::core::set_lite_mode(s.is_lite_mode);
-    tovi::core::set_version(s.버전.toStdString());
-}
 
 const char* kPointButtons[] = {"commandLinkButton_64", "commandLinkButton_65", "commandLinkButton_66",
                                "commandLinkButton_67", "commandLinkButton_68"};

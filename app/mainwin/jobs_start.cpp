@@ -394,9 +394,7 @@ bool WindowClass::runing(const QString& pdfid, const StartOptions& o, const QStr
         opt.띄 = spacing;
         if (auto* l = w<QLabel>(QStringLiteral("label_111"))) l->clear();
 
-        tovi::core::set_user_info(s.고유번호, s.id.toStdString());
-        tovi::core::set_lite_mode(s.is_lite_mode);
-        tovi::core::set_version(s.버전.toStdString());
+        push_member_into_engine();
         // The job is marked only now that nothing can refuse it any more.
         mysqll_any(sql::kMarkJobStarted,
                    Json::array({o.한글작업수 + 1, s.id.toStdString(), s.고유번호, 일련.toLongLong()}));

@@ -1,6 +1,7 @@
 #include "app/mainwin/jobs_workers.h"
 
 #include "engine/builder/hwpwork.h"
+#include "engine/services/core_state.h"
 #include "engine/workers/upClass.h"
 #include "engine/workers/workingClass.h"
 
@@ -59,6 +60,13 @@ public:
 };
 
 }  // namespace
+
+void push_member_into_engine() {
+    const SessionState& s = session();
+    tovi::core::set_user_info(s.고유번호, s.id.toStdString());
+    tovi::core::set_lite_mode(s.is_lite_mode);
+    tovi::core::set_version(s.버전.toStdString());
+}
 
 std::shared_ptr<WorkerFactory> real_worker_factory() { return std::make_shared<EngineWorkers>(); }
 

@@ -63,6 +63,10 @@ public:
                                               ConversionSlots cb) = 0;
 };
 
+// Gives the engine the session's member, mode and version, which each
+// worker copies when it is built.
+void push_member_into_engine();
+
 // The engine's workers.
 std::shared_ptr<WorkerFactory> real_worker_factory();
 

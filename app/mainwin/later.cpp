@@ -4,21 +4,17 @@
 
 namespace tovi::app {
 
-void WindowClass::loginseting() {}
-void WindowClass::process_auto_login_result(const Json&) {}
-void WindowClass::setup_registration_ui() {}
 void WindowClass::hwsq() {}
 void WindowClass::send_email(const QString&, const QString&, const QString&, const QStringList&) {}
-void WindowClass::loginb() {}
-void WindowClass::logout() {}
-void WindowClass::pwck() {}
-void WindowClass::pwch() {}
 void WindowClass::start_macro_process(const QString&) {}
 void WindowClass::on_tab_changed(int) {}
 void WindowClass::errr(int) {}
 void WindowClass::dirfind() {}
 void WindowClass::run_system_test() {}
 void WindowClass::_show_update_failure_message() {}
+void WindowClass::verck(QWidget*, const QString&, int) {}
+void WindowClass::check_system_test_needed() {}
+void WindowClass::mail(const QString&, const QString&, int, const QString&, const QString&) {}
 void WindowClass::on_pushButton_27_clicked() {}
 
 }  // namespace tovi::app

@@ -294,9 +294,7 @@ void WindowClass::fiup(const QStringList& file, const QStringList& page, const Q
     try {
         mark_all(QStringLiteral("업로드 중"));
         setCursor(Qt::WaitCursor);
-        tovi::core::set_user_info(s.고유번호, s.id.toStdString());
-        tovi::core::set_lite_mode(s.is_lite_mode);
-        tovi::core::set_version(s.버전.toStdString());
+        push_member_into_engine();
         UploadSlots cb;
         cb.upii = [this](QString result, int ok, int row) { fnc_changed(result, ok, row); };
         s.threadup = workers->start_upload(this, UploadArgs{file, page, 파명, 작업pa, p단, rowi}, std::move(cb));
@@ -531,37 +529,6 @@ void WindowClass::add_upload_files(const QStringList& paths, bool dropped) {
             log::error(std::string(dropped ? "dropEvent 파일 처리 오류: " : "dirse 파일 선택 오류: ") + e.what());
         }
     }
-}
-
-void WindowClass::fontzz() {
-    if (auto* l = w<QLabel>(QStringLiteral("label_3")))
-        if (auto* s = w<QSlider>(QStringLiteral("horizontalSlider_2"))) l->setText(QString::number(s->value()));
-}
-
-void WindowClass::dpich() {
-    if (auto* l = w<QLabel>(QStringLiteral("label_44")))
-        if (auto* s = w<QSlider>(QStringLiteral("horizontalSlider")))
-            l->setText(QString::number(s->value()) + QStringLiteral("dpi"));
-}
-
-void WindowClass::rowcont() {
-    if (auto* l = w<QLabel>(QStringLiteral("label_136")))
-        if (auto* s = w<QSlider>(QStringLiteral("horizontalSlider_3")))
-            l->setText(QString::number(s->value()) + QStringLiteral("줄"));
-}
-
-void WindowClass::h단선택(const QString& n, int) {
-    const int count = n.toInt();
-    const char* buttons[] = {"pushButton_8", "pushButton_9", "pushButton_10", "pushButton_11"};
-    for (int i = 0; i < 4; ++i)
-        if (auto* b = w<QPushButton>(QString::fromLatin1(buttons[i]))) {
-            b->setCheckable(true);
-            b->setChecked(i + 1 == count);
-        }
-    if (auto* l = w<QLabel>(QStringLiteral("label_17")))
-        l->setText(QStringLiteral("작업할 한글 단 선택 : ") + QString::number(count) + QStringLiteral("단"));
-    if (auto* e = w<QLineEdit>(QStringLiteral("lineEdit_11"))) e->setText(QString::number(count));
-    // Saving the option string with ch = 1 belongs to the options (seth).
 }
 
 }  // namespace tovi::app

@@ -147,6 +147,17 @@ public:
     void run_system_test();
     void workingg(int a);
     void _show_update_failure_message();
+    void verck(QWidget* window, const QString& 루미셈, int re = 0);
+    void check_system_test_needed();
+    void mail(const QString& to, const QString& msgt, int pno, const QString& 종류, const QString& temp_pw = {});
+    void nexf(const QString& id, long long 고유번호);
+    void pdfup1(const QString& id, long long 고유번호, const QString& 루미셈);
+    void hwps();
+    void prref();
+    void prre();
+    void nex();
+    void but_en();
+    void open_tovitovi_scan();
 
     // Window attributes.
     QSplashScreen* _splash = nullptr;
@@ -161,11 +172,30 @@ public:
     int highlight_count = 0;
     QString original_stylesheet;
 
+    // account
+    // Sign-in (account_signin.cpp): one per process; the token is this PC's remembered login.
+    void loginset(const QString& 설정, const std::optional<Json>& 띄);
+    void seth();
+    void seth_ch();
+    void fontzz();
+    void dpich();
+    void rowcont();
+    void h단선택(const QString& n, int ch = 0);
+    void _reset_login_ui();
+    void toggle_email_domain_input();
+    void idvid();
+    void pwvre();
+    void pwvpw();
+    void em();
+    void pin();
+    void newlog();
+    // The end of the temporary-password mail (true when it was delivered).
+    void password_mail_reported(bool sent);
+    // The option string the widgets hold now.
+    QString option_string() const;
+    bool account_wired() const { return account_wired_; }
+
     // jobs: job table, poller and points, conversion start, upload page, web pages
-    void prref();
-    void prre();
-    void nex();
-    void nexf(const QString& id, long long 고유번호);
     void bt_del();
     void bt_del_row(int row);
     void check_for_pending_jobs();
@@ -174,8 +204,6 @@ public:
     void pring(const QString& fi, int percent);
     void _on_point_result(int balance);
     void _on_point_failure(const QString& error);
-    void but_en();
-    void hwps();
     QList<int> get_selected_rows();
     void hwps_lite(const QList<int>& rows);
     void hwps_normal(const QList<int>& rows);
@@ -203,20 +231,12 @@ public:
     void fai2(const QString& 파일명, const QString& pdfid);
     void pdf_table();
     std::optional<long long> page_ck(int i);
-    void pdfup1(const QString& id, long long 고유번호, const QString& 루미셈);
     void pdfup(const QString& id, long long 고유번호, const QString& 루미셈);
     void fiup(const QStringList& file, const QStringList& page, const QStringList& 파명, const QStringList& 작업pa,
               const QStringList& p단, int rowi);
     void pdfupb_reset();
     bool check_upload_status();
     void add_upload_files(const QStringList& paths, bool dropped);
-    void fontzz();
-    void dpich();
-    void rowcont();
-    void h단선택(const QString& n, int ch = 0);
-    void open_tovitovi_scan();
-    // The controls of this area, connected after sign-in.
-    void wire_jobs_controls();
     // Removes the web scan pages still waiting for their removal.
     void remove_scan_pages();
 
@@ -269,6 +289,25 @@ private:
 
     bool _lazy_initialized = false;
     std::map<QString, QPointer<SqlWorker>> sql_workers_;
+
+    // account
+    void apply_options(const QString& 설정, const std::optional<Json>& 띄);
+    void apply_option_visibility();
+    void store_options(const QString& 설정, const Json& 띄);
+    void connect_wiring_group(char group);
+    void connect_option_handlers();
+    // Takes a member row into the session; false when the row is no member.
+    bool take_member_row(const Json& row);
+    void finish_member_folders();
+    void push_member_into_engine();
+    void remember_this_pc(bool remember);
+    void invalidate_address();
+    bool registration_accepted() const;
+    QString address_entered() const;
+    bool account_wired_ = false;
+    bool signed_in_once_ = false;
+    QString code_address_;
+    bool password_mail_pending_ = false;
 };
 
 }  // namespace tovi::app
