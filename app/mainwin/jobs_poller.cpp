@@ -20,7 +20,6 @@
 #include "app/mainwin/statements.h"
 #include "app/mainwin/window.h"
 #include "engine/services/core_state.h"
-#include "engine/services/engine_settings.h"
 #include "engine/services/files.h"
 #include "engine/services/web_client.h"
 #include "platform/log/process_log.h"
@@ -37,7 +36,6 @@ QString text_of(const Json& v) {
 }
 
 QPixmap picture(const char* relative) { return QPixmap(QString::fromStdString(tovi::resource_path(relative))); }
-
 
 const char* kPointButtons[] = {"commandLinkButton_64", "commandLinkButton_65", "commandLinkButton_66",
                                "commandLinkButton_67", "commandLinkButton_68"};
@@ -215,7 +213,9 @@ void WindowClass::pring(const QString& fi, int percent) {
 void WindowClass::poin_re(int a, int re) {
     SessionState& s = session();
     setCursor(Qt::WaitCursor);
-    const std::string ca = settings::ca_bundle();
+    // The web host's client names the host and the CA bundle that every call here trusts.
+    const tovi::WebHost& host = *clients().web;
+    const std::string ca = host.settings().ca_bundle;
     if (re == 1 && !s.URL_NH.isEmpty()) (void)web::get(s.URL_NH.toStdString(), ca, 500);
     const Json member = Json::array({s.id.toStdString(), s.고유번호});
     if (a == 1) {
@@ -228,7 +228,7 @@ void WindowClass::poin_re(int a, int re) {
             s.할인종료 = end.isEmpty() ? QString::fromLatin1(kNoMembership) : end;
         }
     }
-    auto* q = new PointQueryThread(s.FTPUR, s.id, s.고유번호, QString::fromStdString(ca));
+    auto* q = new PointQueryThread(QString::fromStdString(host.host()), s.id, s.고유번호, QString::fromStdString(ca));
     connect(q, &PointQueryThread::point_result, this, &WindowClass::_on_point_result);
     connect(q, &PointQueryThread::point_failed, this, &WindowClass::_on_point_failure);
     q->start();
@@ -280,7 +280,7 @@ void WindowClass::poin_re(int a, int re) {
             } else if (!top_up_requested) {
                 // Asked once while the balance stays low.
                 top_up_requested = true;
-                const std::string url = web::host_url(s.FTPUR.toStdString(), "/api/autopay/auto_payment.php");
+                const std::string url = host.url("/api/autopay/auto_payment.php");
                 std::thread([url, ca] {
                     const web::Response r = web::get(url, ca, 5000);
                     if (!r.ok) log::warning("자동결제 서버 호출 실패: " + r.kind);

@@ -296,9 +296,8 @@ bool WindowClass::runing(const QString& pdfid, const StartOptions& o, const QStr
             return false;
         }
         workingg(1);
-        const tovi::Clients& clients = clients_for_jobs();
-        ensure_stored(clients, pdfid.toStdString());
-        const web::Response file = clients.web->result_file(pdfid.toStdString());
+        ensure_stored(clients(), pdfid.toStdString());
+        const web::Response file = clients().web->result_file(pdfid.toStdString());
         if (!file.success()) throw std::runtime_error("결과 파일을 받지 못했습니다: " + file.kind);
         const Json result = tovi::parse_json(file.body);
 

@@ -238,8 +238,8 @@ void WindowClass::bt_del_row(int row) {
             if (used != text.size() || port <= 0 || port > 65535)
                 throw std::runtime_error("FTPPR이 포트 번호가 아닙니다");
         }
-        clients_for_jobs().sftp->remove(pdfid.toStdString() + ".json", get("SFTPUR"), port, get("SFTPUSER"),
-                                        get("SFTPPASS"), get("SFTPPH2"));
+        clients().sftp->remove(pdfid.toStdString() + ".json", get("SFTPUR"), port, get("SFTPUSER"), get("SFTPPASS"),
+                               get("SFTPPH2"));
         removed = true;
     } catch (const std::exception& e) {
         log::error(std::string("SFTP 삭제 오류: ") + e.what());
@@ -266,11 +266,6 @@ void WindowClass::firstwo() {
             "부족하면 한글작업을 할 수가 없습니다.) <br><br>3. 파일용량이 크면 업로드 시 시간이 걸릴 수 있습니다. "
             "업로드 후 "
             "잠시만 기다려주세요.<br><br>"));
-}
-
-const tovi::Clients& WindowClass::clients_for_jobs() {
-    if (!jobs_clients) jobs_clients = tovi::Clients::process_default();
-    return *jobs_clients;
 }
 
 }  // namespace tovi::app

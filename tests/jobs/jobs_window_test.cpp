@@ -164,8 +164,9 @@ private:
 class Jobs : public ::testing::Test {
 protected:
     void SetUp() override {
-        s_ = tovi::test::use_standins();
-        if (!s_) GTEST_SKIP() << "stand-ins are not running";
+        standins_ = tovi::test::use_standins();
+        if (!standins_) GTEST_SKIP() << "stand-ins are not running";
+        s_ = standins_.standins;
         session().reset_member();
         auto& st = session();
         st.id = u("demo");
@@ -179,15 +180,20 @@ protected:
                                     {"SFTPUSER", s_->var("TOVI_SFTP_USER")},
                                     {"SFTPPASS", s_->var("TOVI_SFTP_PASS")},
                                     {"SFTPPH2", "results"}};
-        window_ = std::make_unique<WindowClass>();
+        make_window(clients());
+    }
+    // The window on `c`; a window keeps its clients for its whole life.
+    void make_window(const tovi::Clients& c) {
+        window_.reset();
+        window_ = std::make_unique<WindowClass>(nullptr, nullptr, c);
         window_->workers = workers_;
-        window_->jobs_clients = clients();
+        gateway_ = c;
     }
     void TearDown() override {
         window_.reset();
         session().reset_member();
         session().config = tovi::app::Json::object();
-        tovi::test::leave_standins(s_);
+        tovi::test::leave_standins(standins_);
     }
 
     tovi::Clients clients(const std::string& host_key = "") const {
@@ -202,11 +208,11 @@ protected:
         return tovi::Clients::from_settings(c, s_->var("TOVI_STANDIN_CA"), tovi::data_folder());
     }
     json rows(const std::string& sql, const json& params = json::array()) const {
-        const auto r = tovi::app::query(sql, tovi::app::Json::parse(params.dump()));
+        const auto r = tovi::app::query(gateway_, sql, tovi::app::Json::parse(params.dump()));
         return r ? json::parse(r->dump()) : json();
     }
     void write(const std::string& sql, const json& params) const {
-        tovi::app::mysqll_any(sql, tovi::app::Json::parse(params.dump()));
+        tovi::app::mysqll_any(gateway_, sql, tovi::app::Json::parse(params.dump()));
     }
     json job(int serial) const {
         return rows("SELECT * FROM `태그토비토비노트작업목록` WHERE `일련` = ?", json::array({serial}))[0];
@@ -237,7 +243,9 @@ protected:
         return out;
     }
 
+    tovi::test::StandinClients standins_;
     const tovi::test::Standins* s_ = nullptr;
+    tovi::Clients gateway_ = tovi::Clients::offline();
     tovi::test::FakeSeams seams_;
     tovi::test::TempDir home_;
     tovi::test::ScopedEnv registry_{"TOVI_REGISTRY_FILE", (home_.path() / "registry.json").string()};
@@ -368,7 +376,7 @@ TEST_F(Jobs, DeletionRefusalsAndAStoreThatCannotBeReached) {
     window_->bt_del_row(row_of(4));
     EXPECT_EQ(box_texts().back(), "정상적으로 삭제 되었습니다.");
     // A store whose host key does not match: the row is marked, the member told the copy remains.
-    window_->jobs_clients = clients("SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+    make_window(clients("SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"));
     s_->reset();
     reload();
     window_->bt_del_row(row_of(5));
@@ -566,7 +574,7 @@ TEST_F(Jobs, StartWithTheStoreFallBackThenTheOutcome) {
     c.web = std::make_shared<JournalWeb>(*c.web, journal);
     c.ocr = std::make_shared<JournalOcr>(*c.ocr, journal);
     c.sftp = std::make_shared<JournalSftp>(*c.sftp, journal);
-    window_->jobs_clients = c;
+    make_window(c);
     reload();
     table()->selectRow(row_of(serial));
     window_->hwps();

@@ -82,17 +82,22 @@ struct AccountRig {
     std::shared_ptr<FakeMac> mac = std::make_shared<FakeMac>();
     std::shared_ptr<FakeMailer> mailer = std::make_shared<FakeMailer>();
     app::AccountSeams saved = app::account_seams();
+    StandinClients standin_clients;
     const Standins* standins = nullptr;
+
+    // The stand-ins' clients, or none that reach anything.
+    Clients clients() const { return standins ? standin_clients.clients : offline_clients(); }
 
     AccountRig() {
         app::account_seams() = app::AccountSeams{mx, mac, mailer};
         app::session().reset_member();
         app::session().tns.clear();
         write_registry({});
-        standins = use_standins();
+        standin_clients = use_standins();
+        standins = standin_clients.standins;
     }
     ~AccountRig() {
-        leave_standins(standins);
+        leave_standins(standin_clients);
         app::account_seams() = saved;
         app::session().reset_member();
         app::session().tns.clear();

@@ -44,13 +44,14 @@ protected:
     // The member column as the gateway holds it now.
     std::string member_column(const char* column, const char* id) const {
         const auto rows = tovi::app::query(
-            std::string("SELECT `") + column + "` AS v FROM `태그토비토비노트회원` WHERE `id` = ?", Json::array({id}));
+            rig_.clients(), std::string("SELECT `") + column + "` AS v FROM `태그토비토비노트회원` WHERE `id` = ?",
+            Json::array({id}));
         if (!rows || rows->empty()) return "<none>";
         const Json& v = (*rows)[0]["v"];
         return v.is_string() ? v.get<std::string>() : v.dump();
     }
     void set_mac(const char* id, const std::string& mac) {
-        ASSERT_TRUE(tovi::app::mysqll_any("UPDATE `태그토비토비노트회원` SET `mac` = ? WHERE `id` = ?",
+        ASSERT_TRUE(tovi::app::mysqll_any(rig_.clients(), "UPDATE `태그토비토비노트회원` SET `mac` = ? WHERE `id` = ?",
                                           Json::array({mac, id})));
     }
     // Runs the start-up queries and waits for both answers.
@@ -61,7 +62,7 @@ protected:
     }
 
     tovi::test::AccountRig rig_;
-    WindowClass window_;
+    WindowClass window_{nullptr, nullptr, rig_.clients()};
 };
 
 TEST_F(SignIn, RememberedPcSignsInItsMember) {
@@ -118,7 +119,7 @@ TEST_F(SignIn, TokenNobodyHoldsFallsBackToThePartnerNamedOnTheCommandLine) {
         tovi::test::AccountRig rig;
         rig.write_registry("ffffffffffffffffffffffffffffffff");
         session().tns = QString::fromUtf8(c.tns);
-        WindowClass window;
+        WindowClass window(nullptr, nullptr, rig.clients());
         window.load_initial_data_async();
         for (int i = 0; i < 200 && (window.sql_worker("notice") || window.sql_worker("auto_login")); ++i)
             tovi::test::spin(25);
