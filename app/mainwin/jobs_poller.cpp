@@ -82,7 +82,7 @@ void WindowClass::fnc_changed(const QString& pdfid, int upp, int rowff) {
                 cb.wor = [this](int po, int move, QString fi, QString er) { work_th(po, move, fi, er); };
                 cb.worerr = [this](QString message) { errinfo(message); };
                 cb.pring = [this](QString serial, int percent) { pring(serial, percent); };
-                st.thread = workers->start_poller(this, args, std::move(cb));
+                st.thread = workers->start_poller(this, clients(), args, std::move(cb));
             };
             if (s.thread.running()) {
                 // The old poller ends at its next look at the stop flag; the

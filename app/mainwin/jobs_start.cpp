@@ -404,7 +404,7 @@ bool WindowClass::runing(const QString& pdfid, const StartOptions& o, const QStr
         cb.wopr = [this](QString pr, int r) { wota(pr, r); };
         cb.relu = [this](QString a, QString b, QString c, int r) { wore(a, b, c, r); };
         cb.relu2 = [this](QString a, QString b, QString c, int r) { wore2(a, b, c, r); };
-        ConversionHandle started = workers->start_conversion(this, opt, std::move(cb));
+        ConversionHandle started = workers->start_conversion(this, clients(), opt, std::move(cb));
         if (started.handle.thread) started.handle.thread->setProperty("tovi_row", row);
         s.threadhwp = started.handle;
         threadhwp_proceed = started.set_proceed;

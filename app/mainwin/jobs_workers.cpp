@@ -23,16 +23,16 @@ WorkerHandle own(W* worker) {
 
 class EngineWorkers final : public WorkerFactory {
 public:
-    WorkerHandle start_upload(QObject* context, const UploadArgs& a, UploadSlots cb) override {
-        auto* w = new tovi::upClass(a.file, a.page, a.파명, a.작업pa, a.p단, a.rowi);
+    WorkerHandle start_upload(QObject* context, const Clients& clients, const UploadArgs& a, UploadSlots cb) override {
+        auto* w = new tovi::upClass(a.file, a.page, a.파명, a.작업pa, a.p단, a.rowi, clients);
         QObject::connect(w, &tovi::upClass::upii, context, cb.upii, Qt::QueuedConnection);
         WorkerHandle h = own(w);
         w->start();
         return h;
     }
 
-    WorkerHandle start_poller(QObject* context, const PollerArgs& a, PollerSlots cb) override {
-        auto* w = new tovi::workingClass(a.id, a.고유번호, a.할인률, static_cast<int>(a.포인트), a.할인종료);
+    WorkerHandle start_poller(QObject* context, const Clients& clients, const PollerArgs& a, PollerSlots cb) override {
+        auto* w = new tovi::workingClass(a.id, a.고유번호, a.할인률, static_cast<int>(a.포인트), a.할인종료, clients);
         QObject::connect(w, &tovi::workingClass::wor, context, cb.wor, Qt::QueuedConnection);
         QObject::connect(w, &tovi::workingClass::worerr, context, cb.worerr, Qt::QueuedConnection);
         QObject::connect(w, &tovi::workingClass::pring, context, cb.pring, Qt::QueuedConnection);
@@ -41,8 +41,9 @@ public:
         return h;
     }
 
-    ConversionHandle start_conversion(QObject* main_window, const HwpJobOptions& options, ConversionSlots cb) override {
-        auto* w = new tovi::hwpwork(main_window, options);
+    ConversionHandle start_conversion(QObject* main_window, const Clients& clients, const HwpJobOptions& options,
+                                      ConversionSlots cb) override {
+        auto* w = new tovi::hwpwork(main_window, options, clients);
         QObject::connect(w, &tovi::hwpwork::request_column_choice, main_window, cb.request_column_choice,
                          Qt::QueuedConnection);
         QObject::connect(w, &tovi::hwpwork::relu, main_window, cb.relu, Qt::QueuedConnection);

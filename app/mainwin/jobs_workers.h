@@ -16,6 +16,7 @@
 
 #include "app/mainwin/session_state.h"
 #include "engine/builder/job_options.h"
+#include "engine/services/clients.h"
 
 namespace tovi::app {
 
@@ -55,12 +56,15 @@ struct ConversionHandle {
 class WorkerFactory {
 public:
     virtual ~WorkerFactory() = default;
-    // `context` receives the callbacks: they run on its thread and stop when it is gone.
-    virtual WorkerHandle start_upload(QObject* context, const UploadArgs& args, UploadSlots cb) = 0;
-    virtual WorkerHandle start_poller(QObject* context, const PollerArgs& args, PollerSlots cb) = 0;
+    // `context` receives the callbacks: they run on its thread and stop when
+    // it is gone. Each worker talks to the outside through `clients`.
+    virtual WorkerHandle start_upload(QObject* context, const Clients& clients, const UploadArgs& args,
+                                      UploadSlots cb) = 0;
+    virtual WorkerHandle start_poller(QObject* context, const Clients& clients, const PollerArgs& args,
+                                      PollerSlots cb) = 0;
     // `main_window` is the object whose column_choice_interaction_done releases a waiting worker.
-    virtual ConversionHandle start_conversion(QObject* main_window, const HwpJobOptions& options,
-                                              ConversionSlots cb) = 0;
+    virtual ConversionHandle start_conversion(QObject* main_window, const Clients& clients,
+                                              const HwpJobOptions& options, ConversionSlots cb) = 0;
 };
 
 // Gives the engine the session's member, mode and version, which each

@@ -297,7 +297,8 @@ void WindowClass::fiup(const QStringList& file, const QStringList& page, const Q
         push_member_into_engine();
         UploadSlots cb;
         cb.upii = [this](QString result, int ok, int row) { fnc_changed(result, ok, row); };
-        s.threadup = workers->start_upload(this, UploadArgs{file, page, 파명, 작업pa, p단, rowi}, std::move(cb));
+        s.threadup =
+            workers->start_upload(this, clients(), UploadArgs{file, page, 파명, 작업pa, p단, rowi}, std::move(cb));
         check_upload_status();
     } catch (const std::exception& e) {
         mark_all(QStringLiteral("실패"));

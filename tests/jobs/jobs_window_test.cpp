@@ -80,15 +80,17 @@ public:
     std::vector<Poller> pollers;
     std::vector<Conversion> conversions;
 
-    tovi::app::WorkerHandle start_upload(QObject*, const tovi::app::UploadArgs& a, tovi::app::UploadSlots cb) override {
+    tovi::app::WorkerHandle start_upload(QObject*, const tovi::Clients&, const tovi::app::UploadArgs& a,
+                                         tovi::app::UploadSlots cb) override {
         uploads.push_back({a, std::move(cb), idle_worker()});
         return uploads.back().handle;
     }
-    tovi::app::WorkerHandle start_poller(QObject*, const tovi::app::PollerArgs& a, tovi::app::PollerSlots cb) override {
+    tovi::app::WorkerHandle start_poller(QObject*, const tovi::Clients&, const tovi::app::PollerArgs& a,
+                                         tovi::app::PollerSlots cb) override {
         pollers.push_back({a, std::move(cb), idle_worker()});
         return pollers.back().handle;
     }
-    tovi::app::ConversionHandle start_conversion(QObject*, const tovi::HwpJobOptions& o,
+    tovi::app::ConversionHandle start_conversion(QObject*, const tovi::Clients&, const tovi::HwpJobOptions& o,
                                                  tovi::app::ConversionSlots cb) override {
         Conversion c{o, std::move(cb), idle_worker()};
         tovi::app::ConversionHandle h{c.handle, [p = c.proceed](bool yes) { *p = yes; }};
@@ -765,6 +767,46 @@ TEST_F(Jobs, PaymentPagePostsIdAndNumberToItsPageAndEachOpenIsANewFile) {
     EXPECT_EQ(posted["path"], "/usr/?page=purchase");
     EXPECT_EQ(posted["fields"], (json{"id", "member_id"}));
     for (const QString& f : seams_.browser->opened) QFile::remove(QUrl(f).toLocalFile());
+}
+
+}  // namespace
+
+namespace {
+
+// The engine's own upload worker and poller against the stand-ins.
+TEST_F(UploadPage, RealWorkersMakeADecodingRowAndThePollerReadiesIt) {
+    window_->workers = tovi::app::real_worker_factory();
+    choose({pdf("real.pdf", 2)});
+    upload();
+    // The worker's job row, then the result the OCR service would have read.
+    json row;
+    for (int i = 0; i < 500 && row.is_null(); ++i) {
+        tovi::test::spin(20);
+        const json r = rows("SELECT * FROM `태그토비토비노트작업목록` WHERE `파일명` = 'real.pdf'");
+        if (r.is_array() && !r.empty()) row = r[0];
+    }
+    ASSERT_FALSE(row.is_null()) << "no job row from the upload";
+    EXPECT_EQ(row["페이지"], 2);
+    EXPECT_EQ(row["단"], "2");
+    const std::string id = row["pdfid"];
+    std::filesystem::copy_file(std::filesystem::path(s_->var("TOVI_WEB_ROOT")) / "json" / "demo-result-0003.json",
+                               std::filesystem::path(s_->var("TOVI_OCR_RESULTS")) / (id + ".lines.mmd.json"),
+                               std::filesystem::copy_options::overwrite_existing);
+    bool inserted_decoding = false;
+    for (const auto& q : s_->requests("gateway"))
+        if (q.dump().find("INSERT INTO") != std::string::npos && q.dump().find("해독중") != std::string::npos)
+            inserted_decoding = true;
+    EXPECT_TRUE(inserted_decoding) << "the new row is \"해독중\"";
+    for (int i = 0; i < 1500 && job(row["일련"].get<int>())["작업종류"] != "pdf"; ++i) tovi::test::spin(20);
+    EXPECT_EQ(job(row["일련"].get<int>())["작업종류"], "pdf");
+    for (int i = 0; i < 250 && row_of(row["일련"].get<int>()) != 0; ++i) tovi::test::spin(20);
+    EXPECT_EQ(row_of(row["일련"].get<int>()), 0) << "the ready job heads the reloaded table";
+    EXPECT_EQ(list()->rowCount(), 0) << "the finished upload list was emptied";
+    std::filesystem::remove(std::filesystem::path(s_->var("TOVI_OCR_RESULTS")) / (id + ".lines.mmd.json"));
+    if (session().thread.running()) {
+        session().thread.stop();
+        session().thread.thread->wait(5000);
+    }
 }
 
 }  // namespace
