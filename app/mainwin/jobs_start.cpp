@@ -305,7 +305,7 @@ bool WindowClass::runing(const QString& pdfid, const StartOptions& o, const QStr
         const bool has_pages = result.is_object() && result.contains("pages") && result["pages"].is_array();
         if (has_pages) pages_in_result = static_cast<long long>(result["pages"].size());
         const std::optional<QString> estimate =
-            jobs::estimate_text(result, ok_start ? start_page : 1, ok_end ? end_page : 0);
+            jobs::estimate_text(result, file.body, ok_start ? start_page : 1, ok_end ? end_page : 0);
         if (!has_pages) log::warning("JSON 데이터에 'pages'가 없거나 유효하지 않습니다.");
         if (auto* l = w<QLabel>(QStringLiteral("label_33")))
             l->setText(

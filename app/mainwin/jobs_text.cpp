@@ -123,59 +123,60 @@ PageRange check_page_range(const QString& typed, long long P, int row_number) {
 
 namespace {
 
-// Characters of a string as the estimate writes it, quotes included.
-long long string_length(const std::string& s) {
-    long long n = 2;
-    for (unsigned char c : s) {
-        if ((c & 0xC0) == 0x80) continue;  // a continuation byte adds no character
-        if (c == '"' || c == '\\' || c == '\n' || c == '\r' || c == '\t' || c == '\b' || c == '\f')
-            n += 2;
-        else if (c < 0x20)
-            n += 6;
-        else
-            n += 1;
-    }
-    return n;
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;
 }
 
-long long value_length(const Json& v) {
-    switch (v.type()) {
-        case Json::value_t::object: {
-            long long n = 2;
-            bool first = true;
-            for (auto it = v.begin(); it != v.end(); ++it) {
-                if (!first) n += 2;  // ", "
-                first = false;
-                n += string_length(it.key()) + 2 + value_length(it.value());  // ": "
-            }
-            return n;
-        }
-        case Json::value_t::array: {
-            long long n = 2;
-            bool first = true;
-            for (const auto& e : v) {
-                if (!first) n += 2;
-                first = false;
-                n += value_length(e);
-            }
-            return n;
-        }
-        case Json::value_t::string:
-            return string_length(v.get_ref<const std::string&>());
-        case Json::value_t::boolean:
-            return v.get<bool>() ? 4 : 5;
-        case Json::value_t::null:
-            return 4;
-        default:
-            return static_cast<long long>(v.dump().size());
-    }
+// Characters a code point takes when written out again.
+long long written(unsigned cp) {
+    if (cp == '"' || cp == '\\' || cp == '\n' || cp == '\r' || cp == '\t' || cp == '\b' || cp == '\f') return 2;
+    return cp < 0x20 ? 6 : 1;
 }
 
 }  // namespace
 
-long long estimate_length(const Json& result) { return value_length(result); }
+long long estimate_length(std::string_view raw) {
+    long long n = 0;
+    bool in_string = false;
+    const size_t size = raw.size();
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(raw[i]);
+        if (!in_string) {
+            if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
+            if (c == '"') in_string = true;
+            n += (c == ',' || c == ':') ? 2 : 1;
+            continue;
+        }
+        if (c == '"') {
+            in_string = false;
+            n += 1;
+        } else if (c == '\\' && i + 1 < size) {
+            const char e = raw[++i];
+            if (e == 'u' && i + 4 < size) {
+                unsigned cp = 0;
+                for (int k = 1; k <= 4; ++k) cp = cp * 16 + static_cast<unsigned>(hex_value(raw[i + k]));
+                i += 4;
+                // A surrogate pair is one character.
+                if (cp >= 0xD800 && cp < 0xDC00 && i + 6 < size && raw[i + 1] == '\\' && raw[i + 2] == 'u') {
+                    unsigned low = 0;
+                    for (int k = 3; k <= 6; ++k) low = low * 16 + static_cast<unsigned>(hex_value(raw[i + k]));
+                    if (low >= 0xDC00 && low < 0xE000) i += 6;
+                }
+                n += written(cp);
+            } else {
+                n += e == '/' ? 1 : 2;
+            }
+        } else if ((c & 0xC0) != 0x80) {
+            n += 1;  // continuation bytes add no character
+        }
+    }
+    return n;
+}
 
-std::optional<QString> estimate_text(const Json& result, long long start, long long end) {
+std::optional<QString> estimate_text(const Json& result, std::string_view raw, long long start, long long end) {
     if (!result.is_object() || !result.contains("pages") || !result["pages"].is_array()) return std::nullopt;
     const long long T = static_cast<long long>(result["pages"].size());
     if (T == 0) return std::nullopt;
@@ -183,7 +184,7 @@ std::optional<QString> estimate_text(const Json& result, long long start, long l
     if (end == 0 || end > T) end = T;
     if (start > end) return std::nullopt;
     const double seconds =
-        static_cast<double>(estimate_length(result)) / 1300.0 * static_cast<double>(end - start + 1) / T;
+        static_cast<double>(estimate_length(raw)) / 1300.0 * static_cast<double>(end - start + 1) / T;
     const QString tail = QStringLiteral(" 정도 작업시간 소요 예정 입니다. 컴퓨터 환경에 따라 달라질 수 있습니다.");
     if (seconds > 60)
         return QStringLiteral("약 ") + QString::number(static_cast<long long>(seconds / 60)) + QStringLiteral("분") +

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,10 +47,13 @@ PageRange check_page_range(const QString& typed, long long P, int row_number);
 std::pair<QString, bool> range_characters_only(const QString& typed);
 
 // The time estimate of a result document for pages start..end (end 0 = to the
-// last page); nothing without a list "pages", or when the range is empty.
-std::optional<QString> estimate_text(const Json& result, long long start, long long end);
-// Characters of the document written with ", " and ": " and non-ASCII kept.
-long long estimate_length(const Json& result);
+// last page), from its text `raw` as received and the parsed `result`;
+// nothing without a list "pages", or when the range is empty.
+std::optional<QString> estimate_text(const Json& result, std::string_view raw, long long start, long long end);
+// Characters of the JSON text `raw` written out again with ", " and ": ",
+// non-ASCII characters as themselves and numbers as written. One pass over
+// the bytes; `raw` must be JSON.
+long long estimate_length(std::string_view raw);
 
 // The summary box text of a multi-row start.
 QString summary_text(const QStringList& successes, const QStringList& failures);

@@ -111,7 +111,7 @@ TEST(JobsText, RangeCellKeepsOnlyDigitsCommasAndHyphens) {
 Json result_of_length(long long chars, int pages) {
     Json doc = {{"pages", Json::array()}, {"t", ""}};
     for (int i = 0; i < pages; ++i) doc["pages"].push_back(i);
-    const long long base = jobs::estimate_length(doc);
+    const long long base = jobs::estimate_length(doc.dump());
     doc["t"] = std::string(static_cast<size_t>(chars - base), 'a');
     return doc;
 }
@@ -131,25 +131,36 @@ TEST(JobsText, EstimateFromTheWrittenOutResult) {
         {600 * 1300, 10, 0, 0, "약 10분"},  // an empty start means page 1
     };
     for (const auto& c : cases) {
-        const auto text = jobs::estimate_text(result_of_length(c.chars, c.pages), c.start, c.end);
+        const Json doc = result_of_length(c.chars, c.pages);
+        const auto text = jobs::estimate_text(doc, doc.dump(), c.start, c.end);
         ASSERT_TRUE(text) << c.chars;
         EXPECT_EQ(text->toStdString(), c.text + tail);
     }
 }
 
 TEST(JobsText, NoEstimateWithoutPagesOrForAnEmptyRange) {
-    EXPECT_FALSE(jobs::estimate_text(Json::object(), 1, 0)) << "an image job's result";
-    EXPECT_FALSE(jobs::estimate_text(Json{{"pages", "x"}}, 1, 0));
-    EXPECT_FALSE(jobs::estimate_text(Json{{"pages", Json::array()}}, 1, 0)) << "no page to divide by";
-    EXPECT_FALSE(jobs::estimate_text(result_of_length(13000, 10), 5, 3)) << "start after end";
+    EXPECT_FALSE(jobs::estimate_text(Json::object(), "{}", 1, 0)) << "an image job's result";
+    EXPECT_FALSE(jobs::estimate_text(Json{{"pages", "x"}}, R"({"pages":"x"})", 1, 0));
+    EXPECT_FALSE(jobs::estimate_text(Json{{"pages", Json::array()}}, R"({"pages":[]})", 1, 0))
+        << "no page to divide by";
+    const Json doc = result_of_length(13000, 10);
+    EXPECT_FALSE(jobs::estimate_text(doc, doc.dump(), 5, 3)) << "start after end";
 }
 
-TEST(JobsText, LengthCountsCharactersWithWideSeparators) {
-    // {"a": [1, 2.5], "수": "x\"y"}: non-ASCII letters count one each, escapes as written.
-    const Json doc = tovi::parse_json(R"({"a":[1,2.5],"수":"x\"y","n":null,"t":true})");
-    EXPECT_EQ(
-        jobs::estimate_length(doc),
-        static_cast<long long>(QString::fromUtf8(R"({"a": [1, 2.5], "수": "x\"y", "n": null, "t": true})").size()));
+TEST(JobsText, LengthCountsCharactersWithWideSeparatorsAndNumbersAsWritten) {
+    const struct {
+        const char* raw;
+        const char* written;
+    } cases[] = {
+        {R"({"a":[1,2.50,1e5],"n":null,"t":true})", R"({"a": [1, 2.50, 1e5], "n": null, "t": true})"},
+        {"{ \"수\" : \"x\\\"y\" }", R"({"수": "x\"y"})"},
+        // Escaped non-ASCII comes out as the character itself, a pair as one.
+        {R"(["\u00e9\ud83d\ude00\/"])", "[\"é😀/\"]"},
+        {R"(["\u0001\n"])", R"(["\u0001\n"])"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(jobs::estimate_length(c.raw), static_cast<long long>(QString::fromUtf8(c.written).toUcs4().size()))
+            << c.raw;
 }
 
 TEST(JobsText, SummaryNamesFiveAndCountsTheRest) {
