@@ -26,14 +26,9 @@
 
 namespace tovi::app {
 
-namespace {
+using jobs::text_of;
 
-QString text_of(const Json& v) {
-    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-    if (v.is_number_integer()) return QString::number(v.get<long long>());
-    if (v.is_number_float()) return QString::number(v.get<double>());
-    return {};
-}
+namespace {
 
 QPixmap picture(const char* relative) { return QPixmap(QString::fromStdString(tovi::resource_path(relative))); }
 

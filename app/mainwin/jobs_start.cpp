@@ -29,14 +29,9 @@
 
 namespace tovi::app {
 
-namespace {
+using jobs::text_of;
 
-QString text_of(const Json& v) {
-    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-    if (v.is_number_integer()) return QString::number(v.get<long long>());
-    if (v.is_number_float()) return QString::number(v.get<double>());
-    return {};
-}
+namespace {
 
 // A failure whose text is the one the member sees.
 struct StartError : std::runtime_error {
@@ -245,30 +240,14 @@ void ensure_stored(const tovi::Clients& clients, const std::string& pdfid) {
             out.write(body.body.data(), static_cast<std::streamsize>(body.body.size()));
             if (!out) throw std::runtime_error("임시 파일에 쓸 수 없습니다");
         }
-        const Json& c = session().config;
-        std::string host, user, pass, dir;
-        int port = 22;
+        jobs::SftpPlace at;
         try {
-            auto get = [&](const char* key) {
-                const auto it = c.find(key);
-                return it != c.end() && it->is_string() ? it->get<std::string>() : std::string();
-            };
-            host = get("SFTPUR");
-            user = get("SFTPUSER");
-            pass = get("SFTPPASS");
-            dir = get("SFTPPH2");
-            if (c.contains("FTPPR")) {
-                const std::string t = get("FTPPR");
-                size_t used = 0;
-                port = std::stoi(t, &used);
-                if (used != t.size() || port <= 0 || port > 65535)
-                    throw std::runtime_error("FTPPR이 포트 번호가 아닙니다");
-            }
+            at = jobs::sftp_place(session().config);
         } catch (const std::exception& e) {
             log::error(std::string("SFTP 설정 로딩 오류: ") + e.what());
             throw std::runtime_error("SFTP 설정을 불러올 수 없습니다.");
         }
-        clients.sftp->upload(temp, pdfid + ".json", host, port, user, pass, dir);
+        clients.sftp->upload(temp, pdfid + ".json", at.host, at.port, at.user, at.password, at.folder);
     } catch (const std::exception& e) {
         log::error(std::string("SFTP 업로드 실패: ") + e.what());
         throw StartError(kStoreFailed);

@@ -18,14 +18,9 @@
 
 namespace tovi::app {
 
-namespace {
+using jobs::text_of;
 
-QString text_of(const Json& v) {
-    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-    if (v.is_number_integer()) return QString::number(v.get<long long>());
-    if (v.is_number_float()) return QString::number(v.get<double>());
-    return {};
-}
+namespace {
 
 Json member_params(const QString& id, long long no) { return Json::array({id.toStdString(), no}); }
 
@@ -74,7 +69,9 @@ void WindowClass::tablere(const QString& id, long long 고유번호, int ro, int
         const std::optional<Json> rows = query(sql::kJobPage[mode_index()], params);
         // No answer from the gateway keeps the page as it was.
         if (!rows || !rows->is_array()) {
+            // The page shown stays as it was, and so do its edits.
             log::warning("작업 목록을 불러오지 못했습니다");
+            s.tup = 1;
             return;
         }
         table->setUpdatesEnabled(false);
@@ -226,20 +223,8 @@ void WindowClass::bt_del_row(int row) {
     bool removed = false;
     try {
         const QString pdfid = text_of(job.value("pdfid", Json()));
-        auto get = [&](const char* key) {
-            const auto it = s.config.find(key);
-            return it != s.config.end() && it->is_string() ? it->get<std::string>() : std::string();
-        };
-        int port = 22;
-        if (s.config.contains("FTPPR")) {
-            const std::string text = get("FTPPR");
-            size_t used = 0;
-            port = std::stoi(text, &used);
-            if (used != text.size() || port <= 0 || port > 65535)
-                throw std::runtime_error("FTPPR이 포트 번호가 아닙니다");
-        }
-        clients().sftp->remove(pdfid.toStdString() + ".json", get("SFTPUR"), port, get("SFTPUSER"), get("SFTPPASS"),
-                               get("SFTPPH2"));
+        const jobs::SftpPlace at = jobs::sftp_place(s.config);
+        clients().sftp->remove(pdfid.toStdString() + ".json", at.host, at.port, at.user, at.password, at.folder);
         removed = true;
     } catch (const std::exception& e) {
         log::error(std::string("SFTP 삭제 오류: ") + e.what());

@@ -19,6 +19,35 @@ QString thousands(long long n) {
     return negative ? QStringLiteral("-") + out : out;
 }
 
+QString text_of(const Json& v) {
+    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
+    if (v.is_number_integer()) return QString::number(v.get<long long>());
+    if (v.is_number_float()) return QString::number(v.get<double>());
+    return {};
+}
+
+SftpPlace sftp_place(const Json& config) {
+    auto get = [&](const char* key) {
+        const auto it = config.find(key);
+        return it != config.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    SftpPlace p{get("SFTPUR"), get("SFTPUSER"), get("SFTPPASS"), get("SFTPPH2"), 22};
+    if (config.contains("FTPPR")) {
+        const std::string text = get("FTPPR");
+        size_t used = 0;
+        int port = 0;
+        try {
+            port = std::stoi(text, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used == 0 || used != text.size() || port <= 0 || port > 65535)
+            throw std::runtime_error("FTPPR이 포트 번호가 아닙니다");
+        p.port = port;
+    }
+    return p;
+}
+
 std::optional<long long> whole(const Json& value) {
     if (value.is_number_integer()) return value.get<long long>();
     if (value.is_number_float()) {

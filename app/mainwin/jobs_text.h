@@ -17,6 +17,18 @@ namespace tovi::app::jobs {
 // 1234567 -> "1,234,567", -1200 -> "-1,200", whatever the locale.
 QString thousands(long long n);
 
+// A gateway value as text: texts as they are, numbers written out, anything else "".
+QString text_of(const Json& value);
+
+// Where the service's SFTP store is, from the settings vault's table: host
+// SFTPUR, port FTPPR (22 when absent), user, password, result folder SFTPPH2.
+// Throws when FTPPR is no port number.
+struct SftpPlace {
+    std::string host, user, password, folder;
+    int port = 22;
+};
+SftpPlace sftp_place(const Json& config);
+
 // Whole number from a gateway value (a number or a text of digits), else nothing.
 std::optional<long long> whole(const Json& value);
 
