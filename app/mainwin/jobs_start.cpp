@@ -224,7 +224,15 @@ void ensure_stored(const tovi::Clients& clients, const std::string& pdfid) {
     try {
         if (pdfid.find('/') != std::string::npos || pdfid.find("..") != std::string::npos)
             throw std::runtime_error("작업 ID를 파일 이름으로 쓸 수 없습니다");
-        const web::Response body = clients.ocr->result(web::path_segment(pdfid));
+        // The fall-back download gets at most a minute, whatever the client allows.
+        const OcrService* ocr_client = clients.ocr.get();
+        std::optional<OcrService> limited;
+        if (ocr_client->settings().result_timeout_ms <= 0 || ocr_client->settings().result_timeout_ms > 60000) {
+            OcrSettings minute = ocr_client->settings();
+            minute.result_timeout_ms = 60000;
+            ocr_client = &limited.emplace(minute);
+        }
+        const web::Response body = ocr_client->result(web::path_segment(pdfid));
         if (!body.success()) throw std::runtime_error("결과를 받지 못했습니다 (" + std::to_string(body.status) + ")");
         std::error_code ec;
         std::string temp = (std::filesystem::temp_directory_path(ec) / "tovi_store_XXXXXX.json").string();

@@ -138,8 +138,13 @@ private:
 
 class JournalOcr final : public tovi::OcrService {
 public:
+    // Within the minute the conversion start allows its fall-back download.
+    static tovi::OcrSettings minute(tovi::OcrSettings s) {
+        s.result_timeout_ms = 60000;
+        return s;
+    }
     JournalOcr(const tovi::OcrService& base, std::shared_ptr<Journal> j)
-        : OcrService(base.settings()), j_(std::move(j)) {}
+        : OcrService(minute(base.settings())), j_(std::move(j)) {}
     tovi::web::Response result(const std::string& id) const override {
         j_->add("ocr GET " + id);
         return OcrService::result(id);
@@ -807,6 +812,90 @@ TEST_F(UploadPage, RealWorkersMakeADecodingRowAndThePollerReadiesIt) {
         session().thread.stop();
         session().thread.thread->wait(5000);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Jobs, EachOutcomeIsWrittenToTheRowAndTheList) {
+    const struct {
+        const char* word;
+        const char* state;  // the job row's 오류 afterwards
+        const char* listed;
+    } cases[] = {{"성공", "완료", "완료"}, {"실패", "한글작업실패", "실패"}, {"단", "중지", "중지"}};
+    reload();
+    auto* list = window_->w<QTableWidget>(QStringLiteral("tableWidget_4"));
+    for (const auto& c : cases) {
+        table()->clearSelection();
+        table()->selectRow(row_of(4));  // an image job whose result the web host holds
+        s_->mode({{"service", "web"},
+                  {"mode", "body"},
+                  {"path", "/json/demo-image"},
+                  {"body", ""},
+                  {"content_type", "application/json"},
+                  {"times", 1}});
+        window_->hwps();
+        ASSERT_FALSE(workers_->conversions.empty()) << c.word << " " << box_texts().back();
+        auto& conv = workers_->conversions.back();
+        EXPECT_EQ(conv.options.시작페이지, "0") << "an image job converts no page range";
+        EXPECT_EQ(conv.options.끝페이지, "0");
+        const int row = static_cast<int>(conv.options.행수);
+        conv.cb.relu(u(c.word), u("도형 문제.pdf"), u("demo-image-0004"), row);
+        EXPECT_EQ(job(4)["오류"], c.state) << c.word;
+        EXPECT_EQ(list->item(row, 0)->text(), u(c.listed)) << c.word;
+    }
+    EXPECT_EQ(list->rowCount(), 3) << "one list row per start";
+    EXPECT_EQ(job(4)["한글작업수"], 3);
+}
+
+TEST_F(Jobs, FirstJobAdviceOnlyForAMemberWithoutJobs) {
+    const struct {
+        const char* id;
+        const char* klass;
+        bool advice;
+    } cases[] = {{"demo", "", false}, {"nobody-yet", "", true}, {"nobody-yet", "루미셈정회원", false}};
+    for (const auto& c : cases) {
+        seams_.boxes->shown.clear();
+        session().id = u(c.id);
+        session().루미셈 = u(c.klass);
+        window_->firstwo();
+        EXPECT_EQ(window_->w<QStackedWidget>(QStringLiteral("stackedWidget"))->currentIndex(), 1);
+        EXPECT_EQ(
+            !seams_.boxes->shown.empty() && seams_.boxes->shown.back().title == u("토비토비노트 작업 시 주의사항 안내"),
+            c.advice)
+            << c.id << " " << c.klass;
+    }
+}
+
+TEST_F(Jobs, PendingCheckRestartsOnlyAnIdlePollerOfASignedInMember) {
+    auto wait_for_check = [&] {
+        for (int i = 0; i < 200 && window_->sql_worker(QStringLiteral("pending_check")); ++i) tovi::test::spin(20);
+    };
+    session().id.clear();
+    window_->check_for_pending_jobs();
+    EXPECT_EQ(window_->sql_worker(QStringLiteral("pending_check")), nullptr) << "nobody signed in";
+    session().id = u("demo");
+    window_->check_for_pending_jobs();
+    wait_for_check();
+    ASSERT_EQ(workers_->pollers.size(), 1u) << "the seeded decoding job restarts the poller";
+    window_->check_for_pending_jobs();
+    EXPECT_EQ(window_->sql_worker(QStringLiteral("pending_check")), nullptr) << "a poller runs: nothing asked";
+    EXPECT_EQ(workers_->pollers.size(), 1u);
+}
+
+TEST_F(Jobs, AGatewayWithoutAnswerKeepsThePageAndItsEdits) {
+    reload();
+    const int rows_before = table()->rowCount();
+    for (const char* mode : {"garbage", "stall"}) {
+        json m = {{"service", "gateway"}, {"mode", mode}, {"times", 1}};
+        if (std::string(mode) == "stall") m["seconds"] = 6;
+        s_->mode(m);
+        reload();
+        EXPECT_EQ(table()->rowCount(), rows_before) << mode;
+        EXPECT_EQ(session().tup, 1) << mode;
+    }
+    EXPECT_EQ(cell(row_of(3), 1), u("수학 I 단원평가.pdf"));
 }
 
 }  // namespace
