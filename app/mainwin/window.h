@@ -259,8 +259,6 @@ public:
     // Every conversion started and not yet ended, and how to answer the latest one.
     std::vector<ConversionHandle> conversions;
     std::function<void(bool)> threadhwp_proceed;
-    // Each poller handle replaced while its thread still ran, kept until it ends.
-    std::vector<WorkerHandle> stopping_pollers;
     // Automatic top-up asked for since the balance was last above its threshold.
     bool top_up_requested = false;
     // A poller restart waits for the stopped poller's thread to end.

@@ -41,16 +41,20 @@ namespace {
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
-// A thread that idles in its event loop until it is asked to stop.
-tovi::app::WorkerHandle idle_worker() {
+// A thread that idles in its event loop until it is asked to stop; with
+// `lingers`, like a poller between two polls, it ends a moment after that.
+tovi::app::WorkerHandle idle_worker(bool lingers = false) {
     auto* t = new QThread;
     QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
     t->start();
     tovi::app::WorkerHandle h;
     h.thread = t;
     QPointer<QThread> guard(t);
-    // Like a poller between two polls, it ends a moment after it was asked to.
-    h.stop = [guard] {
+    h.stop = [guard, lingers] {
+        if (!lingers) {
+            if (guard) guard->quit();
+            return;
+        }
         QTimer::singleShot(200, guard, [guard] {
             if (guard) guard->quit();
         });
@@ -87,7 +91,7 @@ public:
     }
     tovi::app::WorkerHandle start_poller(QObject*, const tovi::Clients&, const tovi::app::PollerArgs& a,
                                          tovi::app::PollerSlots cb) override {
-        pollers.push_back({a, std::move(cb), idle_worker()});
+        pollers.push_back({a, std::move(cb), idle_worker(true)});
         return pollers.back().handle;
     }
     tovi::app::ConversionHandle start_conversion(QObject*, const tovi::Clients&, const tovi::HwpJobOptions& o,
