@@ -903,3 +903,60 @@ TEST_F(Jobs, AGatewayWithoutAnswerKeepsThePageAndItsEdits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Jobs, StoreRepliesAndBrokenResults) {
+    const int serial = add_job("jobs-reply-0601", "응답.pdf", "pdf", 4000);
+    const auto ocr_file = std::filesystem::path(s_->var("TOVI_OCR_RESULTS")) / "jobs-reply-0601.lines.mmd.json";
+    const auto stored = std::filesystem::path(s_->var("TOVI_SFTP_ROOT")) / "results" / "jobs-reply-0601.json";
+    const struct {
+        const char* what;
+        json web_mode;  // on the store request or the result file
+        json ocr_mode;  // on the OCR service, or null
+        bool starts;
+    } cases[] = {
+        {"store answers 500", {{"mode", "status"}, {"status", 500}, {"path", "/save_json_data.php"}}, nullptr, true},
+        {"store says no",
+         {{"mode", "body"}, {"body", R"({"success": false, "error": "x"})"}, {"path", "/save_json_data.php"}},
+         nullptr,
+         true},
+        {"store fails, OCR refuses the key",
+         {{"mode", "garbage"}, {"path", "/save_json_data.php"}},
+         {{"mode", "status"}, {"status", 401}},
+         false},
+        {"stored result is no JSON",
+         {{"mode", "body"}, {"body", "{oops"}, {"content_type", "application/json"}, {"path", "/json/"}},
+         nullptr,
+         false},
+    };
+    for (const auto& c : cases) {
+        s_->reset();
+        write("UPDATE `태그토비토비노트작업목록` SET `오류` = NULL WHERE `일련` = ?", json::array({serial}));
+        std::filesystem::remove(stored);
+        std::filesystem::copy_file(std::filesystem::path(s_->var("TOVI_WEB_ROOT")) / "json" / "demo-result-0003.json",
+                                   ocr_file, std::filesystem::copy_options::overwrite_existing);
+        json web = c.web_mode;
+        web["service"] = "web";
+        s_->mode(web);
+        if (!c.ocr_mode.is_null()) {
+            json ocr = c.ocr_mode;
+            ocr["service"] = "ocr";
+            s_->mode(ocr);
+        }
+        const size_t before = workers_->conversions.size();
+        reload();
+        table()->clearSelection();
+        table()->selectRow(row_of(serial));
+        window_->hwps();
+        EXPECT_EQ(workers_->conversions.size() > before, c.starts) << c.what;
+        EXPECT_EQ(job(serial)["오류"].is_null(), !c.starts) << c.what << ": a refused start leaves the row unmarked";
+        if (!c.starts) {
+            EXPECT_EQ(seams_.boxes->shown.back().title, u("오류")) << c.what;
+        }
+    }
+    std::filesystem::remove(ocr_file);
+    std::filesystem::remove(stored);
+}
+
+}  // namespace
