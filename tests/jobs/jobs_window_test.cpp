@@ -960,3 +960,29 @@ TEST_F(Jobs, StoreRepliesAndBrokenResults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UploadPage, FilesOverTwoGibibytesAreNamedAndStayListed) {
+    const struct {
+        const char* name;
+        std::uintmax_t size;
+        bool warned;
+    } cases[] = {{"exact.pdf", 2147483648ULL, false}, {"over.pdf", 2147483649ULL, true}};
+    for (const auto& c : cases) {
+        window_->pdfup_set(1);
+        window_->w<QStackedWidget>(QStringLiteral("stackedWidget"))->setCurrentIndex(1);
+        const auto path = home_.path() / c.name;
+        std::ofstream(path).close();
+        std::filesystem::resize_file(path, c.size);  // sparse: nothing is written
+        choose({QString::fromStdString(path.string())});
+        EXPECT_EQ(list()->rowCount(), 1) << c.name;
+        EXPECT_EQ(label("label_2").contains(u(" 파일의 용량이 2G가 넘습니다.")), c.warned) << c.name;
+        if (c.warned) {
+            EXPECT_TRUE(label("label_2").startsWith(u(c.name)));
+        }
+        std::filesystem::remove(path);
+    }
+}
+
+}  // namespace
