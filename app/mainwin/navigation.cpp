@@ -189,6 +189,8 @@ void WindowClass::closeEvent(QCloseEvent* event) {
     } catch (const std::exception& e) {
         log::error(std::string("closeEvent 오류: ") + e.what());
     }
+    // Pages that carry the password go before the process may end at once.
+    remove_scan_pages();
     event->accept();
     if (left_running) {
         log::warning("끝나지 않은 작업 스레드가 있어 프로그램을 바로 종료합니다");
