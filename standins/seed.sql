@@ -83,7 +83,7 @@ VALUES
   (1601, '김토비', 'partner-pw-1601', 'partner@example.test', '2026-01-06', '루미셈정회원', '', '', NULL,
    NULL, NULL, '', NULL, NULL, NULL, NULL),
   (1602, 'opts', 'opts-pw-1602', 'opts@example.test', '2026-01-07', NULL,
-   '2:2:2:0:X:0:2:0:2:0:2:1:1:12:3:2:0:2:0:0:0:2:200:2:HancomEQN:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6',
+   '2:2:2:0:X:0:2:0:2:0:2:1:1:12:3:2:0:2:0:0:0:2:200:2:HYhwpEQ:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6',
    '{",1": "", ",2": "`", "math1": "``", "여백": "`"}', '2026-12-31', 'Y', 3, '', NULL, NULL, NULL, NULL),
   (1603, 'free', 'free-pw-1603', 'free@example.test', '2026-01-08', NULL, '', '', NULL,
    'N', 0, '', NULL, NULL, NULL, NULL);

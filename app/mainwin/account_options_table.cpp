@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "app/mainwin/account_options.h"
 #include "engine/core/json.h"
 
@@ -57,40 +59,26 @@ Json signin_default_spacing() {
 
 namespace {
 
+// As a JSON writer that keeps non-ASCII text: the short escapes, \u00XX for
+// the other control characters, every other byte as it is.
 void append_quoted(std::string& out, const std::string& s) {
+    static constexpr std::pair<char, const char*> kShort[] = {
+        {'"', "\\\""}, {'\\', "\\\\"}, {'\n', "\\n"}, {'\r', "\\r"}, {'\t', "\\t"}, {'\b', "\\b"}, {'\f', "\\f"}};
     static const char* hex = "0123456789abcdef";
     out += '"';
-    for (const unsigned char c : s) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += hex[c >> 4];
-                    out += hex[c & 0xF];
-                } else {
-                    out += static_cast<char>(c);
-                }
+    for (const char ch : s) {
+        const char* escaped = nullptr;
+        for (const auto& [plain, text] : kShort)
+            if (ch == plain) escaped = text;
+        const auto c = static_cast<unsigned char>(ch);
+        if (escaped) {
+            out += escaped;
+        } else if (c < 0x20) {
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        } else {
+            out += ch;
         }
     }
     out += '"';

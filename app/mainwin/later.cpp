@@ -5,16 +5,11 @@
 namespace tovi::app {
 
 void WindowClass::hwsq() {}
-void WindowClass::send_email(const QString&, const QString&, const QString&, const QStringList&) {}
 void WindowClass::start_macro_process(const QString&) {}
 void WindowClass::on_tab_changed(int) {}
-void WindowClass::errr(int) {}
-void WindowClass::dirfind() {}
 void WindowClass::run_system_test() {}
 void WindowClass::_show_update_failure_message() {}
 void WindowClass::verck(QWidget*, const QString&, int) {}
 void WindowClass::check_system_test_needed() {}
-void WindowClass::mail(const QString&, const QString&, int, const QString&, const QString&) {}
-void WindowClass::on_pushButton_27_clicked() {}
 
 }  // namespace tovi::app

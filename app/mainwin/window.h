@@ -26,6 +26,7 @@
 #include <optional>
 
 #include "app/mainwin/jobs_workers.h"
+#include "app/mainwin/mail_worker.h"
 #include "app/mainwin/session_state.h"
 #include "engine/services/clients.h"
 
@@ -35,6 +36,7 @@ class QTimer;
 class QTabWidget;
 class QLabel;
 class QCloseEvent;
+class QHBoxLayout;
 class QShowEvent;
 class QDragEnterEvent;
 class QDropEvent;
@@ -137,7 +139,10 @@ public:
     void pdfupb_fi();
     void dirse();
     void hwsq();
-    void send_email(const QString& to, const QString& subject, const QString& body, const QStringList& files);
+    // Starts one mail and returns at once (app/mainwin/mail_window.cpp); the
+    // outcome comes to handle_email_finished or handle_email_error.
+    void send_email(const QString& to, const QString& subject, const QString& body, const QStringList& files = {},
+                    int pno = 0);
     void loginb();
     void logout();
     void pwck();
@@ -160,7 +165,6 @@ public:
     void _show_update_failure_message();
     void verck(QWidget* window, const QString& 루미셈, int re = 0);
     void check_system_test_needed();
-    void mail(const QString& to, const QString& msgt, int pno, const QString& 종류, const QString& temp_pw = {});
     void nexf(const QString& id, long long 고유번호);
     void pdfup1(const QString& id, long long 고유번호, const QString& 루미셈);
     void hwps();
@@ -182,6 +186,25 @@ public:
     QPointer<QTimer> highlight_timer;
     int highlight_count = 0;
     QString original_stylesheet;
+    // update and mail
+    void handle_email_finished(bool success, const QString& message, int pno);
+    void handle_email_error(const QString& error_message);
+    void disable_email_buttons();
+    void restore_button_states();
+    void update_image_thumbnails();
+    QWidget* create_thumbnail_widget(const QString& image_path);
+    void remove_image_by_path(const QString& image_path);
+    void clear_thumbnails();
+    void mail(const QString& to, const QString& msgt, int pno, const QString& 종류,
+              const std::optional<QString>& temp_pw = std::nullopt);
+    // Builds the worker of one mail; tests put one pointed at the stand-ins.
+    using EmailWorkerFactory =
+        std::function<EmailWorker*(int pno, const QString& to, const QString& subject, const QString& body,
+                                   const std::optional<QString>& logpath, const QStringList& attachment)>;
+    EmailWorkerFactory make_email_worker;
+    QPointer<EmailWorker> email_worker;
+    QStringList selected_images;
+    QPointer<QHBoxLayout> thumbnail_layout;
 
     // account
     // Sign-in (account_signin.cpp): one per process; the token is this PC's remembered login.
@@ -319,5 +342,8 @@ private:
     QString code_address_;
     bool password_mail_pending_ = false;
 };
+
+// The temporary-password mail (HTML; the id and password escaped).
+QString temporary_password_html(const QString& id, const QString& temp_pw, const QString& site_url);
 
 }  // namespace tovi::app

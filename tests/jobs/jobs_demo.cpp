@@ -21,9 +21,9 @@
 #include "engine/services/core_state.h"
 #include "engine/services/engine_settings.h"
 #include "engine/services/files.h"
-#include "tests/shell/fakes.h"
+#include "tests/support/shell_fakes.h"
 #include "tests/support/standins.h"
-#include "tests/workers/pdf_fixtures.h"
+#include "tests/support/pdf_fixtures.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     const std::pair<const char*, int> pdfs[] = {{"3월 모의고사.pdf", 10}, {"단원평가.pdf", 4}, {"기출문제.pdf", 6}};
     for (const auto& [name, pages] : pdfs) {
         const std::string path = (std::filesystem::path(folder.toStdString()) / name).string();
-        tovi::test::write_pdf(path, std::vector<tovi::test::PageSpec>(static_cast<size_t>(pages)));
+        tovi::test::write_pdf(path, std::vector<tovi::test::PageBox>(static_cast<size_t>(pages)));
         files << QString::fromStdString(path);
     }
     window.add_upload_files(files, false);

@@ -27,11 +27,11 @@
 #include "engine/services/engine_settings.h"
 #include "engine/services/files.h"
 #include "engine/services/web_client.h"
-#include "tests/shell/fakes.h"
-#include "tests/shell/standin_window.h"
+#include "tests/support/shell_fakes.h"
+#include "tests/support/standin_window.h"
 #include "tests/support/clients.h"
 #include "tests/support/test_env.h"
-#include "tests/workers/pdf_fixtures.h"
+#include "tests/support/pdf_fixtures.h"
 
 using tovi::app::session;
 using tovi::app::WindowClass;
@@ -407,7 +407,7 @@ protected:
     }
     QString pdf(const std::string& name, int pages) {
         const std::string path = (home_.path() / name).string();
-        tovi::test::write_pdf(path, std::vector<tovi::test::PageSpec>(static_cast<size_t>(pages)));
+        tovi::test::write_pdf(path, std::vector<tovi::test::PageBox>(static_cast<size_t>(pages)));
         return QString::fromStdString(path);
     }
     QTableWidget* list() const { return window_->w<QTableWidget>(QStringLiteral("tableWidget_5")); }

@@ -13,9 +13,11 @@
 
 #include "app/mainwin/account_platform.h"
 #include "app/mainwin/session_state.h"
-#include "tests/shell/fakes.h"
-#include "tests/shell/standin_window.h"
+#include "app/mainwin/window.h"
+#include "tests/support/clients.h"
 #include "tests/support/core_state.h"
+#include "tests/support/shell_fakes.h"
+#include "tests/support/standin_window.h"
 #include "tests/support/test_env.h"
 
 namespace tovi::test {
@@ -72,6 +74,12 @@ inline std::vector<nlohmann::json> params_of(const Standins* s, const char* sql)
     return out;
 }
 
+// Runs the start-up queries of `window` and waits (at most 5 s) for both answers.
+inline void start_up(app::WindowClass& window) {
+    window.load_initial_data_async();
+    for (int i = 0; i < 200 && (window.sql_worker("notice") || window.sql_worker("auto_login")); ++i) spin(25);
+}
+
 // Installs every fake, a registry store with both output folders set, and
 // the stand-ins (nullptr when they are not running).
 struct AccountRig {
@@ -82,22 +90,26 @@ struct AccountRig {
     std::shared_ptr<FakeMac> mac = std::make_shared<FakeMac>();
     std::shared_ptr<FakeMailer> mailer = std::make_shared<FakeMailer>();
     app::AccountSeams saved = app::account_seams();
-    StandinClients standin_clients;
     const Standins* standins = nullptr;
-
-    // The stand-ins' clients, or none that reach anything.
-    Clients clients() const { return standins ? standin_clients.clients : offline_clients(); }
+    // The stand-ins' clients when they run, else clients that reach nothing.
+    Clients clients = offline_clients();
 
     AccountRig() {
         app::account_seams() = app::AccountSeams{mx, mac, mailer};
         app::session().reset_member();
         app::session().tns.clear();
         write_registry({});
-        standin_clients = use_standins();
-        standins = standin_clients.standins;
+        if (const auto s = use_standins()) {
+            standins = s.standins;
+            clients = s.clients;
+        }
     }
     ~AccountRig() {
-        leave_standins(standin_clients);
+        // Passwords and tokens change here; the next user of the stand-ins finds the seed again.
+        if (standins) {
+            standins->reset();
+            standins->reseed();
+        }
         app::account_seams() = saved;
         app::session().reset_member();
         app::session().tns.clear();

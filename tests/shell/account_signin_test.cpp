@@ -2,13 +2,17 @@
 // logout, against the stand-in gateway.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QThread>
 #include <atomic>
 
@@ -44,25 +48,20 @@ protected:
     // The member column as the gateway holds it now.
     std::string member_column(const char* column, const char* id) const {
         const auto rows = tovi::app::query(
-            rig_.clients(), std::string("SELECT `") + column + "` AS v FROM `태그토비토비노트회원` WHERE `id` = ?",
+            rig_.clients, std::string("SELECT `") + column + "` AS v FROM `태그토비토비노트회원` WHERE `id` = ?",
             Json::array({id}));
         if (!rows || rows->empty()) return "<none>";
         const Json& v = (*rows)[0]["v"];
         return v.is_string() ? v.get<std::string>() : v.dump();
     }
     void set_mac(const char* id, const std::string& mac) {
-        ASSERT_TRUE(tovi::app::mysqll_any(rig_.clients(), "UPDATE `태그토비토비노트회원` SET `mac` = ? WHERE `id` = ?",
+        ASSERT_TRUE(tovi::app::mysqll_any(rig_.clients, "UPDATE `태그토비토비노트회원` SET `mac` = ? WHERE `id` = ?",
                                           Json::array({mac, id})));
     }
-    // Runs the start-up queries and waits for both answers.
-    void start_up() {
-        window_.load_initial_data_async();
-        for (int i = 0; i < 200 && (window_.sql_worker("notice") || window_.sql_worker("auto_login")); ++i)
-            tovi::test::spin(25);
-    }
+    void start_up() { tovi::test::start_up(window_); }
 
     tovi::test::AccountRig rig_;
-    WindowClass window_{nullptr, nullptr, rig_.clients()};
+    WindowClass window_{nullptr, nullptr, rig_.clients};
 };
 
 TEST_F(SignIn, RememberedPcSignsInItsMember) {
@@ -119,10 +118,8 @@ TEST_F(SignIn, TokenNobodyHoldsFallsBackToThePartnerNamedOnTheCommandLine) {
         tovi::test::AccountRig rig;
         rig.write_registry("ffffffffffffffffffffffffffffffff");
         session().tns = QString::fromUtf8(c.tns);
-        WindowClass window(nullptr, nullptr, rig.clients());
-        window.load_initial_data_async();
-        for (int i = 0; i < 200 && (window.sql_worker("notice") || window.sql_worker("auto_login")); ++i)
-            tovi::test::spin(25);
+        WindowClass window(nullptr, nullptr, rig.clients);
+        tovi::test::start_up(window);
         const int shown = window.w<QStackedWidget>("stackedWidget")->currentIndex();
         EXPECT_EQ(session().signed_in(), c.signed_in) << c.tns;
         EXPECT_EQ(shown, c.signed_in ? 0 : 7) << c.tns;
@@ -175,7 +172,7 @@ TEST_F(SignIn, ManualSignInOutcomes) {
     // Stored options are applied, not stored again.
     EXPECT_TRUE(params_of(rig_.standins, sql::kStoreOptions).empty());
     EXPECT_EQ(window_.option_string(),
-              "2:2:2:0:X:0:2:0:2:0:2:1:1:12:3:2:0:2:0:0:0:2:200:2:HancomEQN:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6");
+              "2:2:2:0:X:0:2:0:2:0:2:1:1:12:3:2:0:2:0:0:0:2:200:2:HYhwpEQ:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6");
     EXPECT_EQ(session().띄.dump(), R"({",1":"",",2":"`","math1":"``","여백":"`"})");
 
     // A second sign-in in the same process is refused.
@@ -230,6 +227,7 @@ TEST_F(SignIn, GatewayFailureAtSignInSaysSoAndTheMemberCanTryAgain) {
          {nlohmann::json{{"service", "gateway"}, {"mode", "status"}, {"status", 500}, {"times", 1}},
           nlohmann::json{{"service", "gateway"}, {"mode", "garbage"}, {"times", 1}},
           nlohmann::json{{"service", "gateway"}, {"mode", "body"}, {"body", "null"}, {"times", 1}},
+          nlohmann::json{{"service", "gateway"}, {"mode", "stall"}, {"seconds", 6}, {"times", 1}},
           nlohmann::json{{"service", "gateway"}, {"mode", "body"}, {"body", "[{\"id\": \"demo\"}]"}, {"times", 1}}}) {
         rig_.standins->mode(mode);
         type_login("demo", "demo1234", false);
@@ -267,6 +265,95 @@ TEST_F(SignIn, WiringConnectsOnceEvenWhenAskedTwice) {
     EXPECT_EQ(label("label_17"), "작업할 한글 단 선택 : 3단");
 }
 
+TEST_F(SignIn, WiredLinksMenusAndPageButtons) {
+    session().SITE_URL = QStringLiteral("https://site.example");
+    session().BLOG_URL = QStringLiteral("https://blog.example");
+    type_login("demo", "demo1234", false);
+    window_.loginb();
+    ASSERT_TRUE(window_.account_wired());
+    auto* stack = window_.w<QStackedWidget>("stackedWidget");
+    auto* tabs = window_.w<QTabWidget>("tabWidget");
+
+    const struct {
+        const char* link;
+        const char* opened;
+    } links[] = {
+        {"commandLinkButton_69", "https://blog.example/81"},
+        {"commandLinkButton_10", "https://site.example/document"},
+        {"commandLinkButton_30", "https://site.example/document/hwp%ED%95%9C%EA%B8%80-%EC%9E%91%EC%97%85/"},
+        {"commandLinkButton_13", "https://site.example/"},
+    };
+    for (const auto& c : links) {
+        window_.w<QAbstractButton>(c.link)->click();
+        ASSERT_FALSE(rig_.seams.browser->opened.isEmpty()) << c.link;
+        EXPECT_EQ(rig_.seams.browser->opened.last(), c.opened) << c.link;
+    }
+    window_.w<QAction>("actionasd")->trigger();
+    EXPECT_EQ(rig_.seams.browser->opened.last(), "https://blog.example/55");
+
+    const struct {
+        int from;
+        const char* action;
+        int page;
+        int tab;
+    } menus[] = {{3, "actionti", 0, 2}, {8, "actionti", 8, 2}, {0, "actions", 3, 2}, {5, "home", 0, 0}};
+    for (const auto& c : menus) {
+        stack->setCurrentIndex(c.from);
+        window_.w<QAction>(c.action)->trigger();
+        EXPECT_EQ(stack->currentIndex(), c.page) << c.action << " from " << c.from;
+        EXPECT_EQ(tabs->currentIndex(), c.tab) << c.action << " from " << c.from;
+    }
+    stack->setCurrentIndex(5);
+    window_.w<QAbstractButton>("commandLinkButton_27")->click();
+    EXPECT_EQ(stack->currentIndex(), 0) << "a signed-in member goes home, not to the login page";
+    session().SITE_URL.clear();
+    session().BLOG_URL.clear();
+}
+
+TEST_F(SignIn, EmptyStoredSpacingTableByWayOfSignIn) {
+    // Options stored, spacing table not: the typed sign-in takes its own default, the remembered one keeps
+    // the module default.
+    ASSERT_TRUE(tovi::app::mysqll_any(rig_.clients,
+                                      "UPDATE `태그토비토비노트회원` SET `설정` = ?, `띄어쓰기` = '', `mac` = ? "
+                                      "WHERE `id` = 'free'",
+                                      Json::array({tovi::app::options::kDefaultOptions, kToken})));
+    type_login("free", "free-pw-1603", false);
+    window_.loginb();
+    ASSERT_TRUE(session().signed_in());
+    EXPECT_EQ(session().띄, tovi::app::options::signin_default_spacing());
+    EXPECT_EQ(window_.w<QComboBox>("ce2")->currentText(), "`");
+    EXPECT_EQ(window_.w<QComboBox>("cf1")->currentText(), "`");
+
+    tovi::test::AccountRig rig;
+    rig.write_registry(kToken);
+    ASSERT_TRUE(tovi::app::mysqll_any(rig.clients,
+                                      "UPDATE `태그토비토비노트회원` SET `설정` = ?, `띄어쓰기` = '', `mac` = ? "
+                                      "WHERE `id` = 'free'",
+                                      Json::array({tovi::app::options::kDefaultOptions, kToken})));
+    WindowClass window(nullptr, nullptr, rig.clients);
+    tovi::test::start_up(window);
+    ASSERT_EQ(session().id, "free");
+    EXPECT_EQ(session().띄, tovi::app::default_spacing());
+    EXPECT_EQ(window.w<QComboBox>("ce2")->currentText(), "");
+}
+
+TEST_F(SignIn, MemberTextsShowAsPlainText) {
+    const char* id = "<img src=x><b>kim</b>";
+    ASSERT_TRUE(tovi::app::mysqll_any(
+        rig_.clients,
+        "INSERT INTO `태그토비토비노트회원` (`회원고유번호`, `id`, `pw`, `email`, `루미셈`) VALUES (1699, ?, 'p-1699', "
+        "'kim@example.test', '루미셈정회원')",
+        Json::array({id})));
+    type_login(id, "p-1699", false);
+    window_.loginb();
+    ASSERT_TRUE(session().signed_in());
+    for (const char* name : {"label_59", "label_6"}) {
+        const auto* shown = window_.w<QLabel>(name);
+        EXPECT_EQ(shown->textFormat(), Qt::PlainText) << name;
+        EXPECT_TRUE(shown->text().startsWith(QString::fromUtf8(id))) << name;
+    }
+}
+
 // A worker that ends as soon as it is asked to stop.
 class StoppableWorker : public QThread {
 public:
@@ -276,6 +363,26 @@ public:
         while (run_flag) msleep(5);
     }
 };
+
+TEST_F(SignIn, LogoutWaitsTwoSecondsForAWorkerThatDoesNotStop) {
+    type_login("demo", "demo1234", false);
+    window_.loginb();
+    StoppableWorker stubborn;
+    stubborn.start();
+    session().threadhwp.thread = &stubborn;
+    session().threadhwp.stop = [&stubborn] { stubborn.asked = true; };  // asked, but it runs on
+    QElapsedTimer clock;
+    clock.start();
+    window_.logout();
+    EXPECT_GE(clock.elapsed(), 1900);
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_TRUE(stubborn.asked);
+    EXPECT_TRUE(stubborn.isRunning()) << "the window never destroys a running thread";
+    EXPECT_EQ(rig_.seams.exit->codes, std::vector<int>{0});
+    EXPECT_FALSE(session().threadhwp);
+    stubborn.run_flag = false;
+    stubborn.wait();
+}
 
 TEST_F(SignIn, LogoutStopsEachWorkerForgetsThePcAndExitsZero) {
     type_login("demo", "demo1234", true);
