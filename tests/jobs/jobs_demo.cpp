@@ -21,9 +21,9 @@
 #include "engine/services/core_state.h"
 #include "engine/services/engine_settings.h"
 #include "engine/services/files.h"
+#include "tests/support/pdf_fixtures.h"
 #include "tests/support/shell_fakes.h"
 #include "tests/support/standins.h"
-#include "tests/support/pdf_fixtures.h"
 
 namespace {
 

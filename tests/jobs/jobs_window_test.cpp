@@ -27,11 +27,11 @@
 #include "engine/services/engine_settings.h"
 #include "engine/services/files.h"
 #include "engine/services/web_client.h"
+#include "tests/support/clients.h"
+#include "tests/support/pdf_fixtures.h"
 #include "tests/support/shell_fakes.h"
 #include "tests/support/standin_window.h"
-#include "tests/support/clients.h"
 #include "tests/support/test_env.h"
-#include "tests/support/pdf_fixtures.h"
 
 using tovi::app::session;
 using tovi::app::WindowClass;
