@@ -4,26 +4,7 @@
 
 namespace tovi::app {
 
-void WindowClass::poin_re(int, int) {}
-void WindowClass::fnc_changed(const QString&, int, int) {}
-void WindowClass::firstwo() {}
-void WindowClass::tablere(const QString&, long long, int, int) {}
-void WindowClass::setup_periodic_job_check() {}
-void WindowClass::pdfup_set(int) {}
-void WindowClass::pdfupb_fi() {}
-void WindowClass::dirse() {}
 void WindowClass::start_macro_process(const QString&) {}
 void WindowClass::on_tab_changed(int) {}
-void WindowClass::show_payment_options(const QString&) {}
-void WindowClass::workingg(int) {}
-void WindowClass::nexf(const QString&, long long) {}
-void WindowClass::pdfup1(const QString&, long long, const QString&) {}
-void WindowClass::hwps() {}
-void WindowClass::prref() {}
-void WindowClass::prre() {}
-void WindowClass::nex() {}
-void WindowClass::but_en() {}
-void WindowClass::open_tovitovi_scan() {}
-void WindowClass::on_tableWidget_5_cellChanged(int, int) {}
 
 }  // namespace tovi::app

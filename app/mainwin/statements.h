@@ -31,6 +31,57 @@ inline constexpr const char* kMemberTestMark = "SELECT `테스트` FROM `태그�
 // 테스트, id
 inline constexpr const char* kStoreTestMark = "UPDATE `태그토비토비노트회원` SET `테스트` = ? WHERE `id` = ?";
 
+// jobs: the job table, conversion starts, points and the upload checks.
+// A job row belongs to the list of the current mode through one of these two conditions.
+#define TOVI_JOBS_T "`태그토비토비노트작업목록`"
+#define TOVI_JOBS_LITE " AND `수식제외` = '제외'"
+#define TOVI_JOBS_NORMAL " AND (`수식제외` IS NULL OR `수식제외` = '')"
+#define TOVI_JOBS_MEMBER " WHERE `id` = ? AND `회원고유번호` = ?"
+// id, 회원고유번호, offset
+inline constexpr const char* kJobPage[2] = {
+    "SELECT * FROM " TOVI_JOBS_T TOVI_JOBS_MEMBER TOVI_JOBS_NORMAL " ORDER BY `일련` DESC LIMIT 15 OFFSET ?",
+    "SELECT * FROM " TOVI_JOBS_T TOVI_JOBS_MEMBER TOVI_JOBS_LITE " ORDER BY `일련` DESC LIMIT 15 OFFSET ?"};
+// id, 회원고유번호
+inline constexpr const char* kJobCount[2] = {
+    "SELECT COUNT(*) AS `cnt` FROM " TOVI_JOBS_T TOVI_JOBS_MEMBER TOVI_JOBS_NORMAL,
+    "SELECT COUNT(*) AS `cnt` FROM " TOVI_JOBS_T TOVI_JOBS_MEMBER TOVI_JOBS_LITE};
+// id, 회원고유번호, 일련
+inline constexpr const char* kJobBySerial[2] = {
+    "SELECT * FROM " TOVI_JOBS_T TOVI_JOBS_MEMBER " AND `일련` = ?" TOVI_JOBS_NORMAL,
+    "SELECT * FROM " TOVI_JOBS_T TOVI_JOBS_MEMBER " AND `일련` = ?" TOVI_JOBS_LITE};
+// 파일명, 단, id, 회원고유번호, 일련
+inline constexpr const char* kRenameJob =
+    "UPDATE " TOVI_JOBS_T " SET `파일명` = ?, `단` = ? WHERE `id` = ? AND `회원고유번호` = ? AND `일련` = ?";
+// id, 회원고유번호, 일련
+inline constexpr const char* kMarkJobDeleted = "UPDATE " TOVI_JOBS_T
+                                               " SET `파일명` = '삭제자료', `단` = 0, `오류` = '삭제'"
+                                               " WHERE `id` = ? AND `회원고유번호` = ? AND `일련` = ?";
+// id
+inline constexpr const char* kAnyJob = "SELECT `일련` FROM " TOVI_JOBS_T " WHERE `id` = ? LIMIT 1";
+// id, 회원고유번호
+inline constexpr const char* kPendingJob =
+    "SELECT `일련` FROM " TOVI_JOBS_T TOVI_JOBS_MEMBER " AND `작업종류` IN ('해독중', '이미지해독') LIMIT 1";
+// 한글작업수, id, 회원고유번호, 일련
+inline constexpr const char* kMarkJobStarted = "UPDATE " TOVI_JOBS_T
+                                               " SET `오류` = '작업', `한글작업수` = ?"
+                                               " WHERE `id` = ? AND `회원고유번호` = ? AND `일련` = ?";
+// 오류, 버전, pdfid, id
+inline constexpr const char* kJobOutcome =
+    "UPDATE " TOVI_JOBS_T " SET `오류` = ?, `버전` = ? WHERE `pdfid` = ? AND `id` = ?";
+// id, 회원고유번호
+inline constexpr const char* kMembership =
+    "SELECT `할인종료일`, `자동결제`, `멤버자동연장` FROM `태그토비토비노트회원` WHERE `id` = ? AND `회원고유번호` = ?";
+// id
+inline constexpr const char* kPurchase =
+    "SELECT `일련` FROM `태그토비토비노트충전내역` WHERE `id` = ? AND `비고` LIKE '%포인트 구매%'";
+// id, 회원고유번호
+inline constexpr const char* kTopUpThreshold =
+    "SELECT `충전기준잔액` FROM `태그토비토비노트빌링` WHERE `id` = ? AND `회원고유번호` = ? AND `상태` = 'active'";
+#undef TOVI_JOBS_T
+#undef TOVI_JOBS_LITE
+#undef TOVI_JOBS_NORMAL
+#undef TOVI_JOBS_MEMBER
+
 }  // namespace tovi::app::sql
 
 // account: sign-in, options, sign-up and passwords

@@ -235,7 +235,11 @@ void verck(WindowClass* window, const QString& 루미셈, int re) {
         }
         update_layer().sleep(std::chrono::seconds(1));
         // Uploads and conversions in progress end cleanly before the process does.
-        if (window) window->stop_workers();
+        if (window) {
+            window->stop_workers();
+            // Pages that carry the password go before the process ends.
+            window->remove_scan_pages();
+        }
         seams().exit->exit(0);
         return;
     }

@@ -52,6 +52,7 @@ WindowClass::WindowClass(QSplashScreen* splash, QWidget* parent, Clients clients
 }
 
 WindowClass::~WindowClass() {
+    remove_scan_pages();
     // A query thread destroyed while it runs would abort the process; each is
     // bounded by the gateway's time-out.
     for (SqlWorker* worker : findChildren<SqlWorker*>()) worker->wait();

@@ -28,6 +28,7 @@
 #include <map>
 #include <optional>
 
+#include "app/mainwin/jobs_workers.h"
 #include "app/mainwin/mail_worker.h"
 #include "app/mainwin/selftest_thread.h"
 #include "app/mainwin/session_state.h"
@@ -43,6 +44,8 @@ class QCloseEvent;
 class QHBoxLayout;
 class QMessageBox;
 class QShowEvent;
+class QDragEnterEvent;
+class QDropEvent;
 
 namespace tovi::cleanup {
 class CleanupTab;
@@ -261,6 +264,69 @@ public:
     QString option_string() const;
     bool account_wired() const { return account_wired_; }
 
+    // jobs: job table, poller and points, conversion start, upload page, web pages
+    void bt_del();
+    void bt_del_row(int row);
+    void check_for_pending_jobs();
+    void work_th(int po, int 이동, const QString& fi, const QString& er);
+    void errinfo(const QString& err);
+    void pring(const QString& fi, int percent);
+    void _on_point_result(int balance);
+    void _on_point_failure(const QString& error);
+    QList<int> get_selected_rows();
+    void hwps_lite(const QList<int>& rows);
+    void hwps_normal(const QList<int>& rows);
+    struct FileResult {
+        bool success = false;
+        QString filename;
+        QString error;
+    };
+    FileResult process_single_file(int row_index);
+    struct StartOptions {
+        QString p단, 시작페이지, 끝페이지, 용지크기, 용지방향, h단, 파일명;
+        int fontz = 10, 미주 = 0, se = 0, 수수 = 0, 영수 = 0, 글통 = 0, c8 = 0;
+        long long 한글작업수 = 0;  // starts so far, written back plus one when the worker starts
+    };
+    // Gives whether a worker was started.
+    bool runing(const QString& pdfid, const StartOptions& o, const QString& 작업종류, const QString& 일련);
+    void show_processing_result(const QStringList& successful_files, const QStringList& failed_files,
+                                const QString& title);
+    void handle_column_choice_request_from_hwp(const QString& 파일명, int 단, int 예측단);
+    void wota(const QString& pr, int 행수);
+    void wore(const QString& 결과, const QString& 파일명, const QString& pdfid, int 행수);
+    void wore2(const QString& 결과, const QString& 오류정보, const QString& pdfid, int 행수);
+    void ending(const QString& 파일명, const QString& pdfid);
+    void fai(const QString& 파일명, const QString& pdfid);
+    void fai2(const QString& 파일명, const QString& pdfid);
+    void pdf_table();
+    std::optional<long long> page_ck(int i);
+    void pdfup(const QString& id, long long 고유번호, const QString& 루미셈);
+    void fiup(const QStringList& file, const QStringList& page, const QStringList& 파명, const QStringList& 작업pa,
+              const QStringList& p단, int rowi);
+    void pdfupb_reset();
+    bool check_upload_status();
+    void add_upload_files(const QStringList& paths, bool dropped);
+    // Removes the web scan pages still waiting for their removal.
+    void remove_scan_pages();
+
+    // The workers this window starts (the engine's unless a test puts its own).
+    std::shared_ptr<WorkerFactory> workers = real_worker_factory();
+    // The outside services of this area; the process default unless set.
+    std::optional<tovi::Clients> jobs_clients;
+    const tovi::Clients& clients_for_jobs();
+    // Every conversion started and not yet ended, and how to answer the latest one.
+    std::vector<ConversionHandle> conversions;
+    std::function<void(bool)> threadhwp_proceed;
+    // Automatic top-up asked for since the balance was last above its threshold.
+    bool top_up_requested = false;
+    // A poller restart waits for the stopped poller's thread to end.
+    bool poller_restart_pending = false;
+    // The last balance query failed.
+    bool point_query_failed = false;
+    // The working page shows a conversion's result, kept until the next start.
+    bool result_on_page = false;
+    QStringList scan_pages;
+
 signals:
     void column_choice_interaction_done();
 
@@ -270,6 +336,8 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -369,4 +369,14 @@ unsigned long long Session::get(const std::string& remote_name, const std::strin
     return total;
 }
 
+void Session::remove(const std::string& remote_name) {
+    check_remote_name(remote_name);
+    Impl& s = *impl_;
+    const std::string target = s.remote(remote_name);
+    if (sftp_unlink(s.sftp, target.c_str()) == SSH_OK) return;
+    // A file that is already gone is what the caller asked for.
+    if (sftp_get_error(s.sftp) == SSH_FX_NO_SUCH_FILE) return;
+    s.fail("SFTP 파일을 지울 수 없습니다: " + target, sftp_reason(s.sftp, s.ssh));
+}
+
 }  // namespace tovi::sftp

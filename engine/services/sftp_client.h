@@ -67,6 +67,9 @@ public:
     // afterwards. A name that could leave the folder throws first (see
     // check_remote_name).
     void put(const std::string& local_path, const std::string& remote_name);
+    // Removes the file `remote_name` of the current folder; a file that is
+    // not there counts as removed. Same name check as put.
+    void remove(const std::string& remote_name);
 
     // What the server says of `remote_name` in the current folder: whether
     // it is a regular file, and its size. A name that does not exist throws.

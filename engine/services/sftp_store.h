@@ -29,6 +29,11 @@ public:
                         int sftp_port, const std::string& sftp_user, const std::string& sftp_pass,
                         const std::string& sftp_dir) const;
 
+    // Removes `remote_path` from folder `sftp_dir`, under the same host-key
+    // and close rules as upload; a file already gone counts as removed.
+    virtual void remove(const std::string& remote_path, const std::string& sftp_host, int sftp_port,
+                        const std::string& sftp_user, const std::string& sftp_pass, const std::string& sftp_dir) const;
+
 private:
     SftpSettings settings_;
 };

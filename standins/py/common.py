@@ -61,6 +61,10 @@ def parse_mode(setting):
         out["body"] = setting["body"]
     elif mode == "body":
         raise ModeError("body mode needs a \"body\"")
+    if "content_type" in setting:
+        if mode != "body" or not isinstance(setting["content_type"], str):
+            raise ModeError("\"content_type\" is text and applies to body mode only")
+        out["content_type"] = setting["content_type"]
     if "times" in setting:
         times = setting["times"]
         if not isinstance(times, int) or isinstance(times, bool) or times < 1:

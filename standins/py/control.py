@@ -66,6 +66,19 @@ class ControlHandler(StandinHandler):
             self.ctx.recorder.clear()
             self.ctx.config["vision"].reset()
             self.ctx.ocr_scripts.clear()
+            self.ctx.config.pop("points", None)
+            self.send_json(200, {"ok": True})
+        elif path == "/web/points":
+            # {"member id": balance, ...}: the balances /api/get_point.php gives from now on.
+            try:
+                points = json.loads(raw.decode("utf-8") or "null")
+                if not isinstance(points, dict) or not all(
+                        isinstance(v, int) and not isinstance(v, bool) for v in points.values()):
+                    raise ValueError("body must map member ids to whole numbers")
+            except (UnicodeDecodeError, ValueError) as exc:
+                self.send_json(400, {"error": str(exc)})
+                return
+            self.ctx.config["points"] = points
             self.send_json(200, {"ok": True})
         elif path == "/ocr/script":
             try:

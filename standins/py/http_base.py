@@ -128,7 +128,8 @@ class StandinHandler(BaseHTTPRequestHandler):
         elif mode == "garbage":
             self.send_text(200, setting.get("body", DEFAULT_GARBAGE), "text/html; charset=utf-8", head)
         elif mode == "body":
-            self.send_text(200, setting["body"], head=head)
+            self.send_text(200, setting["body"], setting.get("content_type", "application/json; charset=utf-8"),
+                           head)
         elif mode == "huge":
             self._huge(setting["bytes"], head)
 

@@ -55,7 +55,39 @@ def fetch_result(url, app_id, app_key, ca, timeout=20):
         return 0, str(exc).encode()
 
 
+# Member site pages that take a posted form (account pages, web scan, login).
+SITE_PATHS = ("/usr/", "/pwah/index.php", "/login.php")
+POINT_PATH = "/api/get_point.php"
+AUTOPAY_PATH = "/api/autopay/auto_payment.php"
+# Balances of /api/get_point.php by member id, until the control API sets others.
+DEFAULT_POINTS = {"demo": 3000}
+
+
 class WebHandler(StandinHandler):
+    def _site_page(self, method, body):
+        """Records the posted fields of a member site page and answers with a plain page."""
+        form = urllib.parse.parse_qsl(body.decode("utf-8", errors="replace"), keep_blank_values=True)
+        self.ctx.recorder.add(self.server.service, {
+            "method": method, "path": self.path,
+            "content_type": self.headers.get("Content-Type", ""),
+            "fields": [k for k, _ in form],
+            "form": {k: v for k, v in form},
+        })
+        self.send_text(200, "<!DOCTYPE html><html><body>ok</body></html>", "text/html; charset=utf-8")
+
+    def _get_point(self, body):
+        form = dict(urllib.parse.parse_qsl(body.decode("utf-8", errors="replace"), keep_blank_values=True))
+        self.ctx.recorder.add(self.server.service, {"method": "POST", "path": self.path, "form": form})
+        setting = self.ctx.modes.take(self.server.service, POINT_PATH)
+        if setting is not None:
+            self.answer_forced(setting)
+            return
+        points = self.ctx.config.get("points", DEFAULT_POINTS)
+        if form.get("id") in points:
+            self.send_json(200, {"success": True, "point": points[form["id"]]})
+        else:
+            self.send_json(200, {"success": False, "error": "unknown member"})
+
     def _save_json_data(self, body):
         """Fetches a result from the OCR service and keeps it where /json/ serves it."""
         form = urllib.parse.parse_qsl(body.decode("utf-8", errors="replace"), keep_blank_values=True)
@@ -192,6 +224,14 @@ class WebHandler(StandinHandler):
                 pass
 
     def do_GET(self):
+        path = urllib.parse.urlsplit(self.path).path
+        if self.server.service == "web" and path == AUTOPAY_PATH:
+            self._record("GET", b"")
+            self.send_json(200, {"success": True})
+            return
+        if self.server.service == "web" and path in SITE_PATHS:
+            self._site_page("GET", urllib.parse.urlsplit(self.path).query.encode())
+            return
         self._get(False)
 
     def do_HEAD(self):
@@ -199,10 +239,17 @@ class WebHandler(StandinHandler):
 
     def do_POST(self):
         body = self.read_body()
-        if urllib.parse.urlsplit(self.path).path == SAVE_PATH and self.server.service == "web":
+        path = urllib.parse.urlsplit(self.path).path
+        if path == SAVE_PATH and self.server.service == "web":
             self._save_json_data(body)
             return
-        if urllib.parse.urlsplit(self.path).path == MAIL_API_PATH and self.server.service == "web":
+        if path == POINT_PATH and self.server.service == "web":
+            self._get_point(body)
+            return
+        if path in SITE_PATHS and self.server.service == "web":
+            self._site_page("POST", body)
+            return
+        if path == MAIL_API_PATH and self.server.service == "web":
             self._send_email_api(body)
             return
         self._record("POST", body)

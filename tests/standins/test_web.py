@@ -5,9 +5,10 @@ import os
 import socket
 import ssl
 import time
+import urllib.parse
 import uuid
 
-from standin_env import (ENV, StandinTest, https, recorded, run, set_mode, tls_context,
+from standin_env import (ENV, StandinTest, control, https, recorded, run, set_mode, tls_context,
                          setUpModule)  # noqa: F401  (setUpModule is unittest's hook)
 
 
@@ -107,6 +108,49 @@ class BadCertHost(StandinTest):
                         with self.assertRaises(ssl.SSLCertVerificationError):
                             tls_context().wrap_socket(raw, server_hostname=server_name)
         self.assertEqual(recorded("badcert"), [])
+
+
+class MemberSite(StandinTest):
+    """The member pages the program reaches: balances, the top-up and the posted site pages."""
+
+    FORM = {"Content-Type": "application/x-www-form-urlencoded; charset=UTF-8"}
+
+    def post(self, path, fields):
+        return https(ENV["TOVI_WEB_HOST"], "POST", path, urllib.parse.urlencode(fields), self.FORM)
+
+    def test_balances_come_from_the_control_api(self):
+        cases = [({"demo": 59}, "demo", {"success": True, "point": 59}),
+                 ({"demo": -1200}, "demo", {"success": True, "point": -1200}),
+                 ({"demo": 5}, "stranger", {"success": False, "error": "unknown member"})]
+        for points, member, reply in cases:
+            with self.subTest(member=member, points=points):
+                self.assertEqual(control("POST", "/web/points", points)[0], 200)
+                status, _, body = self.post("/api/get_point.php", {"id": member, "member_id": "1001"})
+                self.assertEqual((status, json.loads(body)), (200, reply))
+        self.assertEqual(control("POST", "/web/points", {"demo": "many"})[0], 400)
+
+    def test_site_pages_record_the_posted_fields_unchanged(self):
+        password = 'a"b&c<d 한글'
+        for path in ("/pwah/index.php", "/usr/?page=purchase", "/login.php"):
+            with self.subTest(path=path):
+                status, headers, _ = self.post(path, {"id": "demo", "pw": password})
+                self.assertEqual(status, 200)
+                self.assertTrue(headers["Content-Type"].startswith("text/html"))
+                record = recorded("web")[-1]
+                self.assertEqual((record["path"], record["fields"]), (path, ["id", "pw"]))
+                self.assertEqual(record["form"]["pw"], password)
+
+    def test_top_up_request_is_recorded(self):
+        status, _, _ = https(ENV["TOVI_WEB_HOST"], "GET", "/api/autopay/auto_payment.php")
+        self.assertEqual(status, 200)
+        self.assertEqual(recorded("web")[-1]["path"], "/api/autopay/auto_payment.php")
+
+    def test_forced_body_carries_its_content_type(self):
+        set_mode(service="web", mode="body", path="/json/", body="", content_type="application/json")
+        status, headers, _ = https(ENV["TOVI_WEB_HOST"], "HEAD", "/json/anything.json")
+        self.assertEqual((status, headers["Content-Type"]), (200, "application/json"))
+        status, reply = control("POST", "/mode", {"service": "web", "mode": "garbage", "content_type": "x/y"})
+        self.assertEqual(status, 400)
 
 
 if __name__ == "__main__":
