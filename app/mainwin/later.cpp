@@ -21,8 +21,6 @@ void WindowClass::loginb() {}
 void WindowClass::logout() {}
 void WindowClass::pwck() {}
 void WindowClass::pwch() {}
-void WindowClass::start_macro_process(const QString&) {}
-void WindowClass::on_tab_changed(int) {}
 void WindowClass::show_payment_options(const QString&) {}
 void WindowClass::errr(int) {}
 void WindowClass::dirfind() {}

@@ -22,4 +22,11 @@ inline constexpr const char* kUnreadNotifications =
 // idd
 inline constexpr const char* kConfirmNotification = "UPDATE `태그토비토비노트_알림` SET `확인` = 1 WHERE `idd` = ?";
 
+// macro tab
+// id, 회원고유번호
+inline constexpr const char* kMacroCount =
+    "SELECT `매크로` FROM `태그토비토비노트회원` WHERE `id` = ? AND `회원고유번호` = ?";
+// 매크로, id
+inline constexpr const char* kStoreMacroCount = "UPDATE `태그토비토비노트회원` SET `매크로` = ? WHERE `id` = ?";
+
 }  // namespace tovi::app::sql

@@ -20,6 +20,7 @@
 #include <stdexcept>
 
 #include "app/mainwin/load_steps.h"
+#include "app/mainwin/outline_settings.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/sql_worker.h"
 #include "engine/services/core_state.h"
@@ -53,6 +54,7 @@ WindowClass::~WindowClass() {
     // A query thread destroyed while it runs would abort the process; each is
     // bounded by the gateway's time-out.
     for (SqlWorker* worker : findChildren<SqlWorker*>()) worker->wait();
+    delete outline_settings_widget;
 }
 
 void WindowClass::build_from_form() {
