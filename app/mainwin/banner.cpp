@@ -4,19 +4,18 @@
 #include <QUrl>
 #include <stdexcept>
 
-#include "engine/services/engine_settings.h"
 #include "engine/services/web_client.h"
 
 namespace tovi::app {
 
-QPixmap fetch_banner(const QString& url) {
+QPixmap fetch_banner(const Clients& clients, const QString& url) {
     if (QUrl(url).scheme().toLower() != QLatin1String("https"))
         throw std::runtime_error("배너 주소가 https가 아닙니다");
     web::Request get;
     get.url = url.toStdString();
     get.timeout_ms = 10000;
     get.connect_timeout_ms = 10000;
-    get.ca_bundle = settings::ca_bundle();
+    get.ca_bundle = clients.images->settings().ca_bundle;
     const web::Response reply = web::perform(get);
     if (!reply.ok) throw std::runtime_error("배너를 받을 수 없습니다 (" + reply.kind + ")");
     if (!reply.success()) throw std::runtime_error("배너 응답 상태 " + std::to_string(reply.status));

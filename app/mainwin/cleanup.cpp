@@ -57,8 +57,8 @@ void WindowClass::make_cleanup_tab() {
     cleanup::CleanupTabSeams s;
     s.window = this;
     s.boxes = &boxes;
-    s.query = [](const std::string& sql, const Json& params) { return query(sql, params); };
-    s.write = [](const std::string& sql, const Json& params) { mysqll_any(sql, params); };
+    s.query = [this](const std::string& sql, const Json& params) { return query(sql, params); };
+    s.write = [this](const std::string& sql, const Json& params) { mysqll_any(sql, params); };
     s.member = [] { return QPair<QString, long long>(session().id, session().고유번호); };
     s.worker_context = [] {
         cleanup::WorkerContext context;

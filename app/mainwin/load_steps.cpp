@@ -70,7 +70,7 @@ const QByteArray& form_description() { return g_form; }
 
 void set_form_description(QByteArray form) { g_form = std::move(form); }
 
-void run_load_steps(const QStringList& arguments) {
+void run_load_steps(const QStringList& arguments, const Clients& clients) {
     SessionState& s = session();
     s.버전 = kVersion;
     s.is_lite_mode = false;
@@ -88,7 +88,7 @@ void run_load_steps(const QStringList& arguments) {
 
     s.tns.clear();
     if (!s.up.isEmpty() && s.up != QLatin1String("up")) {
-        const auto rows = query(sql::kTeacherByName, Json::array({s.up.toStdString()}));
+        const auto rows = query(clients, sql::kTeacherByName, Json::array({s.up.toStdString()}));
         if (!rows) throw std::runtime_error("teacher lookup failed: the SQL gateway gave no result");
         if (rows->is_array() && !rows->empty() && (*rows)[0].contains("성명") && (*rows)[0]["성명"].is_string())
             s.tns = QString::fromStdString((*rows)[0]["성명"].get<std::string>());

@@ -11,14 +11,17 @@
 #include <QString>
 #include <QStringList>
 
+#include "engine/services/clients.h"
+
 namespace tovi::app {
 
 // Argument 1 of the command line without the program name: the first
 // argument that is not an option (options begin with "--"); "" when none.
 QString argument_one(const QStringList& arguments);
 
-// Steps 2 to 10, with `arguments` the command line without the program name.
-void run_load_steps(const QStringList& arguments);
+// Steps 2 to 10, with `arguments` the command line without the program name;
+// the teacher lookup asks the gateway of `clients`.
+void run_load_steps(const QStringList& arguments, const Clients& clients = Clients::process_default());
 
 // The form read in the last step (empty before it); tests set one directly.
 const QByteArray& form_description();

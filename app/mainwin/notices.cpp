@@ -68,7 +68,7 @@ void WindowClass::info(const Json& rows) {
     try {
         if (!picture.isEmpty()) {
             try {
-                show_banner(banner, fetch_banner(picture));
+                show_banner(banner, fetch_banner(clients_, picture));
             } catch (const std::exception& img_error) {
                 log::error(std::string("이미지 로딩 오류: ") + img_error.what());
                 banner->hide();
@@ -101,7 +101,7 @@ void WindowClass::update_event_image() {
             return;
         }
         try {
-            show_banner(banner, fetch_banner(picture));
+            show_banner(banner, fetch_banner(clients_, picture));
         } catch (const std::exception& img_error) {
             log::error(std::string("이벤트 이미지 로딩 오류: ") + img_error.what());
             banner->hide();

@@ -11,16 +11,23 @@
 
 namespace tovi::app {
 
-SqlWorker::SqlWorker(QString sql, Json p, QString id, QObject* parent)
-    : QThread(parent), sql_template(std::move(sql)), params(std::move(p)), identifier(std::move(id)) {
+SqlWorker::SqlWorker(QString sql, Json p, QString id, QObject* parent, Clients clients)
+    : QThread(parent),
+      sql_template(std::move(sql)),
+      params(std::move(p)),
+      identifier(std::move(id)),
+      clients_(std::move(clients)) {
     static const int registered = qRegisterMetaType<tovi::app::Json>("tovi::app::Json");
     (void)registered;
     connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
 
+SqlWorker::SqlWorker(QString sql, Json p, QString id, WindowClass* window)
+    : SqlWorker(std::move(sql), std::move(p), std::move(id), window, window->clients()) {}
+
 void SqlWorker::run() {
     try {
-        const auto rows = query(sql_template.toStdString(), params);
+        const auto rows = query(clients_, sql_template.toStdString(), params);
         if (rows)
             emit finished(*rows, identifier);
         else

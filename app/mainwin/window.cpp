@@ -19,6 +19,7 @@
 #include <QUiLoader>
 #include <stdexcept>
 
+#include "app/mainwin/gateway.h"
 #include "app/mainwin/load_steps.h"
 #include "app/mainwin/outline_settings.h"
 #include "app/mainwin/seams.h"
@@ -31,7 +32,8 @@ namespace tovi::app {
 
 QString data_file(const char* relative) { return QString::fromStdString(resource_path(relative)); }
 
-WindowClass::WindowClass(QSplashScreen* splash, QWidget* parent) : QMainWindow(parent), _splash(splash) {
+WindowClass::WindowClass(QSplashScreen* splash, QWidget* parent, Clients clients)
+    : QMainWindow(parent), _splash(splash), clients_(std::move(clients)) {
     log::info("WindowClass 초기화 시작");
     _lazy_initialized = false;
     const SessionState& s = session();
@@ -55,6 +57,14 @@ WindowClass::~WindowClass() {
     // bounded by the gateway's time-out.
     for (SqlWorker* worker : findChildren<SqlWorker*>()) worker->wait();
     delete outline_settings_widget;
+}
+
+std::optional<Json> WindowClass::query(const std::string& sql, const Json& params) const {
+    return app::query(clients_, sql, params);
+}
+
+std::optional<Json> WindowClass::mysqll_any(const std::string& sql, const Json& params) const {
+    return app::mysqll_any(clients_, sql, params);
 }
 
 void WindowClass::build_from_form() {

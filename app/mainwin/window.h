@@ -13,6 +13,10 @@
 //
 // Everything runs on the GUI thread. Workers are owned by the window until
 // they have ended; a handle never destroys a running thread.
+//
+// The window reaches the outside services only through the clients handed
+// to its constructor (the process default unless a test hands in others);
+// the units it owns get the same bundle.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -23,6 +27,7 @@
 #include <optional>
 
 #include "app/mainwin/session_state.h"
+#include "engine/services/clients.h"
 
 class QSplashScreen;
 class QMovie;
@@ -51,8 +56,15 @@ public:
     using ToviFolderDialog = tovi::app::ToviFolderDialog;
 
     // Builds the window from the form read at load (form_description()).
-    explicit WindowClass(QSplashScreen* splash = nullptr, QWidget* parent = nullptr);
+    explicit WindowClass(QSplashScreen* splash = nullptr, QWidget* parent = nullptr,
+                         Clients clients = Clients::process_default());
     ~WindowClass() override;
+
+    // The window's outside services.
+    const Clients& clients() const { return clients_; }
+    // The gateway calls of gateway.h on the window's clients.
+    std::optional<Json> query(const std::string& sql, const Json& params = Json()) const;
+    std::optional<Json> mysqll_any(const std::string& sql, const Json& params = Json()) const;
 
     // The form's widget or action named `name`, or nullptr.
     template <class T>
@@ -214,6 +226,7 @@ private:
     void make_cleanup_tab();
     void set_window_icon_for_mode();
 
+    const Clients clients_;
     bool _lazy_initialized = false;
     std::map<QString, QPointer<SqlWorker>> sql_workers_;
 

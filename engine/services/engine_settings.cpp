@@ -150,12 +150,6 @@ std::string ca_bundle() {
     return store().ca_bundle;
 }
 
-void override_for_program_tests(const Constants& values, const std::string& ca_bundle) {
-    std::lock_guard lock(store().mutex);
-    store().values = values;
-    store().ca_bundle = ca_bundle;
-}
-
 void run_load_setup(const std::filesystem::path& module_path) {
     const Constants values = read_vault(module_path);
     const std::string bundle = chosen_ca_bundle();

@@ -82,9 +82,4 @@ std::string ca_bundle();
 // constants and chosen_ca_bundle().
 void run_load_setup(const std::filesystem::path& module_path);
 
-// Points the process's constants and CA bundle elsewhere. Only for the tests
-// of the program's own calls (app/mainwin), which use the process default and
-// take no clients yet; engine code and its tests build clients instead.
-void override_for_program_tests(const Constants& values, const std::string& ca_bundle);
-
 }  // namespace tovi::settings

@@ -12,30 +12,36 @@ std::nullopt_t no_result(const std::string& kind) {
     return std::nullopt;
 }
 
+// The POST of {"sql", "params", "key"}, the whole exchange bounded by
+// `total_timeout_s` when above 0, else by the settings' bound.
+web::Request request(const GatewaySettings& s, const std::string& sql, const Json& params, int total_timeout_s) {
+    Json body = Json::object();
+    body["sql"] = sql;
+    body["params"] = params;
+    body["key"] = s.key;
+
+    web::Request post;
+    post.url = s.url;
+    post.method = "POST";
+    post.body = body.dump();
+    post.headers = {"Content-Type: application/json"};
+    post.connect_timeout_ms = s.timeout_s * 1000L;
+    post.stall_timeout_ms = s.timeout_s * 1000L;
+    // The whole exchange: a caller's own bound, else a few seconds past the
+    // wait limit, so that a reply sent a byte at a time cannot hold it.
+    const int total_s = total_timeout_s > 0 ? total_timeout_s : s.total_timeout_s;
+    post.timeout_ms = total_s > 0 ? total_s * 1000L : s.timeout_s * 1000L + web::kGatewayExtraMs;
+    post.max_body_bytes = web::kGatewayReplyCap;
+    post.ca_bundle = s.ca_bundle;
+    return post;
+}
+
 }  // namespace
 
 std::optional<Json> SqlGateway::query(const std::string& sql, const Json& params, int total_timeout_s) const {
     try {
         if (settings_.url.empty()) return no_result("게이트웨이 주소가 설정되지 않았습니다");
-
-        Json request = Json::object();
-        request["sql"] = sql;
-        request["params"] = params;
-        request["key"] = settings_.key;
-
-        web::Request post;
-        post.url = settings_.url;
-        post.method = "POST";
-        post.body = request.dump();
-        post.headers = {"Content-Type: application/json"};
-        post.connect_timeout_ms = settings_.timeout_s * 1000L;
-        post.stall_timeout_ms = settings_.timeout_s * 1000L;
-        // The whole exchange: a caller's own bound, else a few seconds past the
-        // wait limit, so that a reply sent a byte at a time cannot hold it.
-        const int total_s = total_timeout_s > 0 ? total_timeout_s : settings_.total_timeout_s;
-        post.timeout_ms = total_s > 0 ? total_s * 1000L : settings_.timeout_s * 1000L + web::kGatewayExtraMs;
-        post.max_body_bytes = web::kGatewayReplyCap;
-        post.ca_bundle = settings_.ca_bundle;
+        const web::Request post = request(settings_, sql, params, total_timeout_s);
         const web::Response reply = web::perform(post);
 
         if (!reply.ok) return no_result("요청 실패 (" + reply.kind + ")");
@@ -51,6 +57,17 @@ std::optional<Json> SqlGateway::query(const std::string& sql, const Json& params
         return no_result(std::string("배열이 아닌 응답 (") + decoded.type_name() + ")");
     } catch (const std::exception& e) {
         return no_result(std::string("내부 오류 (") + json_excerpt(e.what()) + ")");
+    }
+}
+
+std::optional<Json> SqlGateway::query_any(const std::string& sql, const Json& params) const {
+    try {
+        if (settings_.url.empty()) return std::nullopt;
+        const web::Response reply = web::perform(request(settings_, sql, params, settings_.timeout_s));
+        if (!reply.success()) return std::nullopt;
+        return parse_json(reply.body);
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
 }
 

@@ -49,6 +49,14 @@ public:
     virtual std::optional<Json> query(const std::string& sql, const Json& params = Json(),
                                       int total_timeout_s = 0) const;
 
+    // The program's variant for writes (its mysqll_any): the same request,
+    // whole exchange bounded by timeout_s, and whatever JSON value the
+    // gateway replied with (an update's summary object included). No result
+    // only when no JSON came back: no address, no connection, time-out,
+    // certificate refused, status 400 or more, a body that is not JSON (or
+    // nested too deeply). Logs nothing; never throws; virtual like query.
+    virtual std::optional<Json> query_any(const std::string& sql, const Json& params = Json()) const;
+
     // Records a runaway rewriting loop of job `pdfid` under tag `a` ("1" or
     // "2") in the table `태그토비토비노트무한`. The outcome is ignored; never
     // throws.

@@ -40,13 +40,13 @@ protected:
         tovi::test::leave_standins(s_);
     }
     std::optional<long long> counter() const {
-        const auto rows =
-            tovi::app::query("SELECT 유틸 FROM 태그토비토비노트회원 WHERE id = ?", tovi::Json::array({"demo"}));
+        const auto rows = tovi::app::query(s_.clients, "SELECT 유틸 FROM 태그토비토비노트회원 WHERE id = ?",
+                                           tovi::Json::array({"demo"}));
         if (!rows || rows->empty() || (*rows)[0]["유틸"].is_null()) return std::nullopt;
         const auto& v = (*rows)[0]["유틸"];
         return v.is_string() ? std::stoll(v.get<std::string>()) : v.get<long long>();
     }
-    const tovi::test::Standins* s_ = nullptr;
+    tovi::test::StandinClients s_;
     tovi::test::FakeSeams seams_;
     tovi::test::TempDir home_;
     tovi::test::ScopedEnv registry_{"TOVI_REGISTRY_FILE", (home_.path() / "registry.json").string()};
@@ -56,7 +56,7 @@ protected:
 }  // namespace
 
 TEST_F(CleanupTabWindow, EveryStartCountsAndAnEmptyListWarns) {
-    WindowClass window;
+    WindowClass window(nullptr, nullptr, s_.clients);
     window.lazy_initialize();
     EXPECT_EQ(counter(), std::nullopt);
     window.w<QPushButton>("pushButton_5")->click();
@@ -76,7 +76,7 @@ TEST_F(CleanupTabWindow, EveryStartCountsAndAnEmptyListWarns) {
 }
 
 TEST_F(CleanupTabWindow, ARunWritesIntoTheUtilityFolderAndEndsWithItsBox) {
-    WindowClass window;
+    WindowClass window(nullptr, nullptr, s_.clients);
     window.lazy_initialize();
     tovi::test::TempDir scans;
     QStandardItemModel model;  // the upload page makes it at the first addition

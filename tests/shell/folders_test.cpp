@@ -11,6 +11,7 @@
 #include "engine/services/core_state.h"
 #include "platform/log/process_log.h"
 #include "tests/shell/fakes.h"
+#include "tests/support/clients.h"
 #include "tests/support/core_state.h"
 #include "tests/support/test_env.h"
 
@@ -36,7 +37,7 @@ protected:
     tovi::test::FakeSeams seams_;
     tovi::test::TempDir root_;
     tovi::test::ScopedEnv registry_{"TOVI_REGISTRY_FILE", (root_.path() / "registry.json").string()};
-    WindowClass window_;
+    WindowClass window_{nullptr, nullptr, tovi::test::offline_clients()};
 };
 
 TEST_F(Folders, DialogRefusesBlankRelativeAndUnusableFolders) {

@@ -15,6 +15,7 @@
 
 #include "app/mainwin/window.h"
 #include "tests/shell/fakes.h"
+#include "tests/support/clients.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ nlohmann::json manifest() {
 class Form : public ::testing::Test {
 protected:
     tovi::test::FakeSeams seams_;
-    tovi::app::WindowClass window_;
+    tovi::app::WindowClass window_{nullptr, nullptr, tovi::test::offline_clients()};
 };
 
 TEST_F(Form, EveryManifestWidgetIsThereWithItsClassAndPlace) {

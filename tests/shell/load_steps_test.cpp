@@ -61,7 +61,7 @@ protected:
         session().tns.clear();
         tovi::log::detach_files();
     }
-    const tovi::test::Standins* s_ = nullptr;
+    tovi::test::StandinClients s_;
     QByteArray saved_form_;
     tovi::test::TempDir home_;
     tovi::test::ScopedEnv log_home_{"LOCALAPPDATA", home_.path().string()};
@@ -80,7 +80,7 @@ TEST_F(TeacherLookup, ArgumentOneDecidesTheLookup) {
     for (const auto& c : cases) {
         s_->reset();
         tovi::log::Capture log;
-        tovi::app::run_load_steps(c.args);
+        tovi::app::run_load_steps(c.args, s_.clients);
         EXPECT_EQ(session().tns, QString::fromUtf8(c.tns));
         EXPECT_EQ(static_cast<int>(s_->requests("gateway").size()), c.lookups);
         EXPECT_TRUE(log.contains("버전: 26-2-25-3***##!!!"));
@@ -90,7 +90,7 @@ TEST_F(TeacherLookup, ArgumentOneDecidesTheLookup) {
 TEST_F(TeacherLookup, StalledGatewayStopsTheStart) {
     s_->mode({{"service", "gateway"}, {"mode", "stall"}, {"seconds", 8}});
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(tovi::app::run_load_steps({"김토비"}), std::runtime_error);
+    EXPECT_THROW(tovi::app::run_load_steps({"김토비"}, s_.clients), std::runtime_error);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(7)) << "bounded by the 5 s time-out";
 }
 

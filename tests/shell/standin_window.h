@@ -1,29 +1,40 @@
 #pragma once
-// The program's gateway and web client pointed at the running stand-ins,
-// with the demo data loaded afresh.
+// Clients for the windows under test: the running stand-ins with the demo
+// data loaded afresh, or nothing at all.
+//
+//     const auto s = tovi::test::use_standins();
+//     if (!s) GTEST_SKIP() << "stand-ins are not running";
+//     WindowClass window(nullptr, nullptr, s.clients);
+//     ...
+//     tovi::test::leave_standins(s);
 
 #include <gtest/gtest.h>
 
-#include "engine/services/engine_settings.h"
+#include "engine/services/clients.h"
+#include "tests/support/clients.h"
 #include "tests/support/standins.h"
 
 namespace tovi::test {
 
-inline const Standins* use_standins() {
+struct StandinClients {
+    const Standins* standins = nullptr;
+    Clients clients;  // every client pointed at the stand-ins
+
+    explicit operator bool() const { return standins != nullptr; }
+    const Standins* operator->() const { return standins; }
+};
+
+// Empty when the stand-ins are not running.
+inline StandinClients use_standins() {
     const Standins* s = Standins::running();
-    if (!s) return nullptr;
+    if (!s) return {};
     s->reset();
     s->reseed();
-    settings::Constants c;
-    c.API_URL = s->var("TOVI_GATEWAY_URL");
-    c.API_KEY = s->var("TOVI_GATEWAY_KEY");
-    settings::override_for_program_tests(c, s->var("TOVI_STANDIN_CA"));
-    return s;
+    return {s, standin_clients(*s)};
 }
 
-inline void leave_standins(const Standins* s) {
+inline void leave_standins(const StandinClients& s) {
     if (s) s->reset();
-    settings::override_for_program_tests(settings::Constants{}, "");
 }
 
 }  // namespace tovi::test

@@ -14,11 +14,13 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 
 #include "app/mainwin/load_steps.h"
 #include "app/mainwin/session_state.h"
+#include "app/mainwin/statements.h"
 #include "app/mainwin/temp_cleanup.h"
 #include "platform/log/process_log.h"
 #include "tests/shell/fakes.h"
@@ -56,13 +58,13 @@ TEST_F(Window, TitleNamesVersionModeAndArgumentOne) {
     for (const auto& c : cases) {
         session().is_lite_mode = c.lite;
         session().up = QString::fromUtf8(c.up);
-        WindowClass window;
+        WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
         EXPECT_EQ(window.windowTitle(), QString::fromUtf8(c.title));
     }
 }
 
 TEST_F(Window, ConstructionShowsTheStartPageWithTheSignedInPartsHidden) {
-    WindowClass window;
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
     EXPECT_EQ(window.w<QStackedWidget>("stackedWidget")->currentIndex(), 6);
     EXPECT_TRUE(window.menuBar()->isHidden());
     auto* tabs = window.w<QTabWidget>("tabWidget");
@@ -73,7 +75,7 @@ TEST_F(Window, ConstructionShowsTheStartPageWithTheSignedInPartsHidden) {
 }
 
 TEST_F(Window, PreSignInButtonsLeadToTheirPages) {
-    WindowClass window;
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
     auto* stack = window.w<QStackedWidget>("stackedWidget");
     const struct {
         const char* button;
@@ -106,7 +108,7 @@ TEST_F(Window, BrokenFormGivesTheBoxAndEachAnswerItsOutcome) {
         seams.boxes->answers = {QString::fromUtf8(c.answer)};
         // The form is mended before the answer comes back, so a retry can succeed.
         seams.boxes->hook = [&](const tovi::test::Box&) { tovi::app::set_form_description(good); };
-        WindowClass window;
+        WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
         ASSERT_GE(seams.boxes->shown.size(), 1u);
         EXPECT_EQ(seams.boxes->shown[0].title, "메인화면 오류");
         EXPECT_EQ(seams.boxes->shown[0].buttons, QStringList({"다시 시도", "오류 신고", "취소"}));
@@ -119,7 +121,7 @@ TEST_F(Window, BrokenFormGivesTheBoxAndEachAnswerItsOutcome) {
 
 TEST_F(Window, LazyStartRunsOnceAcrossShows) {
     tovi::log::Capture log;
-    WindowClass window;
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
     window.show();
     tovi::test::spin(300);
     EXPECT_TRUE(window.lazy_initialized());
@@ -134,12 +136,31 @@ TEST_F(Window, LazyStartRunsOnceAcrossShows) {
     EXPECT_EQ(window.sql_worker("auto_login"), nullptr);
 }
 
+TEST_F(Window, GatewayCallsGoToTheClientsHandedIn) {
+    const auto gateway = std::make_shared<tovi::test::RecordingGateway>(tovi::Json::array());
+    session().id = "demo";
+    session().고유번호 = 1001;
+    {
+        WindowClass window(nullptr, nullptr, tovi::test::with_gateway(tovi::test::offline_clients(), gateway));
+        window.lazy_initialize();  // the start-up query runs on its own thread
+        window.save_user_mode();   // a write
+        window.load_user_mode();   // a query on the GUI thread
+    }                              // waits for the query thread
+    std::vector<std::string> statements;
+    for (const auto& q : gateway->queries()) statements.push_back(q.sql);
+    std::sort(statements.begin(), statements.end());
+    std::vector<std::string> expected{tovi::app::sql::kNotices, tovi::app::sql::kStoreMemberMode,
+                                      tovi::app::sql::kMemberMode};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(statements, expected);
+}
+
 TEST_F(Window, ClosingRightAfterTheStartWaitsForTheQueries) {
-    const auto* s = tovi::test::use_standins();
+    const auto s = tovi::test::use_standins();
     if (!s) GTEST_SKIP() << "stand-ins are not running";
     s->mode({{"service", "gateway"}, {"mode", "stall"}, {"seconds", 1}});
     {
-        WindowClass window;
+        WindowClass window(nullptr, nullptr, s.clients);
         window.lazy_initialize();
         EXPECT_NE(window.sql_worker("notice"), nullptr);
     }  // destroyed while its query thread still waits for the gateway: no abort
@@ -201,7 +222,7 @@ TEST_F(Window, CloseWaitsBoundedAndEndsTheProcessWhenAWorkerOutlivesItsWait) {
     session().threadup = {polite, [polite] { polite->stopped = true; }};
     tovi::log::Capture log;
     {
-        WindowClass window;
+        WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
         QElapsedTimer clock;
         clock.start();
         QCloseEvent event;
@@ -223,7 +244,7 @@ TEST_F(Window, CloseWaitsBoundedAndEndsTheProcessWhenAWorkerOutlivesItsWait) {
 
 TEST_F(Window, CloseWithoutWorkersOnlyLogs) {
     tovi::log::Capture log;
-    WindowClass window;
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
     QCloseEvent event;
     QApplication::sendEvent(&window, &event);
     EXPECT_TRUE(event.isAccepted());
@@ -237,7 +258,7 @@ TEST_F(Window, CloseGivesTheMacroThreadThreeSeconds) {
     macro->start();
     session().macro_thread = {macro, nullptr};
     tovi::log::Capture log;
-    WindowClass window;
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
     QElapsedTimer clock;
     clock.start();
     QCloseEvent event;
@@ -254,7 +275,7 @@ TEST_F(Window, CloseGivesTheMacroThreadThreeSeconds) {
 TEST_F(Window, HelpLabelsBecomeLinksToTheirPosts) {
     session().BLOG_URL = "https://blog.test";
     session().DOC_URL_UTIL = "https://doc.test/util";
-    WindowClass window;
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
     window.loginseting_nomal(0);
     EXPECT_FALSE(window.menuBar()->isHidden());
     auto* text_label = window.w<QLabel>("label_94");

@@ -18,6 +18,10 @@ std::optional<Json> RecordingGateway::query(const std::string& sql, const Json& 
     return reply_;
 }
 
+std::optional<Json> RecordingGateway::query_any(const std::string& sql, const Json& params) const {
+    return query(sql, params, 0);
+}
+
 std::vector<RecordingGateway::Query> RecordingGateway::queries() const {
     std::lock_guard lock(mutex_);
     return queries_;

@@ -19,8 +19,9 @@ class Standins;
 // (the engine's data folder when empty).
 Clients offline_clients(const std::filesystem::path& data_folder = {});
 
-// A gateway that answers every query with `reply` (no result by default)
-// and keeps the statements and parameters it was given.
+// A gateway that answers every query (query_any too) with `reply` (no
+// result by default) and keeps the statements and parameters it was given,
+// in order.
 class RecordingGateway : public SqlGateway {
 public:
     struct Query {
@@ -30,6 +31,7 @@ public:
     explicit RecordingGateway(std::optional<Json> reply = std::nullopt)
         : SqlGateway(GatewaySettings{}), reply_(std::move(reply)) {}
     std::optional<Json> query(const std::string& sql, const Json& params, int total_timeout_s) const override;
+    std::optional<Json> query_any(const std::string& sql, const Json& params) const override;
     std::vector<Query> queries() const;
 
 private:
