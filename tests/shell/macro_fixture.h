@@ -16,6 +16,7 @@
 #include "app/macro/user_values.h"
 #include "app/mainwin/window.h"
 #include "tests/shell/fakes.h"
+#include "tests/support/clients.h"
 #include "tests/support/core_state.h"
 #include "tests/support/test_env.h"
 
@@ -25,7 +26,7 @@ class MacroWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         app::session().reset_member();
-        window_ = std::make_unique<app::WindowClass>();
+        window_ = make_window();
     }
     void TearDown() override {
         window_.reset();
@@ -33,6 +34,11 @@ protected:
         reset_core_state();
     }
 
+    // A window on the fixture's clients (no peer unless a test points them
+    // at the stand-ins).
+    std::unique_ptr<app::WindowClass> make_window() const {
+        return std::make_unique<app::WindowClass>(nullptr, nullptr, clients_);
+    }
     std::string store_file() const { return (root_.path() / "registry.json").string(); }
     std::string store_bytes() const {
         std::ifstream in(store_file(), std::ios::binary);
@@ -69,6 +75,7 @@ protected:
         return window_->w<T>(QString::fromUtf8(name));
     }
 
+    Clients clients_ = offline_clients();
     FakeSeams seams_;
     TempDir root_;
     ScopedEnv registry_{"TOVI_REGISTRY_FILE", (root_.path() / "registry.json").string()};

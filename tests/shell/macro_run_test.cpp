@@ -212,11 +212,15 @@ TEST_F(MacroRun, ErrorReportOfTheExplanationModeGoesToItsLog) {
 // The count of starts at the stand-in gateway: raised before the lists are
 // looked at, and a start goes on when it cannot be read.
 TEST_F(MacroRun, CounterRisesAtTheGatewayEvenForAnEmptyList) {
-    const auto* s = tovi::test::use_standins();
+    const auto s = tovi::test::use_standins();
     if (!s) GTEST_SKIP() << "stand-ins are not running";
-    const auto count = [] {
-        const auto rows =
-            tovi::app::query("SELECT `매크로` FROM `태그토비토비노트회원` WHERE `id` = ?", Json::array({"demo"}));
+    clients_ = s.clients;
+    window_ = make_window();
+    use_maker();
+    enter_tab();
+    const auto count = [&] {
+        const auto rows = tovi::app::query(s.clients, "SELECT `매크로` FROM `태그토비토비노트회원` WHERE `id` = ?",
+                                           Json::array({"demo"}));
         return rows && !rows->empty() ? (*rows)[0]["매크로"] : Json("no row");
     };
     EXPECT_TRUE(count().is_null());

@@ -57,7 +57,7 @@ TEST_F(MacroTab, StartIsForCurrentMembersAndPartnersOnly) {
         {"partner account", tovi::app::kNoMembership, "루미셈정회원", true, "토비토비 매크로"},
     };
     for (const auto& c : cases) {
-        window_ = std::make_unique<tovi::app::WindowClass>();
+        window_ = make_window();
         member(c.end, c.루미셈);
         // The member line's wording plays no part.
         w<QLabel>("label_6")->setText(QStringLiteral("demo님은 [토비토비멤버]회원입니다."));
@@ -203,7 +203,7 @@ TEST_F(MacroTab, SettingsAndColourSurviveARestartAndEntryWritesNothing) {
     w<QLineEdit>("lineEdit_2")->setText(QStringLiteral("rm"));
     const std::string before = store_bytes();
 
-    window_ = std::make_unique<tovi::app::WindowClass>();
+    window_ = make_window();
     enter_tab();
     enter_tab();
     EXPECT_EQ(store_bytes(), before) << "entering the tab again does not change the record";
@@ -244,7 +244,7 @@ TEST_F(MacroTab, BadRecordsAreLoggedAndTheFormKeepsWhatItHad) {
     };
     for (const auto& c : cases) {
         seed({{"토비토비매크로", c.text}});
-        window_ = std::make_unique<tovi::app::WindowClass>();
+        window_ = make_window();
         tovi::log::Capture log;
         enter_tab();
         EXPECT_EQ(log.contains("method_load 레지스트리 불러오기 오류: "), c.logged) << c.text;
@@ -271,7 +271,7 @@ TEST_F(MacroTab, BrokenOrDeniedStoreShowsTheWritingBoxes) {
             deny();
         else
             std::ofstream(store_file(), std::ios::binary) << "{broken";
-        window_ = std::make_unique<tovi::app::WindowClass>();
+        window_ = make_window();
         seams_.boxes->shown.clear();
         tovi::log::Capture log;
         enter_tab();
