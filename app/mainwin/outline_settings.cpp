@@ -24,6 +24,7 @@
 namespace tovi::app {
 namespace {
 
+// Every input, combo and toggle; rows keep their items at the left.
 constexpr int kRowHeight = 28;
 const QString kValueName = QStringLiteral("개요설정");
 
@@ -57,7 +58,6 @@ void OutlineSettingsWidget::build() {
     auto* column = new QVBoxLayout(this);
 
     auto* size_row = new QHBoxLayout;
-    size_row->setAlignment(Qt::AlignLeft);
     font_size_spin = sized(new QDoubleSpinBox);
     font_size_spin->setRange(6, 72);
     font_size_spin->setSingleStep(0.5);
@@ -70,11 +70,11 @@ void OutlineSettingsWidget::build() {
     size_row->addSpacing(20);
     size_row->addWidget(label(QStringLiteral("번호 서식")));
     size_row->addWidget(outline_format_edit);
+    size_row->addStretch();
     column->addLayout(size_row);
 
     auto* group = new QGroupBox(QStringLiteral("언어별 설정"));
     auto* lang_row = new QHBoxLayout(group);
-    lang_row->setAlignment(Qt::AlignLeft);
     lang_combo = sized(new QComboBox);
     lang_combo->addItem(QStringLiteral("대표"));
     font_combo = sized(new QComboBox);
@@ -83,10 +83,10 @@ void OutlineSettingsWidget::build() {
     lang_row->addWidget(lang_combo);
     lang_row->addWidget(label(QStringLiteral("글꼴")));
     lang_row->addWidget(font_combo);
+    lang_row->addStretch();
     column->addWidget(group);
 
     auto* grid = new QGridLayout;
-    grid->setAlignment(Qt::AlignLeft);
     const auto spin = [](int low, int high) {
         auto* s = sized(new QSpinBox);
         s->setRange(low, high);
@@ -109,6 +109,7 @@ void OutlineSettingsWidget::build() {
         grid->addWidget(cells[i].box, row, col + 1);
         grid->addWidget(label(QStringLiteral("%")), row, col + 2);
     }
+    grid->setColumnStretch(6, 1);
     column->addLayout(grid);
 
     auto* line = new QFrame;
@@ -117,7 +118,6 @@ void OutlineSettingsWidget::build() {
     column->addWidget(line);
 
     auto* toggles = new QHBoxLayout;
-    toggles->setAlignment(Qt::AlignLeft);
     const struct {
         const char* text;
         QPushButton** button;
@@ -129,10 +129,10 @@ void OutlineSettingsWidget::build() {
         (*t.button)->setCheckable(true);
         toggles->addWidget(*t.button);
     }
+    toggles->addStretch();
     column->addLayout(toggles);
 
     auto* colours = new QHBoxLayout;
-    colours->setAlignment(Qt::AlignLeft);
     font_color_btn = new QPushButton;
     font_color_btn->setFixedSize(40, kRowHeight);
     font_color_btn->setStyleSheet(QStringLiteral("background-color: #000000"));
@@ -143,6 +143,7 @@ void OutlineSettingsWidget::build() {
     colours->addWidget(font_color_btn);
     colours->addWidget(label(QStringLiteral("음영 색")));
     colours->addWidget(shade_color_btn);
+    colours->addStretch();
     column->addLayout(colours);
     connect(font_color_btn, &QPushButton::clicked, this, &OutlineSettingsWidget::choose_font_color);
     connect(shade_color_btn, &QPushButton::clicked, this, &OutlineSettingsWidget::choose_shade_color);
