@@ -196,12 +196,16 @@ TEST_F(MacroRun, ExplanationRunEndsWithItsBoxAndEmptiesBothLogs) {
 }
 
 TEST_F(MacroRun, ErrorReportOfTheExplanationModeGoesToItsLog) {
+    // Settings that are not JSON never stop the start: the thread reports them.
+    seed({{"토비토비매크로", "설정 아님"}});
     w<QListWidget>("listWidget_3")->addItem("/d/p.hwp");
     w<QListWidget>("listWidget_4")->addItem("/d/e.hwp");
     w<QTextBrowser>("textBrowser_9")->append("문서 줄");
     script_ = {{ScriptedThread::Report::ing2, "해설 작업 시작..."},
                {ScriptedThread::Report::err, "설정값 오류", "설정값이 없습니다. 설정값을 정해주세요.", "해설"}};
     window_->start_macro_process(QStringLiteral("해설"));
+    ASSERT_EQ(made_.size(), 1u);
+    EXPECT_EQ(made_[0].settings, "설정 아님");
     until([&] { return !seams_.boxes->shown.empty(); });
     EXPECT_EQ(log_text("textBrowser_10"), "설정값이 없습니다. 설정값을 정해주세요.");
     EXPECT_EQ(log_text("textBrowser_9"), "문서 줄");
