@@ -282,6 +282,12 @@ void WindowClass::macro_thread_ended() {
         show();
         activateWindow();
         raise();
+        // The thread usually ends while its report's box is open; that box
+        // stays in front of the window.
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            box->raise();
+            box->activateWindow();
+        }
     }
     set_macro_buttons(true, QStringLiteral("작업시작"));
 }

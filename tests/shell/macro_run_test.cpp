@@ -10,7 +10,9 @@
 
 #include "app/macro/MacroProcessThread.h"
 #include "app/mainwin/gateway.h"
+#include "platform/hwp/memory/memory_factory.h"
 #include "platform/log/process_log.h"
+#include "tests/shell/macro_documents.h"
 #include "tests/shell/macro_fixture.h"
 #include "tests/shell/standin_window.h"
 
@@ -251,6 +253,60 @@ TEST_F(MacroRun, CounterRisesAtTheGatewayEvenForAnEmptyList) {
     last_->release = true;
     until([&] { return start("commandLinkButton_7")->isEnabled(); });
     tovi::test::leave_standins(s);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs of the macro thread itself, on documents written by the in-memory
+// layer, started from the tab.
+class RealRun : public tovi::test::MacroWindow {
+protected:
+    void SetUp() override {
+        MacroWindow::SetUp();
+        member(QDate::currentDate().addDays(3).toString(Qt::ISODate));
+        window_->macro_thread_maker = [this](const QString& mode, const QStringList& files, const QString& settings,
+                                             const std::optional<QStringList>& answers) {
+            return new MacroProcessThread(mode, files, settings, answers, factory_);
+        };
+        enter_tab();
+    }
+    QString doc(const char* name) const { return QString::fromStdString((root_.path() / name).string()); }
+    QAbstractButton* start(const char* name) const { return w<QAbstractButton>(name); }
+    // Runs the event loop until the thread has ended and the buttons are back (at most 20 s).
+    void until_ended() {
+        for (int i = 0; i < 2000 && !start("commandLinkButton_7")->isEnabled(); ++i) tovi::test::spin(10);
+    }
+
+    tovi::hwp::MemoryHwpFactory factory_;
+};
+
+TEST_F(RealRun, BothModesEndWithOneTerminatingBoxAndTheButtonsBack) {
+    tovi::test::write_problem_document(doc("a.hwp"), 3);
+    tovi::test::write_problem_document(doc("p.hwp"), 2);
+    tovi::test::write_explanation_document(doc("e.hwp"), 2);
+    const struct {
+        const char* mode;
+        const char* log;
+    } cases[] = {{"문서", "textBrowser_9"}, {"해설", "textBrowser_10"}};
+    for (const auto& c : cases) {
+        window_->clear_hwp_list2();
+        window_->clear_hwp_lists();
+        w<QListWidget>("listWidget_2")->addItem(doc("a.hwp"));
+        w<QListWidget>("listWidget_3")->addItem(doc("p.hwp"));
+        w<QListWidget>("listWidget_4")->addItem(doc("e.hwp"));
+        seams_.boxes->shown.clear();
+        window_->start_macro_process(QString::fromUtf8(c.mode));
+        EXPECT_EQ(start("commandLinkButton_7")->text(), "작업 중") << c.mode;
+        until_ended();
+        ASSERT_TRUE(start("commandLinkButton_7")->isEnabled()) << c.mode << ": the thread ended";
+        EXPECT_EQ(start("commandLinkButton_31")->text(), "작업시작");
+        ASSERT_FALSE(seams_.boxes->shown.empty()) << c.mode;
+        const auto& last = seams_.boxes->shown.back();
+        EXPECT_TRUE(last.icon == tovi::app::BoxIcon::information || last.icon == tovi::app::BoxIcon::critical);
+        EXPECT_FALSE(window_->windowFlags() & Qt::WindowStaysOnTopHint) << c.mode;
+    }
 }
 
 }  // namespace
