@@ -282,7 +282,11 @@ TEST_F(MacroTab, BrokenOrDeniedStoreShowsTheWritingBoxes) {
         EXPECT_TRUE(box.text.startsWith(QString::fromUtf8(c.text_start))) << box.text.toStdString();
         EXPECT_EQ(box.icon, BoxIcon::none);
         EXPECT_EQ(box.parent, window_.get()) << "the window's boxes stand over it";
+        EXPECT_FALSE(window_->save_folder_to_registry("토비토비완료", "/d")) << "a failed write says so";
     }
+    std::filesystem::remove(store_file());
+    EXPECT_TRUE(window_->save_folder_to_registry("토비토비완료", "/d"));
+    EXPECT_EQ(stored("토비토비완료"), QString("/d"));
 }
 
 TEST_F(MacroTab, TextColourByLuminance) {
