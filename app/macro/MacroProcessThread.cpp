@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QRegularExpression>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -60,6 +61,17 @@ QJsonObject outline_defaults() {
         {"shade_color", QStringLiteral("#ffffff")},
         {"outline_format", QStringLiteral("^1.")},
     };
+}
+
+std::vector<int> hex_to_rgb(const QString& text) {
+    const QString digits = text.startsWith(QLatin1Char('#')) ? text.mid(1) : text;
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{6}$"));
+    if (!hex.match(digits).hasMatch()) {
+        throw Error(ErrorKind::outside_input, "색 값이 올바르지 않습니다: \"" + text.left(20).toStdString() + "\"");
+    }
+    std::vector<int> rgb;
+    for (int i = 0; i < 6; i += 2) rgb.push_back(digits.mid(i, 2).toInt(nullptr, 16));
+    return rgb;
 }
 
 MacroProcessThread::MacroProcessThread(QString mode_, QStringList files, const QString& settings_text,

@@ -52,6 +52,10 @@ QJsonObject outline_defaults();
 // that is not six hexadecimal digits.
 std::vector<int> hex_to_rgb(const QString& text);
 
+// Lines per column: the usable page height over the line pitch of `s` pt
+// (s x 155 units), to the nearest whole number, halves to the even one.
+int lines_per_column(long usable_height, double s);
+
 class MacroProcessThread : public QThread {
     Q_OBJECT
 public:

@@ -15,12 +15,23 @@
 // Character shapes live in a small pool (Document::shapes); each position
 // and each paragraph mark (the end of a paragraph) names one by index.
 //
-// Page, column and line: there is no text flow yet. A page starts only at a
-// page break, a column only at a column break (the column after the page's
-// last one starts a page) and a line at a line break or a paragraph. The
-// layout functions below say so in one place so that a flowing layout can
-// replace them.
+// Page, column and line: the body flows into columns of the page, in one
+// place (place_of, line_span), relaid only when asked after a change:
+//   - every position advances by a fixed width: a full-width character (CJK,
+//     Hangul, full-width forms) by its height, any other character by half
+//     of it, an inline control by one full-width character of its shape;
+//   - a line ends at a line break, a paragraph's end, or where the next
+//     position would pass the column's width; a table takes one line per
+//     row;
+//   - a line is 1.55 x its largest character height high (a uniform s pt
+//     text gives s x 155 units);
+//   - a column is page height - top and bottom margins - header - footer
+//     high and (text width - gaps) / columns wide; a line that does not fit
+//     starts the next column, the column after the page's last starts a
+//     page; a column break starts the next column, a page break a page.
+// Sub-lists (cells, notes) report their anchor's place.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,9 +44,32 @@ namespace tovi::hwp::mem {
 
 inline constexpr long kPointUnit = 100;  // HWP units per point
 
+// The language groups of a character shape, in the automation object's
+// order; their names end the per-group item names (FaceNameHangul, ...).
+inline constexpr int kLangGroups = 7;
+inline constexpr const char* kLangGroupNames[kLangGroups] = {"Hangul", "Latin",  "Hanja", "Japanese",
+                                                             "Other",  "Symbol", "User"};
+inline constexpr long kNoColor = 0xFFFFFFFF;  // "no shade"
+inline constexpr long kDefaultShadowColor = 0xB2B2B2;
+
 struct CharShape {
     long height = 10 * kPointUnit;
     bool bold = false;
+    bool italic = false, emboss = false, engrave = false, superscript = false, subscript = false;
+    long text_color = 0;  // RGBColor values (red + green * 256 + blue * 65536)
+    long shade_color = kNoColor;
+    int shadow_type = 0;               // CharShadowType: 0 none, 1 drop, 2 continuous
+    int shadow_x = 10, shadow_y = 10;  // shadow offsets, per cent
+    long shadow_color = kDefaultShadowColor;
+    // Per language group: face name ("" = the document's default face),
+    // font type (FontType), and relative size, width ratio, spacing and
+    // offset in per cent.
+    std::array<std::string, kLangGroups> faces{};
+    std::array<int, kLangGroups> font_types{1, 1, 1, 1, 1, 1, 1};
+    std::array<int, kLangGroups> sizes{100, 100, 100, 100, 100, 100, 100};
+    std::array<int, kLangGroups> ratios{100, 100, 100, 100, 100, 100, 100};
+    std::array<int, kLangGroups> spacings{};
+    std::array<int, kLangGroups> offsets{};
     bool operator==(const CharShape&) const = default;
 };
 
@@ -169,10 +203,21 @@ struct Style {
     bool operator==(const Style&) const = default;
 };
 
+// The document's level-1 outline number (OutlineNumber): its format text
+// ("^1." is the number and a dot) and, when has_shape, its own character
+// shape.
+struct OutlineNumbering {
+    std::string format = "^1.";
+    bool has_shape = false;
+    CharShape shape;
+    bool operator==(const OutlineNumbering&) const = default;
+};
+
 // ---- the document ----
 
 struct Document {
     PageDef page;
+    OutlineNumbering outline;
     std::vector<Style> styles{{"바탕글", Align::justify, 0}};
     std::vector<int> style_shortcuts;  // shortcut n (from 1) -> style index; -1 none
     std::vector<CharShape> shapes{CharShape{}};

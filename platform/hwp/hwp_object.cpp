@@ -148,81 +148,100 @@ bool Value::operator==(const Value& other) const {
 
 // ---- ParameterSet ------------------------------------------------------------
 
-ParameterSet::Entry* ParameterSet::find(std::string_view name) {
+ItemStore::Entry* LocalItemStore::find(std::string_view name) {
     for (auto& e : items_)
         if (e.name == name) return &e;
     return nullptr;
 }
 
-const ParameterSet::Entry* ParameterSet::find(std::string_view name) const {
+const ItemStore::Entry* LocalItemStore::find(std::string_view name) const {
     for (const auto& e : items_)
         if (e.name == name) return &e;
     return nullptr;
 }
 
+ItemStore::Entry& LocalItemStore::put(std::string_view name, Value value, bool assigned) {
+    if (Entry* e = find(name)) {
+        e->value = std::move(value);
+        e->assigned = assigned;
+        return *e;
+    }
+    return items_.emplace_back(Entry{std::string(name), std::move(value), assigned});
+}
+
+void LocalItemStore::remove(std::string_view name) {
+    std::erase_if(items_, [name](const Entry& e) { return e.name == name; });
+}
+
+ParameterSet::ParameterSet(std::string set_id, std::unique_ptr<ItemStore> store)
+    : id_(std::move(set_id)), store_(store ? std::move(store) : std::make_unique<LocalItemStore>()) {}
+
+ParameterSet::ParameterSet(const ParameterSet& o) : id_(o.id_), store_(std::make_unique<LocalItemStore>()) {
+    take_items(o);
+}
+
+// The moved-from set stays usable, empty, in this process.
+ParameterSet::ParameterSet(ParameterSet&& o) noexcept
+    : id_(std::move(o.id_)),
+      store_(std::exchange(o.store_, std::make_unique<LocalItemStore>())),
+      observers_(std::move(o.observers_)) {}
+
+void ParameterSet::take_items(const ParameterSet& o) {
+    store_->clear();
+    for (const Entry& e : o.entries()) store_->put(e.name, e.value, e.assigned);
+}
+
 ParameterSet& ParameterSet::operator=(const ParameterSet& o) {
     if (this != &o) {
         id_ = o.id_;
-        items_ = o.items_;
+        take_items(o);
     }
     return *this;
 }
 
 ParameterSet& ParameterSet::operator=(ParameterSet&& o) noexcept {
-    id_ = std::move(o.id_);
-    items_ = std::move(o.items_);
+    if (this != &o) {
+        id_ = std::move(o.id_);
+        take_items(o);
+        o.store_->clear();
+    }
     return *this;
 }
 
 void ParameterSet::watch(std::shared_ptr<SetObserver> observer, std::string name) {
-    observer_ = std::move(observer);
-    watch_name_ = std::move(name);
+    observers_.emplace_back(std::move(observer), std::move(name));
 }
 
 void ParameterSet::SetItem(std::string_view name, Value value) {
-    if (observer_) observer_->on_set_item(watch_name_, name, value);
-    if (Entry* e = find(name)) {
-        e->value = std::move(value);
-        e->assigned = true;
-    } else {
-        items_.push_back(Entry{std::string(name), std::move(value), true});
-    }
+    for (const auto& [observer, watch_name] : observers_) observer->on_set_item(watch_name, name, value);
+    store_->put(name, std::move(value), true);
 }
 
-void ParameterSet::fill(std::string_view name, Value value) {
-    if (Entry* e = find(name)) {
-        e->value = std::move(value);
-        e->assigned = false;
-    } else {
-        items_.push_back(Entry{std::string(name), std::move(value), false});
-    }
-}
+void ParameterSet::fill(std::string_view name, Value value) { store_->put(name, std::move(value), false); }
 
 Value ParameterSet::Item(std::string_view name) const {
-    const Entry* e = find(name);
+    const Entry* e = store_->find(name);
     return e ? e->value : Value();
 }
 
-bool ParameterSet::ItemExist(std::string_view name) const { return find(name) != nullptr; }
+bool ParameterSet::ItemExist(std::string_view name) const { return store_->find(name) != nullptr; }
 
 bool ParameterSet::assigned(std::string_view name) const {
-    const Entry* e = find(name);
+    const Entry* e = store_->find(name);
     return e && e->assigned;
 }
 
-void ParameterSet::RemoveItem(std::string_view name) {
-    std::erase_if(items_, [name](const Entry& e) { return e.name == name; });
-}
+void ParameterSet::RemoveItem(std::string_view name) { store_->remove(name); }
 
 ItemArray& ParameterSet::CreateItemArray(std::string_view name, std::size_t count) {
     SetItem(name, ItemArray(count));
     // The stored array is handed out so SetItem(i, ...) lands in the set.
-    return const_cast<ItemArray&>(find(name)->value.as_array());
+    return const_cast<ItemArray&>(store_->find(name)->value.as_array());
 }
 
 ParameterSet& ParameterSet::CreateItemSet(std::string_view name, std::string_view set_id) {
     SetItem(name, ParameterSet(std::string(set_id)));
-    return const_cast<ParameterSet&>(find(name)->value.as_set());
+    return const_cast<ParameterSet&>(store_->find(name)->value.as_set());
 }
 
 namespace {
@@ -232,19 +251,19 @@ namespace {
 }  // namespace
 
 std::int64_t ParameterSet::get_int(std::string_view name) const {
-    const Entry* e = find(name);
+    const Entry* e = store_->find(name);
     if (!e || e->value.empty()) missing_item(id_, name);
     return e->value.as_int();
 }
 
 double ParameterSet::get_real(std::string_view name) const {
-    const Entry* e = find(name);
+    const Entry* e = store_->find(name);
     if (!e || e->value.empty()) missing_item(id_, name);
     return e->value.as_real();
 }
 
 std::string ParameterSet::get_text(std::string_view name) const {
-    const Entry* e = find(name);
+    const Entry* e = store_->find(name);
     if (!e || e->value.empty()) missing_item(id_, name);
     return e->value.as_text();
 }
@@ -252,7 +271,7 @@ std::string ParameterSet::get_text(std::string_view name) const {
 std::string ParameterSet::to_string(bool assigned_only) const {
     std::string out = "{";
     bool first = true;
-    for (const auto& e : items_) {
+    for (const auto& e : entries()) {
         if (assigned_only && !e.assigned) continue;
         if (!first) out += ", ";
         first = false;
@@ -262,9 +281,9 @@ std::string ParameterSet::to_string(bool assigned_only) const {
 }
 
 bool ParameterSet::operator==(const ParameterSet& other) const {
-    if (id_ != other.id_ || items_.size() != other.items_.size()) return false;
-    for (const auto& e : items_) {
-        const Entry* o = other.find(e.name);
+    if (id_ != other.id_ || entries().size() != other.entries().size()) return false;
+    for (const auto& e : entries()) {
+        const Entry* o = other.store_->find(e.name);
         if (!o || !(o->value == e.value)) return false;
     }
     return true;

@@ -33,6 +33,15 @@
 // a text saying what failed. Results the callers test (SaveAs, Run of
 // "NoteToNext", Execute) come back as bool.
 //
+// Controls: the chain of the body's controls is walked from HeadCtrl:
+//
+//     for (hwp::Ctrl c = hwp.HeadCtrl(); c; c = c.Next())
+//         if (c.CtrlID() == "eqed") {
+//             hwp::ParameterSet p = c.Properties();
+//             p.SetItem("BaseUnit", hwp.PointToHwpUnit(11));
+//             c.SetProperties(p);
+//         }
+//
 // Threads: an object is used only by the thread that created it; a call from
 // any other thread throws HwpError and changes nothing.
 //
@@ -159,6 +168,40 @@ public:
     virtual void on_set_item(const std::string& set_name, std::string_view item, const Value& value) = 0;
 };
 
+// Where a parameter set keeps its items, in the order they were first set.
+// LocalItemStore, in this process, is every set's store unless one is given;
+// a store over a live automation object's set would read and write through
+// to it (and hand out its own entries for CreateItemArray/CreateItemSet).
+class ItemStore {
+public:
+    struct Entry {
+        std::string name;
+        Value value;
+        bool assigned = false;
+    };
+    virtual ~ItemStore() = default;
+    virtual Entry* find(std::string_view name) = 0;
+    virtual const Entry* find(std::string_view name) const = 0;
+    // Sets the item (adding it at the end when new) and returns its entry.
+    virtual Entry& put(std::string_view name, Value value, bool assigned) = 0;
+    virtual void remove(std::string_view name) = 0;
+    virtual void clear() = 0;
+    virtual const std::vector<Entry>& entries() const = 0;
+};
+
+class LocalItemStore final : public ItemStore {
+public:
+    Entry* find(std::string_view name) override;
+    const Entry* find(std::string_view name) const override;
+    Entry& put(std::string_view name, Value value, bool assigned) override;
+    void remove(std::string_view name) override;
+    void clear() override { items_.clear(); }
+    const std::vector<Entry>& entries() const override { return items_; }
+
+private:
+    std::vector<Entry> items_;
+};
+
 // A parameter set: named items in the order they were first set, each
 // remembering whether the caller assigned it since the last fill.
 //
@@ -168,13 +211,15 @@ public:
 // assigned items, so "only assigned items change".
 class ParameterSet {
 public:
-    ParameterSet() = default;
+    ParameterSet() : store_(std::make_unique<LocalItemStore>()) {}
     // `set_id` names the kind of set ("EqEdit", "CharShape", "TableCreation").
-    explicit ParameterSet(std::string set_id) : id_(std::move(set_id)) {}
-    // A copy is a plain set: it does not share the original's observer.
-    // Assignment keeps the target's own observer.
-    ParameterSet(const ParameterSet& o) : id_(o.id_), items_(o.items_) {}
-    ParameterSet(ParameterSet&&) noexcept = default;
+    // The items live in `store` (in this process when none is given).
+    explicit ParameterSet(std::string set_id, std::unique_ptr<ItemStore> store = nullptr);
+    // A copy is a plain set in this process: it does not share the
+    // original's store or observers. Assignment keeps the target's own store
+    // and observers and writes the items into that store.
+    ParameterSet(const ParameterSet& o);
+    ParameterSet(ParameterSet&& o) noexcept;
     ParameterSet& operator=(const ParameterSet& o);
     ParameterSet& operator=(ParameterSet&& o) noexcept;
 
@@ -200,34 +245,30 @@ public:
     std::string get_text(std::string_view name) const;
 
     // --- for implementations ---
-    // Reports every later SetItem on this set as `name`.`item` to `observer`.
+    // Reports every later SetItem on this set as `name`.`item` to `observer`,
+    // after the observers already watching it (an implementation and a
+    // recorder around it can both watch one set).
     void watch(std::shared_ptr<SetObserver> observer, std::string name);
     // Sets an item without marking it assigned (defaults, current values).
     void fill(std::string_view name, Value value);
     // True when the caller assigned the item since the last fill.
     bool assigned(std::string_view name) const;
     // Removes every item (GetDefault starts from here).
-    void clear() { items_.clear(); }
+    void clear() { store_->clear(); }
 
-    struct Entry {
-        std::string name;
-        Value value;
-        bool assigned = false;
-    };
-    const std::vector<Entry>& entries() const { return items_; }
+    using Entry = ItemStore::Entry;
+    const std::vector<Entry>& entries() const { return store_->entries(); }
     // "{Name=value, ...}" of every item (assigned_only: only assigned ones).
     std::string to_string(bool assigned_only = false) const;
 
     bool operator==(const ParameterSet& other) const;
 
 private:
-    Entry* find(std::string_view name);
-    const Entry* find(std::string_view name) const;
+    void take_items(const ParameterSet& o);
 
     std::string id_;
-    std::vector<Entry> items_;
-    std::shared_ptr<SetObserver> observer_;
-    std::string watch_name_;
+    std::unique_ptr<ItemStore> store_;
+    std::vector<std::pair<std::shared_ptr<SetObserver>, std::string>> observers_;
 };
 
 // ---- positions and indicators -----------------------------------------------------
@@ -321,6 +362,37 @@ public:
     virtual HwpWindow& Item(int index) = 0;
 };
 
+// One control of the document's control chain (HeadCtrl, Next). Cheap to
+// copy; valid while its object lives. A null control (false) ends the chain.
+class Ctrl {
+public:
+    Ctrl() = default;
+    Ctrl(HwpObject& owner, int id) : owner_(&owner), id_(id) {}
+    explicit operator bool() const { return owner_ != nullptr && id_ >= 0; }
+    // The implementation's number for the control; -1 for the null control.
+    int id() const { return *this ? id_ : -1; }
+
+    // The next control of the chain; the null control after the last one.
+    Ctrl Next();
+    // The control's kind: "eqed" equation, "tbl" table, "gso" picture, "en"
+    // endnote.
+    std::string CtrlID();
+    // A copy of the control's properties (equation: String, BaseUnit,
+    // Version, EqFontName, TreatAsChar; table: Rows, Cols, TreatAsChar;
+    // other kinds: an empty set of their kind).
+    ParameterSet Properties();
+    // Writes every item of `set` back (the Properties assignment); items the
+    // control has no use for are ignored, a value of the wrong kind throws.
+    void SetProperties(const ParameterSet& set);
+    // The place of the control in the list that holds it: a "ListParaPos"
+    // set with List, Para and Pos (type 0, the only type).
+    ParameterSet GetAnchorPos(int type);
+
+private:
+    HwpObject* owner_ = nullptr;
+    int id_ = -1;
+};
+
 // ---- the automation object -------------------------------------------------------------
 
 class HwpObject {
@@ -354,8 +426,10 @@ public:
     // The object's own Run: the same as HAction().Run.
     virtual bool Run(std::string_view action) = 0;
     // The object's persistent set of that name ("HEqEdit", "HCharShape",
-    // "HInsertText", "HStyle", "HCellBorderFill", "HTableCreation", ...),
-    // i.e. HParameterSet.<name>.HSet. Throws MissingMemberError for a name
+    // "HInsertText", "HStyle", "HCellBorderFill", "HTableCreation",
+    // "HGotoE", "HFindReplace", "HSecDef"), i.e. HParameterSet.<name>.HSet
+    // (a property of the member, such as HGotoE's SetSelectionIndex, is an
+    // item of that set). Throws MissingMemberError for a name
     // the object does not have.
     virtual ParameterSet& HParameterSet(std::string_view name) = 0;
     Action CreateAction(std::string_view name) { return create_action(name); }
@@ -386,8 +460,39 @@ public:
     // "None", "Solid", "Dash", "Dot", ... to the line-type number.
     virtual int HwpLineType(std::string_view name) = 0;
 
+    // Values of the automation object. RGBColor: red + green * 256 + blue *
+    // 65536 (each 0-255, else HwpError). FontType: "Rep" 0, "TTF" 1, "HFT" 2.
+    // CharShadowType: "None" 0, "Drop" 1, "Continuous" 2. FindDir: "Forward"
+    // 0, "Backward" 1, "AllDoc" 2. Another name throws HwpError.
+    virtual long RGBColor(int red, int green, int blue) = 0;
+    virtual int FontType(std::string_view name) = 0;
+    virtual int CharShadowType(std::string_view name) = 0;
+    virtual int FindDir(std::string_view name) = 0;
+
+    // Control chain: the body's controls in document order (controls inside
+    // cells and notes are not on it). The null control when there is none.
+    virtual Ctrl HeadCtrl() = 0;
+    // Cursor to the place of a "ListParaPos" set (List, Para, Pos), as
+    // GetAnchorPos gives it. False when the place does not exist.
+    virtual bool SetPosBySet(const ParameterSet& pos) = 0;
+    // Selects the control at the cursor. False when the position at the
+    // cursor holds no control.
+    virtual bool FindCtrl() = 0;
+
+    // The text view of what the last "Copy" or "Cut" put into the transfer
+    // buffer ("" when nothing was ever copied): characters as typed,
+    // paragraph ends as CR LF, controls left out. The buffer is our own,
+    // never the system clipboard.
+    virtual std::string ClipboardText() = 0;
+
 protected:
     friend class Action;
+    friend class Ctrl;
+    virtual Ctrl ctrl_next(int id) = 0;
+    virtual std::string ctrl_id(int id) = 0;
+    virtual ParameterSet ctrl_properties(int id) = 0;
+    virtual void ctrl_set_properties(int id, const ParameterSet& set) = 0;
+    virtual ParameterSet ctrl_anchor_pos(int id, int type) = 0;
     virtual Action create_action(std::string_view name) = 0;
     virtual ParameterSet action_create_set(const std::string& action) = 0;
     virtual bool action_get_default(const std::string& action, ParameterSet& set) = 0;
@@ -399,6 +504,20 @@ inline ParameterSet Action::CreateSet() { return owner_->action_create_set(name_
 inline bool Action::GetDefault(ParameterSet& set) { return owner_->action_get_default(name_, set); }
 inline bool Action::Execute(ParameterSet& set) { return owner_->action_execute(name_, set); }
 inline bool Action::Run() { return owner_->action_run(name_); }
+
+// A call on the null control throws HwpError.
+inline Ctrl Ctrl::Next() { return *this ? owner_->ctrl_next(id_) : throw HwpError("빈 컨트롤의 Next"); }
+inline std::string Ctrl::CtrlID() { return *this ? owner_->ctrl_id(id_) : throw HwpError("빈 컨트롤의 CtrlID"); }
+inline ParameterSet Ctrl::Properties() {
+    return *this ? owner_->ctrl_properties(id_) : throw HwpError("빈 컨트롤의 Properties");
+}
+inline void Ctrl::SetProperties(const ParameterSet& set) {
+    if (!*this) throw HwpError("빈 컨트롤의 Properties");
+    owner_->ctrl_set_properties(id_, set);
+}
+inline ParameterSet Ctrl::GetAnchorPos(int type) {
+    return *this ? owner_->ctrl_anchor_pos(id_, type) : throw HwpError("빈 컨트롤의 GetAnchorPos");
+}
 
 // ---- creation ---------------------------------------------------------------------
 

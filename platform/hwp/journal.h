@@ -22,7 +22,10 @@
 // <Action>.GetDefault, <Action>.Execute, <Action>.Run, <Set>.<Item> (an item
 // assignment on a set of HParameterSet or of CreateSet, e.g.
 // HEqEdit.EqFontName), GetPos, MovePos, SetPos, KeyIndicator, InsertPicture,
-// PointToHwpUnit, MiliToHwpUnit, HwpLineType; on the factory
+// PointToHwpUnit, MiliToHwpUnit, HwpLineType, RGBColor, FontType,
+// CharShadowType, FindDir, HeadCtrl, Ctrl.Next, Ctrl.CtrlID, Ctrl.Properties,
+// Ctrl.SetProperties, Ctrl.GetAnchorPos, SetPosBySet, FindCtrl,
+// ClipboardText; on the factory
 // initialize_thread, uninitialize_thread, rebuild_wrapper_cache,
 // create_typed, create_late_bound.
 

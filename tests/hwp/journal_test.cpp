@@ -9,6 +9,7 @@
 
 #include "platform/hwp/memory/memory_factory.h"
 #include "platform/hwp/memory/memory_hwp.h"
+#include "platform/hwp/recording_hwp.h"
 #include "tests/support/golden.h"
 #include "tests/support/hwp_support.h"
 
@@ -263,4 +264,91 @@ TEST(HwpFactory, DefaultFactoryMakesWorkingObjects) {
     type(*hwp, "ok");
     EXPECT_EQ(hwp->GetPos(), (Pos{0, 0, 2}));
     f.uninitialize_thread();
+}
+
+// The recorder knows nothing of the object it wraps: around a plain
+// in-memory object (and a plain factory) it writes the same lines and
+// applies the same faults as MemoryHwp does.
+TEST(HwpRecorder, WrapsAnyObjectAndFactory) {
+    const fs::path dir = fresh_dir("recorder");
+    mem::MemoryObject plain;
+    Probe p = probe();
+    RecordingHwp hwp(plain, p);
+    p.faults->add({"SaveAs", "", 1, Fault::Effect::skip, ""});
+    type(hwp, "ab");
+    hwp.GetPos();
+    EXPECT_TRUE(hwp.SaveAs((dir / "never.hwp").string()));
+    EXPECT_FALSE(fs::exists(dir / "never.hwp"));
+    EXPECT_THROW(hwp.HParameterSet("HNothing"), MissingMemberError);
+    EXPECT_EQ(p.journal->lines(), (std::vector<std::string>{
+                                      "HAction.GetDefault(\"InsertText\", HInsertText) -> true",
+                                      "HInsertText.Text = \"ab\"",
+                                      "HAction.Execute(\"InsertText\", HInsertText{Text=\"ab\"}) -> true",
+                                      "GetPos() -> (0, 0, 2)",
+                                      "SaveAs(\"" + (dir / "never.hwp").string() + "\", \"HWP\", \"\") -> true [fault]",
+                                      "HParameterSet.HNothing !! HParameterSet에 없는 이름: HNothing",
+                                  }));
+    EXPECT_EQ(dump(plain.document()), "ab");
+
+    Probe fp = probe();
+    RecordingFactory factory(std::make_unique<mem::MemoryFactory>(), fp);
+    factory.initialize_thread();
+    std::unique_ptr<HwpObject> made = factory.create_late_bound(kProgId);
+    made->Run("BreakPara");
+    factory.uninitialize_thread();
+    EXPECT_EQ(fp.journal->lines(),
+              (std::vector<std::string>{"initialize_thread()", "create_late_bound(\"HWPFrame.HwpObject\")",
+                                        "Run(\"BreakPara\") -> true", "uninitialize_thread()"}));
+}
+
+namespace {
+
+// A store that writes through to a "live" set elsewhere, as an adapter over
+// the automation object's own set would.
+class ThroughStore final : public ItemStore {
+public:
+    explicit ThroughStore(std::vector<std::string>& writes) : writes_(writes) {}
+    Entry* find(std::string_view name) override { return local_.find(name); }
+    const Entry* find(std::string_view name) const override { return local_.find(name); }
+    Entry& put(std::string_view name, Value value, bool assigned) override {
+        writes_.push_back(std::string(name) + "=" + value.to_string() + (assigned ? "" : " (filled)"));
+        return local_.put(name, std::move(value), assigned);
+    }
+    void remove(std::string_view name) override {
+        writes_.push_back("-" + std::string(name));
+        local_.remove(name);
+    }
+    void clear() override {
+        writes_.push_back("clear");
+        local_.clear();
+    }
+    const std::vector<Entry>& entries() const override { return local_.entries(); }
+
+private:
+    std::vector<std::string>& writes_;
+    LocalItemStore local_;
+};
+
+}  // namespace
+
+TEST(HwpParameterSet, ItemsLiveInTheSetsStore) {
+    std::vector<std::string> writes;
+    ParameterSet live("CharShape", std::make_unique<ThroughStore>(writes));
+    live.fill("Height", 1000);
+    live.SetItem("Bold", 1);
+    live.CreateItemArray("Widths", 2).SetItem(1, 5);
+    EXPECT_EQ(live.to_string(true), "{Bold=1, Widths=[<empty>, 5]}");
+
+    // A copy is a plain set: writing to it reaches nothing live.
+    ParameterSet copy = live;
+    copy.SetItem("Height", 2000);
+    EXPECT_EQ(live.get_int("Height"), 1000);
+
+    // Assigning a set writes its items into the target's own store.
+    live = copy;
+    live.RemoveItem("Widths");
+    EXPECT_EQ(writes, (std::vector<std::string>{"Height=1000 (filled)", "Bold=1", "Widths=[<empty>, <empty>]", "clear",
+                                                "Height=2000", "Bold=1", "Widths=[<empty>, 5]", "-Widths"}));
+    EXPECT_EQ(live.get_int("Height"), 2000);
+    EXPECT_TRUE(live.assigned("Height"));
 }

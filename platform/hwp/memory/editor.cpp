@@ -26,8 +26,16 @@ std::u32string utf32(const std::string& s) {
 
 std::string_view Editor::set_id_for(std::string_view action) {
     static const std::map<std::string_view, std::string_view> ids = {
-        {"EquationCreate", "EqEdit"}, {"CharShape", "CharShape"},           {"InsertText", "InsertText"},
-        {"Style", "Style"},           {"CellBorderFill", "CellBorderFill"}, {"TableCreate", "TableCreation"},
+        {"EquationCreate", "EqEdit"},
+        {"CharShape", "CharShape"},
+        {"InsertText", "InsertText"},
+        {"Style", "Style"},
+        {"CellBorderFill", "CellBorderFill"},
+        {"TableCreate", "TableCreation"},
+        {"Goto", "GotoE"},
+        {"AllReplace", "FindReplace"},
+        {"OutlineNumber", "SecDef"},
+        {"PageSetup", "SecDef"},
     };
     auto it = ids.find(action);
     return it == ids.end() ? std::string_view{} : it->second;
@@ -251,8 +259,7 @@ void Editor::for_target_paragraphs(F&& f) {
     }
 }
 
-template <class F>
-void Editor::for_target_items(F&& f) {
+void Editor::for_target_items(const std::function<void(std::uint16_t&)>& f) {
     if (auto r = selection()) {
         List& l = doc_->list(r->from.list);
         const int last = static_cast<int>(l.paras.size()) - 1;
@@ -274,25 +281,6 @@ void Editor::for_target_items(F&& f) {
         f(shape);
         pending_ = shape;
     }
-}
-
-void Editor::apply_shape(const ParameterSet& set) {
-    const bool height = set.assigned("Height"), bold = set.assigned("Bold");
-    if (!height && !bold) return;
-    const long h = height ? static_cast<long>(set.get_int("Height")) : 0;
-    const bool b = bold && set.get_int("Bold") != 0;
-    if (height && h <= 0) throw HwpError("글자 크기가 0 이하: " + std::to_string(h));
-    std::map<std::uint16_t, std::uint16_t> mapped;
-    for_target_items([&](std::uint16_t& shape) {
-        auto it = mapped.find(shape);
-        if (it == mapped.end()) {
-            CharShape cs = doc_->shapes[shape];
-            if (height) cs.height = h;
-            if (bold) cs.bold = b;
-            it = mapped.emplace(shape, doc_->shape_index(cs)).first;
-        }
-        shape = it->second;
-    });
 }
 
 void Editor::toggle_bold() {
@@ -330,6 +318,16 @@ void Editor::set_align(Align a) {
 // ---- actions ------------------------------------------------------------------
 
 bool Editor::run(std::string_view a) {
+    // Anything but a move may change the flowing layout; it is laid out
+    // again only when asked.
+    static const std::unordered_map<std::string_view, bool> moves = {
+        {"MoveRight", true},          {"MoveLeft", true},    {"MoveSelRight", true},
+        {"NoteToNext", true},         {"Select", true},      {"Cancel", true},
+        {"CancelSelection", true},    {"MoveLineEnd", true}, {"Copy", true},
+        {"MoveSelTopLevelEnd", true}, {"SelectAll", true},
+    };
+    if (!moves.contains(a)) doc_->body_layout_changed();
+    if (a == "TableSelectAll") return table_select_all();
     if (a.starts_with("Table")) {
         if (a == "TableCellBlock" || a == "TableCellBlockExtend" || a == "TableMergeCell" || a == "TableDeleteCell" ||
             a.starts_with("TableCellBorder"))
@@ -424,6 +422,28 @@ bool Editor::run(std::string_view a) {
              p.outline = std::max(1, e.doc_->styles[static_cast<std::size_t>(p.style)].outline_level);
              return true;
          }},
+        {"MoveRight", [](Editor& e) { return e.move_by_one(true); }},
+        {"MoveLeft", [](Editor& e) { return e.move_by_one(false); }},
+        {"MoveSelRight",
+         [](Editor& e) {
+             if (!e.anchor_) {
+                 e.anchor_ = e.cur_;
+                 e.select_all_ = false;
+             }
+             return e.move_by_one(true);
+         }},
+        {"CancelSelection",
+         [](Editor& e) {
+             e.anchor_.reset();
+             e.select_all_ = false;
+             e.block_ = Block{};
+             return true;
+         }},
+        {"NoteToNext", [](Editor& e) { return e.note_to_next(); }},
+        {"Copy", [](Editor& e) { return e.copy(false); }},
+        {"Cut", [](Editor& e) { return e.copy(true); }},
+        {"Paste", [](Editor& e) { return e.paste(); }},
+        {"Modify", [](Editor& e) { return e.modify(); }},
         {"InsertEndnote", [](Editor& e) { return e.insert_endnote(); }},
         {"CloseEx", [](Editor& e) { return e.close_ex(); }},
     };
@@ -458,20 +478,20 @@ bool Editor::get_default(std::string_view action, ParameterSet& set) {
         set.fill("string", "");
         set.fill("BaseUnit", 1000);
     } else if (action == "CharShape") {
-        std::optional<CharShape> shared;
-        bool height_same = true, bold_same = true;
-        if (selection()) {
-            for_target_items([&](std::uint16_t& shape) {
-                const CharShape& cs = doc_->shapes[shape];
-                if (!shared) shared = cs;
-                height_same = height_same && cs.height == shared->height;
-                bold_same = bold_same && cs.bold == shared->bold;
-            });
-        } else {
-            shared = shape_in_force();
-        }
-        if (shared && height_same) set.fill("Height", shared->height);
-        if (shared && bold_same) set.fill("Bold", shared->bold ? 1 : 0);
+        fill_char_shape(set);
+    } else if (action == "Goto") {
+        set.fill("DialogResult", 0);
+        set.fill("SetSelectionIndex", 5);
+    } else if (action == "AllReplace") {
+        set.fill("FindString", "");
+        set.fill("ReplaceString", "");
+        set.fill("Direction", 0);
+        set.fill("ReplaceMode", 0);
+        set.fill("IgnoreMessage", 0);
+    } else if (action == "OutlineNumber") {
+        fill_outline(set);
+    } else if (action == "PageSetup") {
+        fill_page(set);
     } else if (action == "InsertText") {
         set.fill("Text", "");
     } else if (action == "Style") {
@@ -498,6 +518,8 @@ bool Editor::get_default(std::string_view action, ParameterSet& set) {
 
 bool Editor::execute(std::string_view action, ParameterSet& set) {
     check_set(action, set);
+    if (action == "Goto") return go_to(set);
+    doc_->body_layout_changed();
     auto int_or = [&set](std::string_view name, std::int64_t fallback) {
         const Value v = set.Item(name);
         return v.empty() ? fallback : v.as_int();
@@ -516,7 +538,10 @@ bool Editor::execute(std::string_view action, ParameterSet& set) {
         insert_control(doc_->new_control(cur_.list, std::move(eq)));
         return true;
     }
-    if (action == "CharShape") return apply_shape(set), true;
+    if (action == "CharShape") return apply_char_shape(set), true;
+    if (action == "AllReplace") return all_replace(set);
+    if (action == "OutlineNumber") return apply_outline(set);
+    if (action == "PageSetup") return apply_page(set);
     if (action == "InsertText") return insert_text(utf32(text_or("Text", ""))), true;
     if (action == "Style") return apply_style(static_cast<int>(int_or("Apply", cur_para().style)));
     if (action == "CellBorderFill") {

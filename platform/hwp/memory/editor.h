@@ -51,11 +51,16 @@
 //
 // Shapes and styles (on the selection, else on the cell block's cells, else
 // at the cursor / on the cursor's paragraph):
-//   "CharShape" (HCharShape: Height, Bold): GetDefault gives the values at
-//     the cursor, or those shared by the whole selection (an item the
-//     selection does not share is left out). Execute applies only the
-//     assigned items; without selection or block they become the pending
-//     shape.
+//   "CharShape" (HCharShape: Height, Bold, Italic, Emboss, Engrave,
+//     SuperScript, SubScript, TextColor, ShadeColor, ShadowType,
+//     ShadowOffsetX, ShadowOffsetY, ShadowColor, and per language group G of
+//     Hangul, Latin, Hanja, Japanese, Other, Symbol, User: FaceName<G>,
+//     FontType<G>, Size<G>, Ratio<G>, Spacing<G>, Offset<G>): GetDefault
+//     gives the values at the cursor, or those shared by the whole selection
+//     or block (an item they do not share is left out). Execute applies only
+//     the assigned items; without selection or block they become the
+//     pending shape. SuperScript and SubScript exclude each other: the one
+//     set to 1 last wins. Colours are RGBColor values.
 //   "CharShapeBold" toggles bold (on a selection: bold unless its first
 //     position is bold already).
 //   "ParagraphShapeAlignLeft"/"...Center"/"...Right"/"...Justify": alignment.
@@ -64,6 +69,69 @@
 //   "StyleShortcut1" applies the style on shortcut 1 (false when none).
 //   "PutOutlineNumber" numbers the cursor's paragraph at its style's outline
 //     level (level 1 when the style has none).
+//
+//   "OutlineNumber" (HSecDef: item set OutlineShape with StrFormatLevel0,
+//     HasCharShapeLevel0, CharShapeLevel0 (a CharShape set), NewList; and
+//     ApplyClass, ApplyTo): GetDefault gives the document's level-1
+//     numbering. Execute sets the level-1 number format, and with
+//     HasCharShapeLevel0 = 1 the number's own character shape (the
+//     CharShapeLevel0 items given, over the present ones), then numbers the
+//     cursor's paragraph at level 1. NewList 0 goes on counting. ApplyClass
+//     and ApplyTo are taken as the whole document.
+//   "PageSetup" (set "SecDef" with item set PageDef: PaperWidth,
+//     PaperHeight, Landscape, LeftMargin, RightMargin, TopMargin,
+//     BottomMargin, HeaderLen, FooterLen, GutterLen): GetDefault gives the
+//     page; Execute applies the assigned PageDef items (a value below 0, or
+//     margins leaving no text area: nothing, false).
+//
+// Moving:
+//   "MoveRight" / "MoveLeft": one position right / left; at a paragraph's
+//     end / start to the next paragraph's start / the previous one's end.
+//     At the list's end / start: false, the cursor stays. Like every move
+//     they extend an anchored selection.
+//   "MoveSelRight": anchors at the cursor when nothing is anchored, then as
+//     "MoveRight".
+//   "CancelSelection": as "Cancel".
+//   "NoteToNext": from an endnote's text to the start of the next endnote's
+//     text (next by the order of their references in the body). At the last
+//     endnote, or outside an endnote: false, the cursor stays.
+//   "Goto" (HGotoE: DialogResult, SetSelectionIndex 5 = endnotes; another
+//     index: false):
+//     DialogResult 31: to the first endnote reference in the body at or
+//       after the cursor, just before it. From a cell or a note the search
+//       starts after the body control holding it. None left: false, the
+//       cursor stays (no wrap).
+//     DialogResult 32: to the start of the text of the first endnote whose
+//       reference is at or after the cursor (from a cell or a note: after
+//       its body control); past the last it wraps to the first. No endnote:
+//       false, the cursor stays. Another DialogResult: false.
+//   Endnote references inside cells are not met by "Goto".
+//
+// Transfer buffer (one per process, shared by every object, never the
+// system clipboard; clipboard() below):
+//   "Copy": the selection's content, structured: characters with their
+//     shapes, controls with copies of their lists (a table's cells, a
+//     note's text), paragraph ends. Without a selection: false, the buffer
+//     stays as it was.
+//   "Cut": "Copy", then the selection is deleted. Without a selection:
+//     false, nothing changes.
+//   "Paste": the buffer at the cursor (in place of the selection), as if
+//     typed: paragraph ends split the paragraph, controls get new lists;
+//     the cursor ends after it. An empty buffer: false, nothing changes.
+//   "AllReplace" (HFindReplace: FindString, ReplaceString, Direction,
+//     ReplaceMode, IgnoreMessage): every occurrence of FindString within a
+//     paragraph of the body and of table cells (not in notes) becomes
+//     ReplaceString, in the shape of the occurrence's first character; a
+//     control ends a match. Empty FindString: false. The selection ends;
+//     the cursor stays at its (para, pos), or the paragraph's end when that
+//     is gone.
+//
+// Control chain (HwpObject::HeadCtrl): the body's controls in order.
+//   "FindCtrl" (find_ctrl): selects the control at the cursor.
+//   "Modify": with a table selected, the cursor into its first cell;
+//     otherwise false.
+//   "TableSelectAll": in a table cell, a block of every cell of the table;
+//     outside a table false.
 //
 // Controls (each one position, inserted in place of the selection, cursor
 // after it unless said otherwise):
@@ -131,10 +199,17 @@
 // SetPos(list, para, pos): to (para, pos) of list `list` (0 the body, else a
 // list id); false when it does not exist. Ends a cell block like MovePos.
 //
-// KeyIndicator: page, column and line of the cursor (document.h); inside a
+// moveStartOfLine / moveEndOfLine follow the flowing layout of document.h:
+// the start / end of the laid-out line holding the cursor (the end of a
+// paragraph's last line is the paragraph's end; in a cell or a note the
+// line is the paragraph).
+//
+// KeyIndicator: page, column and line (within the column) of the cursor in
+// the flowing layout (document.h); inside a
 // table cell the last entry is the cell's name in parentheses, "(B2)"; a
 // merged cell is named by its top-left cell. Outside a cell it is empty.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -164,6 +239,16 @@ public:
     bool set_pos(int list, int para, int pos);
     KeyIndicatorInfo key_indicator();
     void insert_picture(Picture picture);
+
+    // Control chain: control indices of the body's controls in order.
+    int head_ctrl();           // -1 when none
+    int next_ctrl(int index);  // -1 after the last
+    std::string ctrl_id(int index) const;
+    ParameterSet ctrl_properties(int index) const;
+    void set_ctrl_properties(int index, const ParameterSet& set);
+    ParameterSet anchor_pos(int index);
+    bool set_pos_by_set(const ParameterSet& pos);
+    bool find_ctrl();
 
     // State, for tests.
     bool selecting() const { return anchor_.has_value(); }
@@ -215,9 +300,7 @@ private:
     // --- shapes and paragraphs ---
     template <class F>
     void for_target_paragraphs(F&& f);
-    template <class F>
-    void for_target_items(F&& f);  // f(Item&) over the selection or the block's cells
-    void apply_shape(const ParameterSet& set);
+    void for_target_items(const std::function<void(std::uint16_t&)>& f);  // f(Item&) over the selection or the block's cells
     void toggle_bold();
     bool apply_style(int style);
     void set_align(Align a);
@@ -238,12 +321,33 @@ private:
     bool insert_endnote();
     bool close_ex();
 
+    // --- moves, search, chain and transfer (editor_macro.cpp) ---
+    bool move_by_one(bool right);
+    bool note_to_next();
+    bool go_to(const ParameterSet& set);
+    Pos body_search_start();           // where a search from the cursor starts in the body
+    std::vector<int> body_controls();  // control indices of the body, in order
+    bool modify();
+    bool table_select_all();
+    bool copy(bool cut);
+    bool paste();
+    bool all_replace(const ParameterSet& set);
+    void fill_char_shape(ParameterSet& set);
+    void apply_char_shape(const ParameterSet& set);
+    void fill_outline(ParameterSet& set) const;
+    bool apply_outline(const ParameterSet& set);
+    void fill_page(ParameterSet& set) const;
+    bool apply_page(const ParameterSet& set);
+
     Document* doc_;
     Pos cur_;
     std::optional<Pos> anchor_;
     bool select_all_ = false;  // the selection covers the list's last mark
     std::optional<std::uint16_t> pending_;
     Block block_;
+    // The cursor stands at the end of a wrapped line, not at the start of
+    // the next one (the same position).
+    bool line_end_ = false;
 };
 
 }  // namespace tovi::hwp::mem
