@@ -27,9 +27,16 @@ TEST(MacroBench, DocumentModeWithEveryJobOnOverAHundredProblems) {
     const QString settings = QStringLiteral(
         R"({"checkBox_31":true,"checkBox_37":true,"checkBox_30":true,"checkBox_38":true,"checkBox_28":true,)"
         R"("checkBox_29":true,"comboBox_9":"표 스타일","checkBox_32":true,"문서저장":true})");
+    // The plain in-memory factory: no journal, as the program runs it.
+    hwp::mem::MemoryFactory plain;
+    macro::MacroProcessThread thread(QStringLiteral("문서"), {QString::fromStdString(path.string())}, settings,
+                                     std::nullopt, plain);
+    rig.record(thread);
     const auto start = std::chrono::steady_clock::now();
-    const auto lines = rig.run(QStringLiteral("문서"), {QString::fromStdString(path.string())}, settings);
+    thread.start();
+    thread.wait();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const auto lines = rig.recorded();
     std::cout << "document mode, 100 problems, every job on: " << ms.count() << " ms\n";
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "end|문서 작업 완료|" + path.string() + " / 1문서작업 완료되었습니다.");

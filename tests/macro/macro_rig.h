@@ -69,6 +69,12 @@ public:
             [add](const QString& m) { add(("ing2|" + m).toStdString()); }, Qt::DirectConnection);
     }
 
+    // The signals recorded so far.
+    std::vector<std::string> recorded() {
+        std::lock_guard lock(mutex_);
+        return signals_;
+    }
+
     // Signals of one kind ("err", "end", "ing", "ing2").
     std::vector<std::string> of(const std::vector<std::string>& lines, const std::string& kind) const {
         std::vector<std::string> out;
