@@ -282,14 +282,22 @@ protected:
     tovi::hwp::MemoryHwpFactory factory_;
 };
 
-TEST_F(RealRun, BothModesEndWithOneTerminatingBoxAndTheButtonsBack) {
+TEST_F(RealRun, BothModesEndWithTheirBoxAndTheButtonsBack) {
     tovi::test::write_problem_document(doc("a.hwp"), 3);
     tovi::test::write_problem_document(doc("p.hwp"), 2);
     tovi::test::write_explanation_document(doc("e.hwp"), 2);
     const struct {
         const char* mode;
         const char* log;
-    } cases[] = {{"문서", "textBrowser_9"}, {"해설", "textBrowser_10"}};
+        const char* first_line;
+        const char* title;
+        QString text;
+    } cases[] = {
+        {"문서", "textBrowser_9", "문서 처리 시작 합니다...", "문서 작업 완료",
+         doc("a.hwp") + " / 1문서작업 완료되었습니다."},
+        {"해설", "textBrowser_10", "해설 작업 시작 합니다...", "해설 작업 완료",
+         doc("p.hwp") + " 해설작업 완료되었습니다."},
+    };
     for (const auto& c : cases) {
         window_->clear_hwp_list2();
         window_->clear_hwp_lists();
@@ -297,6 +305,10 @@ TEST_F(RealRun, BothModesEndWithOneTerminatingBoxAndTheButtonsBack) {
         w<QListWidget>("listWidget_3")->addItem(doc("p.hwp"));
         w<QListWidget>("listWidget_4")->addItem(doc("e.hwp"));
         seams_.boxes->shown.clear();
+        QString log_at_end;
+        seams_.boxes->hook = [&](const tovi::test::Box& box) {
+            if (box.title == QString::fromUtf8(c.title)) log_at_end = w<QTextBrowser>(c.log)->toPlainText();
+        };
         window_->start_macro_process(QString::fromUtf8(c.mode));
         EXPECT_EQ(start("commandLinkButton_7")->text(), "작업 중") << c.mode;
         until_ended();
@@ -304,8 +316,14 @@ TEST_F(RealRun, BothModesEndWithOneTerminatingBoxAndTheButtonsBack) {
         EXPECT_EQ(start("commandLinkButton_31")->text(), "작업시작");
         ASSERT_FALSE(seams_.boxes->shown.empty()) << c.mode;
         const auto& last = seams_.boxes->shown.back();
-        EXPECT_TRUE(last.icon == tovi::app::BoxIcon::information || last.icon == tovi::app::BoxIcon::critical);
+        EXPECT_EQ(last.icon, tovi::app::BoxIcon::information)
+            << last.title.toStdString() << ": " << last.text.toStdString();
+        EXPECT_EQ(last.title, QString::fromUtf8(c.title));
+        EXPECT_EQ(last.text, c.text);
+        EXPECT_TRUE(log_at_end.startsWith(QString::fromUtf8(c.first_line))) << log_at_end.toStdString();
+        EXPECT_EQ(w<QTextBrowser>(c.log)->toPlainText(), "") << "the end report empties the logs";
         EXPECT_FALSE(window_->windowFlags() & Qt::WindowStaysOnTopHint) << c.mode;
+        seams_.boxes->hook = nullptr;
     }
 }
 
