@@ -58,11 +58,14 @@ CREATE TABLE `태그토비토비노트충전내역` (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 DROP TABLE IF EXISTS `태그토비토비노트가입mac`;
+-- A PC without a MAC address signs up with a null `mac`, one row each time.
 CREATE TABLE `태그토비토비노트가입mac` (
-  `mac` VARCHAR(17) NOT NULL,
+  `일련` INT NOT NULL AUTO_INCREMENT,
+  `mac` VARCHAR(17) NULL,
   `횟수` INT NOT NULL DEFAULT 1,
   `가입일` DATE NULL,
-  PRIMARY KEY (`mac`)
+  PRIMARY KEY (`일련`),
+  UNIQUE KEY `가입mac_mac` (`mac`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 DROP TABLE IF EXISTS `태그토비토비노트빌링`;

@@ -72,3 +72,25 @@ VALUES
    '/home/demo/문서/한단 문제.pdf', '26-2-25-3', NULL, 40, 5574, 0, 512, NULL),
   (105, 'e2e', 1999, 'e2e-figure-0105', '1', '그림과 표.pdf', '2026-02-25', 'pdf', 1,
    NULL, '26-2-25-3', NULL, 40, 5534, 0, 512, NULL);
+
+-- Account: a partner member named after the seeded teacher, a member with stored options
+-- (two columns, B4 landscape, Latin runs as equations; a spacing table with Hangul), a free
+-- member (no purchase) beside the paying demo member, and PCs at 2 and 3 sign-ups.
+INSERT INTO `태그토비토비노트회원`
+  (`회원고유번호`, `id`, `pw`, `email`, `가입일`, `루미셈`, `설정`, `띄어쓰기`, `할인종료일`,
+   `자동결제`, `멤버자동연장`, `mac`, `매크로`, `유틸`, `모드`, `테스트`)
+VALUES
+  (1601, '김토비', 'partner-pw-1601', 'partner@example.test', '2026-01-06', '루미셈정회원', '', '', NULL,
+   NULL, NULL, '', NULL, NULL, NULL, NULL),
+  (1602, 'opts', 'opts-pw-1602', 'opts@example.test', '2026-01-07', NULL,
+   '2:2:2:0:X:0:2:0:2:0:2:1:1:12:3:2:0:2:0:0:0:2:200:2:HYhwpEQ:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6',
+   '{",1": "", ",2": "`", "math1": "``", "여백": "`"}', '2026-12-31', 'Y', 3, '', NULL, NULL, NULL, NULL),
+  (1603, 'free', 'free-pw-1603', 'free@example.test', '2026-01-08', NULL, '', '', NULL,
+   'N', 0, '', NULL, NULL, NULL, NULL);
+
+INSERT INTO `태그토비토비노트충전내역` (`id`, `회원고유번호`, `충전일`, `충전포인트`, `비고`) VALUES
+  ('free', 1603, '2026-01-08', 1024, '가입 축하 포인트');
+
+INSERT INTO `태그토비토비노트가입mac` (`mac`, `횟수`, `가입일`) VALUES
+  ('02:00:5e:10:00:02', 2, '2026-01-07'),
+  ('02:00:5e:10:00:03', 3, '2026-01-08');

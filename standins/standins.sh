@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Local stand-ins of the product's outside services: MariaDB behind an SQL gateway, the web host,
-# a host with an untrusted certificate, the SFTP store, the math OCR service, the image-annotation
-# (vision) service and a control API for tests.
+# a host with an untrusted certificate, the SFTP store, the mail server (SMTP), the math OCR
+# service, the image-annotation (vision) service and a control API for tests.
 #
 #   standins.sh start    start everything (idempotent), wait until each service answers,
 #                        write run/env.sh with the addresses
@@ -205,6 +205,9 @@ prepare_content() {
   mkdir -p "$RUN/web" "$RUN/sftp/results"
   cp -R "$HERE/web/." "$RUN/web/"
   mkdir -p "$RUN/web/json" "$RUN/web/latex" "$RUN/web/ftp"
+  # The self-test's transfer file, by SFTP and under /ftp/ on the web host.
+  printf 'ToviToviNote transfer test\n' >"$RUN/web/ftp/토비토비_ftp_test.txt"
+  cp "$RUN/web/ftp/토비토비_ftp_test.txt" "$RUN/sftp/"
   rm -rf "$RUN/ocr"
   mkdir -p "$RUN/ocr/results" "$RUN/ocr/uploads"
   # The demo member's job in "해독중" has its result ready at the OCR service.
@@ -242,6 +245,11 @@ write_env() {
       TOVI_VISION_KEY "$(env_value "$HERE/keys/vision_service_account.pem")" \
       TOVI_VISION_CLIENT_EMAIL "vision-dev@tovi-dev.iam.example" \
       TOVI_CONTROL_URL "http://127.0.0.1:$((BASE + 80))" \
+      TOVI_SMTP_HOST "127.0.0.1" \
+      TOVI_SMTP_PORT "$((BASE + 25))" \
+      TOVI_SMTP_USER "support@tovi.test" \
+      TOVI_SMTP_PASS "tovi-dev-smtp" \
+      TOVI_MAIL_API_KEY "dev-mail-api-key" \
       TOVI_OCR_URL "https://127.0.0.1:$((BASE + 446))/v3/pdf/" \
       TOVI_OCR_APP_ID "tovi-dev-app" \
       TOVI_OCR_APP_KEY "dev-ocr-app-key" \

@@ -8,6 +8,7 @@
 
 #include "app/mainwin/banner.h"
 #include "app/mainwin/gateway.h"
+#include "app/mainwin/row_values.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/statements.h"
 #include "app/mainwin/window.h"
@@ -17,23 +18,6 @@ namespace tovi::app {
 namespace {
 
 constexpr const char* kPartnerClass = "루미셈정회원";
-
-QString text_of(const Json& row, const char* column) {
-    if (!row.is_object()) return {};
-    const auto it = row.find(column);
-    if (it == row.end() || it->is_null()) return {};
-    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
-
-double number_of(const Json& row, const char* column) {
-    const auto it = row.is_object() ? row.find(column) : row.end();
-    if (it == row.end() || it->is_null()) return 0;
-    if (it->is_number()) return it->get<double>();
-    bool ok = false;
-    const double v = text_of(row, column).toDouble(&ok);
-    return ok ? v : 0;
-}
 
 }  // namespace
 
@@ -159,7 +143,10 @@ void WindowClass::fnaltpahide() {
         label->setText(QStringLiteral(" - 루미셈 전용 토비토비노트 심플&속도업 버전 - "));
         label->show();
     }
-    if (auto* label = w<QLabel>("label_6")) label->setText(session().id + QStringLiteral("님은 루미셈 정회원입니다."));
+    if (auto* label = w<QLabel>("label_6")) {
+        label->setTextFormat(Qt::PlainText);
+        label->setText(session().id + QStringLiteral("님은 루미셈 정회원입니다."));
+    }
 }
 
 void WindowClass::hwwin() {

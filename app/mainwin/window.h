@@ -26,6 +26,7 @@
 #include <map>
 #include <optional>
 
+#include "app/mainwin/mail_worker.h"
 #include "app/mainwin/session_state.h"
 #include "engine/services/clients.h"
 
@@ -35,6 +36,7 @@ class QTimer;
 class QTabWidget;
 class QLabel;
 class QCloseEvent;
+class QHBoxLayout;
 class QShowEvent;
 
 namespace tovi::cleanup {
@@ -140,7 +142,10 @@ public:
     void pdfupb_fi();
     void dirse();
     void hwsq();
-    void send_email(const QString& to, const QString& subject, const QString& body, const QStringList& files);
+    // Starts one mail and returns at once (app/mainwin/mail_window.cpp); the
+    // outcome comes to handle_email_finished or handle_email_error.
+    void send_email(const QString& to, const QString& subject, const QString& body, const QStringList& files = {},
+                    int pno = 0);
     void loginb();
     void logout();
     void pwck();
@@ -161,6 +166,16 @@ public:
     void run_system_test();
     void workingg(int a);
     void _show_update_failure_message();
+    void verck(QWidget* window, const QString& 루미셈, int re = 0);
+    void check_system_test_needed();
+    void nexf(const QString& id, long long 고유번호);
+    void pdfup1(const QString& id, long long 고유번호, const QString& 루미셈);
+    void hwps();
+    void prref();
+    void prre();
+    void nex();
+    void but_en();
+    void open_tovitovi_scan();
 
     // Window attributes.
     QSplashScreen* _splash = nullptr;
@@ -174,6 +189,48 @@ public:
     QPointer<QTimer> highlight_timer;
     int highlight_count = 0;
     QString original_stylesheet;
+    // update and mail
+    void handle_email_finished(bool success, const QString& message, int pno);
+    void handle_email_error(const QString& error_message);
+    void disable_email_buttons();
+    void restore_button_states();
+    void update_image_thumbnails();
+    QWidget* create_thumbnail_widget(const QString& image_path);
+    void remove_image_by_path(const QString& image_path);
+    void clear_thumbnails();
+    void mail(const QString& to, const QString& msgt, int pno, const QString& 종류,
+              const std::optional<QString>& temp_pw = std::nullopt);
+    // Builds the worker of one mail; tests put one pointed at the stand-ins.
+    using EmailWorkerFactory =
+        std::function<EmailWorker*(int pno, const QString& to, const QString& subject, const QString& body,
+                                   const std::optional<QString>& logpath, const QStringList& attachment)>;
+    EmailWorkerFactory make_email_worker;
+    QPointer<EmailWorker> email_worker;
+    QStringList selected_images;
+    QPointer<QHBoxLayout> thumbnail_layout;
+
+    // account
+    // Sign-in (account_signin.cpp): one per process; the token is this PC's remembered login.
+    void loginset(const QString& 설정, const std::optional<Json>& 띄);
+    void seth();
+    void seth_ch();
+    void fontzz();
+    void dpich();
+    void rowcont();
+    void h단선택(const QString& n, int ch = 0);
+    void _reset_login_ui();
+    void toggle_email_domain_input();
+    void idvid();
+    void pwvre();
+    void pwvpw();
+    void em();
+    void pin();
+    void newlog();
+    // The end of the temporary-password mail (true when it was delivered).
+    void password_mail_reported(bool sent);
+    // The option string the widgets hold now.
+    QString option_string() const;
+    bool account_wired() const { return account_wired_; }
 
     // macro tab (macro_tab.cpp): settings form, drop lists and the macro run
     void load_macro_settings();
@@ -230,6 +287,25 @@ private:
     bool _lazy_initialized = false;
     std::map<QString, QPointer<SqlWorker>> sql_workers_;
 
+    // account
+    void apply_options(const QString& 설정, const std::optional<Json>& 띄);
+    void apply_option_visibility();
+    void store_options(const QString& 설정, const Json& 띄);
+    void connect_wiring_group(char group);
+    void connect_option_handlers();
+    // Takes a member row into the session; false when the row is no member.
+    bool take_member_row(const Json& row);
+    void finish_member_folders();
+    void push_member_into_engine();
+    void remember_this_pc(bool remember);
+    void invalidate_address();
+    bool registration_accepted() const;
+    QString address_entered() const;
+    bool account_wired_ = false;
+    bool signed_in_once_ = false;
+    QString code_address_;
+    bool password_mail_pending_ = false;
+
     // macro tab
     void set_macro_buttons(bool enabled, const QString& text);
     void macro_thread_ended();
@@ -239,5 +315,8 @@ private:
     bool macro_form_loading_ = false;
     std::optional<Qt::WindowFlags> macro_saved_flags_;
 };
+
+// The temporary-password mail (HTML; the id and password escaped).
+QString temporary_password_html(const QString& id, const QString& temp_pw, const QString& site_url);
 
 }  // namespace tovi::app

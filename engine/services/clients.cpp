@@ -1,5 +1,7 @@
 #include "engine/services/clients.h"
 
+#include <mutex>
+
 #include "engine/services/engine_settings.h"
 #include "engine/services/files.h"
 
@@ -23,7 +25,22 @@ Clients Clients::from_settings(const settings::Constants& c, const std::string& 
 Clients Clients::offline() { return from_settings(settings::Constants{}, "", tovi::data_folder()); }
 
 Clients Clients::process_default() {
-    return from_settings(settings::constants(), settings::ca_bundle(), tovi::data_folder());
+    // Built once per load of the settings and shared, so that every worker
+    // and designed call uses the same clients. Never destroyed: a thread may
+    // still ask while the process exits.
+    struct Built {
+        std::mutex mutex;
+        unsigned long load = 0;
+        Clients clients;
+    };
+    static Built* const built = new Built;
+    std::lock_guard lock(built->mutex);
+    const settings::Loaded now = settings::loaded();
+    if (!built->clients.gateway || built->load != now.number) {
+        built->clients = from_settings(now.constants, now.ca_bundle, tovi::data_folder());
+        built->load = now.number;
+    }
+    return built->clients;
 }
 
 }  // namespace tovi

@@ -46,7 +46,8 @@ struct Clients {
     // network. The data folder is the engine's.
     static Clients offline();
     // The process default, from the engine settings and the CA bundle fixed
-    // at load.
+    // at load: built on first use and shared by every later call (from any
+    // thread), built anew only after the settings were loaded again.
     static Clients process_default();
 };
 

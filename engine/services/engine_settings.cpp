@@ -23,6 +23,7 @@ struct Store {
     std::mutex mutex;
     Constants values;
     std::string ca_bundle;
+    unsigned long loads = 0;
 };
 Store& store() {
     static Store s;
@@ -150,12 +151,18 @@ std::string ca_bundle() {
     return store().ca_bundle;
 }
 
+Loaded loaded() {
+    std::lock_guard lock(store().mutex);
+    return {store().values, store().ca_bundle, store().loads};
+}
+
 void run_load_setup(const std::filesystem::path& module_path) {
     const Constants values = read_vault(module_path);
     const std::string bundle = chosen_ca_bundle();
     std::lock_guard lock(store().mutex);
     store().values = values;
     store().ca_bundle = bundle;
+    ++store().loads;
 }
 
 }  // namespace tovi::settings

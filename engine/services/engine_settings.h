@@ -78,6 +78,15 @@ std::string chosen_ca_bundle();
 // The bundle chosen at load.
 std::string ca_bundle();
 
+// The constants and CA bundle as the last load fixed them, with that load's
+// number (0 before the first; each run_load_setup counts one), read at once.
+struct Loaded {
+    Constants constants;
+    std::string ca_bundle;
+    unsigned long number = 0;
+};
+Loaded loaded();
+
 // The whole load-time set-up: read_vault(module_path), then fix the
 // constants and chosen_ca_bundle().
 void run_load_setup(const std::filesystem::path& module_path);

@@ -9,11 +9,13 @@ import threading
 # Modes each service understands besides "normal".
 SERVICE_MODES = {
     "gateway": {"status", "stall", "drip", "garbage", "body", "huge"},
-    "web": {"status", "stall", "drip", "garbage", "body", "huge"},
+    # nolength and short serve the file asked for without a length, or with one beyond its end.
+    "web": {"status", "stall", "drip", "garbage", "body", "huge", "nolength", "short"},
     "sftp": {"stall", "reject_auth", "garbage"},
     # Uploads and result downloads; status polls follow their script (POST /ocr/script).
     "ocr": {"status", "stall", "garbage", "body"},
     "vision": {"status", "stall", "garbage", "body"},
+    "smtp": {"no_starttls", "reject_auth", "stall", "drop"},
 }
 
 DEFAULT_GARBAGE = "<html>oops</html>"
@@ -64,6 +66,11 @@ def parse_mode(setting):
         if not isinstance(times, int) or isinstance(times, bool) or times < 1:
             raise ModeError("\"times\" must be a whole number, 1 or more")
         out["times"] = times
+    if "after" in setting:
+        after = setting["after"]
+        if not isinstance(after, int) or isinstance(after, bool) or after < 0:
+            raise ModeError("\"after\" must be a whole number, 0 or more")
+        out["after"] = after
     if "path" in setting:
         if service not in ("web", "ocr", "vision"):
             raise ModeError("\"path\" applies to the web, ocr and vision services only")
@@ -74,7 +81,8 @@ def parse_mode(setting):
 
 
 class Modes:
-    """The current answer mode of each service; a mode with "times" wears off after that many uses."""
+    """The current answer mode of each service; a mode with "times" wears off after that many uses,
+    and one with "after" lets that many requests through normally first."""
 
     def __init__(self):
         self._lock = threading.Lock()
@@ -99,6 +107,10 @@ class Modes:
                 return None
             prefix = setting.get("path")
             if prefix is not None and (path is None or not path.startswith(prefix)):
+                return None
+            if setting.get("after", 0) > 0:
+                # The first "after" requests are answered normally.
+                setting["after"] -= 1
                 return None
             if "times" in setting:
                 setting["times"] -= 1

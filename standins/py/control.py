@@ -12,7 +12,7 @@ from http_base import StandinHandler
 
 log = logging.getLogger("standins")
 
-RECORDED_SERVICES = {"gateway", "web", "badcert", "sftp", "ocr", "vision"}
+RECORDED_SERVICES = {"gateway", "web", "badcert", "sftp", "ocr", "vision", "smtp"}
 
 # One reseed at a time: two overlapping ones would drop each other's tables.
 _reseed_lock = threading.Lock()

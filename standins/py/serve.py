@@ -1,4 +1,4 @@
-"""Runs every Python stand-in in one process: SQL gateway, web host, bad-cert host, SFTP, vision,
+"""Runs every Python stand-in in one process: SQL gateway, web host, bad-cert host, SFTP, SMTP, vision,
 control API.
 
 Started by standins.sh; SIGTERM ends it. One process keeps modes and recordings in one place.
@@ -19,6 +19,7 @@ from gateway import GatewayHandler  # noqa: E402
 from http_base import StandinServer, server_tls_context  # noqa: E402
 from ocr import OcrHandler, Scripts  # noqa: E402
 from sftp import SftpServer  # noqa: E402
+from smtp import SmtpServer  # noqa: E402
 from vision import VisionHandler, VisionState  # noqa: E402
 from web import WebHandler  # noqa: E402
 
@@ -57,6 +58,7 @@ def main():
         "ocr_app_key": ports.OCR_APP_KEY,
         "ocr_results": os.path.join(args.run, "ocr", "results"),
         "ocr_uploads": os.path.join(args.run, "ocr", "uploads"),
+        "mail_api_key": ports.MAIL_API_KEY,
         "vision": VisionState(os.path.join(args.root, "keys", "vision_service_account.pem")),
     })
     ctx.ocr_scripts = Scripts()
@@ -72,6 +74,7 @@ def main():
         StandinServer(("127.0.0.1", p["control"]), ControlHandler, ctx, None, "control"),
         StandinServer(("127.0.0.1", p["ocr"]), OcrHandler, ctx, trusted, "ocr"),
         SftpServer(ctx, p["sftp"]),
+        SmtpServer(ctx, p["smtp"], trusted, ports.SMTP_USER, ports.SMTP_PASS),
     ]
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()

@@ -75,6 +75,9 @@ def _probe_one(name, env, run_dir):
     if name == "vision":
         status, _ = _https(env["TOVI_VISION_TOKEN_URL"].rsplit("/", 1)[0] + "/standin-probe", ca, {})
         return status == 404
+    if name == "smtp":
+        with socket.create_connection(("127.0.0.1", int(env["TOVI_SMTP_PORT"])), timeout=3) as s:
+            return s.recv(4).startswith(b"220")
     if name == "sftp":
         with socket.create_connection((env["TOVI_SFTP_HOST"], int(env["TOVI_SFTP_PORT"])),
                                       timeout=3) as s:
@@ -84,7 +87,7 @@ def _probe_one(name, env, run_dir):
 
 def probe(env_path, run_dir, timeout, pid):
     env = read_env(env_path)
-    waiting = ["control", "gateway", "web", "badcert", "vision", "sftp", "ocr"]
+    waiting = ["control", "gateway", "web", "badcert", "vision", "sftp", "ocr", "smtp"]
     deadline = time.monotonic() + timeout
     errors = {}
     while waiting and time.monotonic() < deadline:

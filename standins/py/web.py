@@ -11,6 +11,7 @@ import mimetypes
 import os
 import posixpath
 import re
+import socket
 import ssl
 import urllib.error
 import urllib.parse
@@ -35,6 +36,7 @@ def local_path(root, url_path):
 
 
 SAVE_PATH = "/save_json_data.php"
+MAIL_API_PATH = "/api/send_email_api.php"
 SAVE_FIELDS = ["pdfid", "mathapi_url", "filename", "app_id", "app_key"]
 ID_RE = re.compile(r"^[A-Za-z0-9_-]{1,100}$")
 NAME_RE = re.compile(r"^[A-Za-z0-9_-]{1,100}\.json$")
@@ -90,6 +92,30 @@ class WebHandler(StandinHandler):
             f.write(data)
         self.send_json(200, {"success": True, "file_size": len(data)})
 
+    def _send_email_api(self, body):
+        """Records the mail request (the key only as right or wrong) and answers success."""
+        try:
+            request = json.loads(body.decode("utf-8"))
+        except (UnicodeDecodeError, ValueError):
+            request = None
+        fields = request if isinstance(request, dict) else {}
+        key_ok = hmac.compare_digest(str(fields.get("api_key", "")).encode(),
+                                     self.ctx.config["mail_api_key"].encode())
+        self.ctx.recorder.add(self.server.service, {
+            "method": "POST", "path": self.path,
+            "keys": sorted(fields.keys()),
+            "mail": {k: v for k, v in fields.items() if k != "api_key"},
+            "api_key_ok": key_ok,
+        })
+        setting = self.ctx.modes.take(self.server.service, MAIL_API_PATH)
+        if setting is not None:
+            self.answer_forced(setting)
+            return
+        if not key_ok:
+            self.send_json(200, {"success": False, "error": "invalid api key"})
+            return
+        self.send_json(200, {"success": True})
+
     def _record(self, method, body):
         self.ctx.recorder.add(self.server.service, {
             "method": method,
@@ -123,10 +149,13 @@ class WebHandler(StandinHandler):
     def _get(self, head):
         self._record("HEAD" if head else "GET", b"")
         setting = self.ctx.modes.take(self.server.service, urllib.parse.urlsplit(self.path).path)
-        if setting is not None:
+        if setting is not None and setting["mode"] not in ("nolength", "short"):
             self.answer_forced(setting, head)
             return
         path = self._file_for()
+        if path is not None and setting is not None:
+            self._send_file_badly(path, setting["mode"], head)
+            return
         if path is None:
             self.send_text(404, '{"error": "not found"}', head=head)
             return
@@ -143,6 +172,25 @@ class WebHandler(StandinHandler):
             ctype += "; charset=utf-8"
         self.send_text(200, data, ctype, head)
 
+    def _send_file_badly(self, path, mode, head):
+        """The file's bytes without a Content-Length (ended by closing), or announced 100 bytes longer."""
+        with open(path, "rb") as f:
+            data = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if mode == "short":
+            self.send_header("Content-Length", str(len(data) + 100))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.close_connection = True
+        if not head:
+            try:
+                self.wfile.write(data)
+                self.wfile.flush()
+                self.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
     def do_GET(self):
         self._get(False)
 
@@ -153,6 +201,9 @@ class WebHandler(StandinHandler):
         body = self.read_body()
         if urllib.parse.urlsplit(self.path).path == SAVE_PATH and self.server.service == "web":
             self._save_json_data(body)
+            return
+        if urllib.parse.urlsplit(self.path).path == MAIL_API_PATH and self.server.service == "web":
+            self._send_email_api(body)
             return
         self._record("POST", body)
         setting = self.ctx.modes.take(self.server.service, urllib.parse.urlsplit(self.path).path)

@@ -21,7 +21,7 @@
 #include "app/cleanup/page_ops.h"
 #include "app/cleanup/page_sources.h"
 #include "app/cleanup/pdf_writer.h"
-#include "tests/cleanup/synthetic_page.h"
+#include "tests/support/synthetic_page.h"
 
 using namespace tovi::cleanup;
 

@@ -21,8 +21,8 @@
 
 #include "app/cleanup_gui/interactive_canvas.h"
 #include "app/cleanup_gui/threshold_dialogs.h"
-#include "tests/cleanup/pdf_fixtures.h"
-#include "tests/cleanup/synthetic_page.h"
+#include "tests/support/pdf_fixtures.h"
+#include "tests/support/synthetic_page.h"
 
 using namespace tovi::cleanup;
 using Clock = std::chrono::steady_clock;
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
 
     namespace fs = std::filesystem;
     const fs::path pdf = fs::temp_directory_path() / ("tovi_bench_preview_" + std::to_string(::getpid()) + ".pdf");
-    std::vector<tovi::test::PdfPageSpec> pages(200, tovi::test::PdfPageSpec{595, 842, "0 0 0 rg 50 50 400 600 re f"});
+    std::vector<tovi::test::PdfPageInput> pages(200, tovi::test::PdfPageInput{595, 842, "0 0 0 rg 50 50 400 600 re f"});
     tovi::test::write_test_pdf(pdf.string(), pages);
     const auto t0 = Clock::now();
     PreviewPages list = PreviewPages::from_files({pdf.string()});

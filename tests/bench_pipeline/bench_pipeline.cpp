@@ -19,7 +19,7 @@
 #include "engine/services/engine_settings.h"
 #include "engine/services/files.h"
 #include "platform/hwp/memory/memory_factory.h"
-#include "tests/bench_result/synthetic_result.h"
+#include "tests/support/synthetic_result.h"
 
 using namespace tovi;
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include "engine/builder/hwpwork.h"
 #include "engine/services/engine_settings.h"
 #include "engine/services/files.h"
-#include "tests/bench_result/synthetic_result.h"
+#include "tests/support/synthetic_result.h"
 
 using namespace tovi;
 using tovi::bench::make_document;

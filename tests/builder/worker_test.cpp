@@ -10,8 +10,8 @@
 #include "engine/services/core_state.h"
 #include "platform/hwp/memory/memory_factory.h"
 #include "platform/log/process_log.h"
-#include "tests/builder/qt_app.h"
 #include "tests/support/core_state.h"
+#include "tests/support/qt_app.h"
 
 using namespace tovi;
 

@@ -12,11 +12,11 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/log/process_log.h"
-#include "tests/cleanup/pdf_fixtures.h"
+#include "tests/support/pdf_fixtures.h"
 #include "tests/support/test_env.h"
 
 using namespace tovi::cleanup;
-using tovi::test::PdfPageSpec;
+using tovi::test::PdfPageInput;
 using tovi::test::TempDir;
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "app/cleanup/file_process_worker.h"
 #include "app/cleanup/page_ops.h"
-#include "tests/cleanup/synthetic_page.h"
+#include "tests/support/synthetic_page.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -12,8 +12,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/log/process_log.h"
-#include "tests/cleanup/pdf_fixtures.h"
-#include "tests/cleanup/worker_support.h"
+#include "tests/support/cleanup_worker.h"
+#include "tests/support/pdf_fixtures.h"
 #include "tests/support/standins.h"
 #include "tests/support/test_env.h"
 

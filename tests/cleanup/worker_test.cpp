@@ -12,13 +12,13 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/log/process_log.h"
-#include "tests/cleanup/pdf_fixtures.h"
-#include "tests/cleanup/worker_support.h"
+#include "tests/support/cleanup_worker.h"
+#include "tests/support/pdf_fixtures.h"
 #include "tests/support/test_env.h"
 
 using namespace tovi::cleanup;
 using tovi::test::files_in;
-using tovi::test::PdfPageSpec;
+using tovi::test::PdfPageInput;
 using tovi::test::run_worker;
 using tovi::test::TempDir;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/cleanup_gui/interactive_canvas.h"
-#include "tests/cleanup_gui/gui_support.h"
+#include "tests/support/gui_support.h"
 
 using namespace tovi::cleanup;
 using namespace tovi::test;

@@ -18,7 +18,7 @@
 #include "app/cleanup_gui/preview_dialog.h"
 #include "app/cleanup_gui/threshold_dialogs.h"
 #include "platform/log/process_log.h"
-#include "tests/cleanup/pdf_fixtures.h"
+#include "tests/support/pdf_fixtures.h"
 #include "tests/support/test_env.h"
 
 using namespace tovi::cleanup;

@@ -12,8 +12,8 @@
 #include "app/cleanup_gui/interactive_canvas.h"
 #include "app/cleanup_gui/local_blocks.h"
 #include "platform/log/process_log.h"
-#include "tests/cleanup_gui/dialog_support.h"
-#include "tests/cleanup_gui/gui_support.h"
+#include "tests/support/dialog_support.h"
+#include "tests/support/gui_support.h"
 
 using namespace tovi::cleanup;
 using tovi::test::grey_pages;

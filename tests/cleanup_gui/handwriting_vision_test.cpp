@@ -10,7 +10,7 @@
 #include "app/cleanup_gui/handwriting_dialog.h"
 #include "app/cleanup_gui/interactive_canvas.h"
 #include "platform/log/process_log.h"
-#include "tests/cleanup_gui/dialog_support.h"
+#include "tests/support/dialog_support.h"
 #include "tests/support/standins.h"
 
 using namespace tovi::cleanup;

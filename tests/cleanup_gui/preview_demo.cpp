@@ -25,8 +25,8 @@
 #include "app/cleanup_gui/interactive_canvas.h"
 #include "app/cleanup_gui/message_boxes.h"
 #include "app/cleanup_gui/threshold_dialogs.h"
-#include "tests/cleanup/synthetic_page.h"
 #include "tests/support/standins.h"
+#include "tests/support/synthetic_page.h"
 
 using namespace tovi::cleanup;
 using Json = nlohmann::json;

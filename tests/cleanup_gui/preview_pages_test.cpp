@@ -10,7 +10,7 @@
 
 #include "app/cleanup/page_sources.h"
 #include "platform/log/process_log.h"
-#include "tests/cleanup/pdf_fixtures.h"
+#include "tests/support/pdf_fixtures.h"
 #include "tests/support/test_env.h"
 
 using namespace tovi::cleanup;

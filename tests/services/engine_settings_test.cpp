@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
+#include "engine/services/clients.h"
 #include "engine/services/files.h"
 #include "engine/services/web_client.h"
 #include "platform/log/process_log.h"
@@ -138,6 +141,25 @@ TEST(LoadSetup, FixesConstantsAndTheCaBundle) {
     EXPECT_EQ(ts::API_URL(), "");
     EXPECT_EQ(ts::FTPUR(), "");
     EXPECT_EQ(ts::REQUEST_TIMEOUT(), 5);
+}
+
+TEST(LoadSetup, ProcessClientsAreBuiltOncePerLoad) {
+    ScopedEnv json("TOVI_FAKE_VAULT_JSON", R"({"API_URL2": "https://gw.example/one"})");
+    ts::run_load_setup(kFakeVault);
+    const tovi::Clients first = tovi::Clients::process_default();
+    EXPECT_EQ(first.gateway->settings().url, "https://gw.example/one");
+    std::vector<const tovi::SqlGateway*> seen(8);
+    std::vector<std::thread> threads;
+    for (auto& g : seen) threads.emplace_back([&g] { g = tovi::Clients::process_default().gateway.get(); });
+    for (auto& t : threads) t.join();
+    for (const auto* g : seen) EXPECT_EQ(g, first.gateway.get()) << "one bundle, shared by every call";
+
+    ScopedEnv again("TOVI_FAKE_VAULT_JSON", R"({"API_URL2": "https://gw.example/two"})");
+    ts::run_load_setup(kFakeVault);
+    const tovi::Clients second = tovi::Clients::process_default();
+    EXPECT_NE(second.gateway, first.gateway);
+    EXPECT_EQ(second.gateway->settings().url, "https://gw.example/two") << "a new load is followed";
+    EXPECT_EQ(first.gateway->settings().url, "https://gw.example/one") << "a bundle in use stays as it was";
 }
 
 TEST(LoadSetup, ReadsTheVaultBesideTheEngineLibrary) {

@@ -15,8 +15,8 @@
 #include "app/mainwin/session_state.h"
 #include "app/mainwin/window.h"
 #include "engine/services/files.h"
-#include "fakes.h"
-#include "tests/cleanup/synthetic_page.h"
+#include "tests/support/shell_fakes.h"
+#include "tests/support/synthetic_page.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

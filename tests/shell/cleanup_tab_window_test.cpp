@@ -16,8 +16,8 @@
 #include "app/mainwin/session_state.h"
 #include "app/mainwin/window.h"
 #include "engine/core/json.h"
-#include "fakes.h"
-#include "standin_window.h"
+#include "tests/support/shell_fakes.h"
+#include "tests/support/standin_window.h"
 #include "tests/support/test_env.h"
 
 using tovi::app::session;

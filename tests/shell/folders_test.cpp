@@ -10,9 +10,9 @@
 #include "app/mainwin/window.h"
 #include "engine/services/core_state.h"
 #include "platform/log/process_log.h"
-#include "tests/shell/fakes.h"
 #include "tests/support/clients.h"
 #include "tests/support/core_state.h"
+#include "tests/support/shell_fakes.h"
 #include "tests/support/test_env.h"
 
 using tovi::app::session;

@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/mainwin/window.h"
-#include "tests/shell/fakes.h"
 #include "tests/support/clients.h"
+#include "tests/support/shell_fakes.h"
 
 namespace {
 

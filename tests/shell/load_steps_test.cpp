@@ -7,7 +7,7 @@
 
 #include "app/mainwin/session_state.h"
 #include "platform/log/process_log.h"
-#include "tests/shell/standin_window.h"
+#include "tests/support/standin_window.h"
 #include "tests/support/test_env.h"
 
 using tovi::app::session;

@@ -12,8 +12,8 @@
 #include "app/mainwin/folders.h"
 #include "app/mainwin/styles.h"
 #include "app/mainwin/window.h"
-#include "tests/shell/fakes.h"
 #include "tests/support/clients.h"
+#include "tests/support/shell_fakes.h"
 #include "tests/support/test_env.h"
 
 using tovi::app::session;

@@ -14,9 +14,9 @@
 #include "app/mainwin/window.h"
 #include "engine/services/core_state.h"
 #include "platform/log/process_log.h"
-#include "tests/shell/fakes.h"
-#include "tests/shell/standin_window.h"
 #include "tests/support/core_state.h"
+#include "tests/support/shell_fakes.h"
+#include "tests/support/standin_window.h"
 
 using tovi::app::Json;
 using tovi::app::session;

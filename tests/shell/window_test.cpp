@@ -23,8 +23,8 @@
 #include "app/mainwin/statements.h"
 #include "app/mainwin/temp_cleanup.h"
 #include "platform/log/process_log.h"
-#include "tests/shell/fakes.h"
-#include "tests/shell/standin_window.h"
+#include "tests/support/shell_fakes.h"
+#include "tests/support/standin_window.h"
 #include "tests/support/test_env.h"
 
 using tovi::app::session;

@@ -160,6 +160,11 @@ class GatewayFailureModes(StandinTest):
         got = [gateway("SELECT 1 AS test_result")[0] for _ in range(3)]
         self.assertEqual(got, [500, 500, 200])
 
+    def test_after_lets_the_first_requests_through(self):
+        set_mode(service="gateway", mode="status", status=500, after=2, times=1)
+        got = [gateway("SELECT 1 AS test_result")[0] for _ in range(4)]
+        self.assertEqual(got, [200, 200, 500, 200])
+
     def test_stall_holds_the_connection_while_others_are_served(self):
         set_mode(service="gateway", mode="stall", seconds=4, times=1)
         outcome = {}

@@ -8,7 +8,7 @@
 
 #include "engine/services/image_host.h"
 #include "tests/support/hwp_support.h"
-#include "tests/typeset/typeset_support.h"
+#include "tests/support/typeset_support.h"
 
 namespace tovi::test {
 namespace {

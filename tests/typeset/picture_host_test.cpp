@@ -9,7 +9,7 @@
 #include "platform/log/process_log.h"
 #include "tests/support/hwp_support.h"
 #include "tests/support/standins.h"
-#include "tests/typeset/typeset_support.h"
+#include "tests/support/typeset_support.h"
 
 namespace tovi::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/services/image_host.h"
 #include "platform/log/process_log.h"
 #include "tests/support/hwp_support.h"
-#include "tests/typeset/typeset_support.h"
+#include "tests/support/typeset_support.h"
 
 namespace tovi::test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "engine/render/table_steps.h"
 #include "tests/support/hwp_support.h"
-#include "tests/typeset/typeset_support.h"
+#include "tests/support/typeset_support.h"
 
 namespace tovi::test {
 namespace {
@@ -15,7 +15,7 @@ struct HeaderCase {
     const char* format;
 };
 
-TEST(TableHeader, RowsColumnsWidthAndSpecification) {
+TEST(TableHeader, RowsColumnsWidthAndColumnFormat) {
     const HeaderCase cases[] = {
         {"closing rule drops the last row end",
          "\\begin{tabular}{|c|c|}\\hline a&b\\\\\\hline c&d\\\\\\hline\\end{tabular}", 2, 2, 0, "{|c|c|}"},
@@ -54,7 +54,7 @@ TEST_F(Tables, RuledTwoByTwo) {
     EXPECT_EQ(t.width_type, 0);
 }
 
-TEST_F(Tables, ColumnAlignmentFromTheSpecification) {
+TEST_F(Tables, ColumnAlignmentFromTheColumnFormat) {
     // Empty cells: typed text sets its own paragraph's alignment.
     type("\\begin{tabular}{lcr}&&\\\\&&\\end{tabular}");
     const auto& doc = saved();
@@ -103,7 +103,7 @@ TEST_F(Tables, NestedTableInACell) {
     EXPECT_EQ(grid_of(doc, table_of(doc, 1)), "x   / y");
 }
 
-TEST_F(Tables, HeaderWithoutSpecificationTypesItsMark) {
+TEST_F(Tables, HeaderWithoutColumnFormatTypesItsMark) {
     type("\\begin{tabular}a\\end{tabular}");
     EXPECT_EQ(grid(), "!!a");
 }

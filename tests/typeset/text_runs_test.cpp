@@ -4,7 +4,7 @@
 #include "engine/render/letter_runs.h"
 #include "engine/services/core_state.h"
 #include "tests/support/hwp_support.h"
-#include "tests/typeset/typeset_support.h"
+#include "tests/support/typeset_support.h"
 
 namespace tovi::test {
 namespace {

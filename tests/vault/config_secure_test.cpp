@@ -9,7 +9,7 @@
 
 #include "app/vault/fernet.h"
 #include "platform/log/process_log.h"
-#include "tests/vault/vault_test_support.h"
+#include "tests/support/vault_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "tests/vault/vault_test_support.h"
+#include "tests/support/vault_support.h"
 
 namespace {
 

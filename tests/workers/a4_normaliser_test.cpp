@@ -5,13 +5,13 @@
 #include <fstream>
 
 #include "platform/log/process_log.h"
+#include "tests/support/pdf_fixtures.h"
 #include "tests/support/test_env.h"
-#include "tests/workers/pdf_fixtures.h"
 
 namespace tovi {
 namespace {
 
-using test::PageSpec;
+using test::PageBox;
 
 struct GeometryCase {
     const char* name;
@@ -58,7 +58,7 @@ TEST(A4Place, OversizeLimitsAreStrictAndIgnoreOrientation) {
 
 class A4Normaliser : public ::testing::Test {
 protected:
-    std::string make(const std::vector<PageSpec>& pages, const std::string& name = "in.pdf") {
+    std::string make(const std::vector<PageBox>& pages, const std::string& name = "in.pdf") {
         const std::string path = (dir_.path() / name).string();
         test::write_pdf(path, pages);
         return path;
@@ -79,7 +79,7 @@ protected:
 };
 
 TEST_F(A4Normaliser, PagesWithinTheLimitsKeepTheSource) {
-    const std::vector<std::vector<PageSpec>> docs = {
+    const std::vector<std::vector<PageBox>> docs = {
         {{595, 842}}, {{709, 1001}}, {{779, 1101}, {420, 595}}, {{595, 842, 180}}};
     for (const auto& pages : docs) {
         log::Capture logs;
@@ -92,10 +92,10 @@ TEST_F(A4Normaliser, PagesWithinTheLimitsKeepTheSource) {
 
 TEST_F(A4Normaliser, OnePageOversizeRedrawsEveryPageOntoA4) {
     // 842 x 595 displayed through rotation 90 of an A4 page is oversize by itself.
-    const std::vector<PageSpec> pages = {{595, 842},     {842, 595},      {842, 1191},
-                                         {420, 595},     {1000, 1000},    {595, 842, 90},
-                                         {842, 595, 90}, {595, 842, 180}, {780, 1000, 0, 100, 50},
-                                         {14400, 14400}};
+    const std::vector<PageBox> pages = {{595, 842},     {842, 595},      {842, 1191},
+                                        {420, 595},     {1000, 1000},    {595, 842, 90},
+                                        {842, 595, 90}, {595, 842, 180}, {780, 1000, 0, 100, 50},
+                                        {14400, 14400}};
     const std::string src = make(pages);
     const auto before = std::filesystem::last_write_time(src);
     const std::string out = run(src);

@@ -6,9 +6,9 @@
 
 #include "engine/workers/upClass.h"
 #include "engine/workers/workingClass.h"
+#include "tests/support/pdf_fixtures.h"
 #include "tests/support/result_support.h"
-#include "tests/workers/pdf_fixtures.h"
-#include "tests/workers/worker_support.h"
+#include "tests/support/worker_support.h"
 
 namespace tovi {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/services/core_state.h"
 #include "engine/workers/workingClass.h"
 #include "platform/log/process_log.h"
-#include "tests/workers/worker_support.h"
+#include "tests/support/worker_support.h"
 
 namespace tovi {
 namespace {

@@ -8,8 +8,8 @@
 #include "engine/services/core_state.h"
 #include "engine/workers/upClass.h"
 #include "platform/log/process_log.h"
-#include "tests/workers/pdf_fixtures.h"
-#include "tests/workers/worker_support.h"
+#include "tests/support/pdf_fixtures.h"
+#include "tests/support/worker_support.h"
 
 namespace tovi {
 namespace {
@@ -19,7 +19,7 @@ using nlohmann::json;
 class Upload : public test::WorkerStandins {
 protected:
     // A batch of `n` small PDFs named a0.pdf, a1.pdf, ...
-    void batch(int n, std::vector<test::PageSpec> pages = {{595, 842}}) {
+    void batch(int n, std::vector<test::PageBox> pages = {{595, 842}}) {
         for (int i = 0; i < n; ++i) {
             const auto path = dir_.path() / ("a" + std::to_string(i) + ".pdf");
             test::write_pdf(path.string(), pages);

@@ -57,7 +57,9 @@ public:
         titles << title;
         return next_folder;
     }
-    QStringList open_files(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    // What the next open_files answers.
+    QStringList next_files;
+    QStringList open_files(QWidget*, const QString&, const QString&, const QString&) override { return next_files; }
 };
 
 class RecordingExit final : public app::ProcessExit {

@@ -1,4 +1,4 @@
-#include "tests/typeset/typeset_support.h"
+#include "tests/support/typeset_support.h"
 
 #include "engine/services/core_state.h"
 #include "tests/support/hwp_support.h"

@@ -1,6 +1,7 @@
 #pragma once
-// PDFs for the clean-up tests: written by hand with chosen page boxes, and
-// read back through MuPDF to see what the writer put in them.
+// Small PDFs made with MuPDF for the tests, and what a written PDF holds
+// page by page: the normaliser's and workers' boxes and drawings, the
+// clean-up writer's pages and pictures.
 
 #include <opencv2/core.hpp>
 #include <string>
@@ -8,14 +9,34 @@
 
 namespace tovi::test {
 
-struct PdfPageSpec {
+struct PageBox {
+    double w = 595, h = 842;  // unrotated MediaBox size
+    int rotate = 0;
+    double x0 = 0, y0 = 0;  // MediaBox origin
+};
+
+// Writes a PDF whose every page is one filled rectangle covering its box.
+void write_pdf(const std::string& path, const std::vector<PageBox>& pages);
+
+struct PageSeen {
+    double w = 0, h = 0;  // MediaBox size
+    int rotate = 0;
+    // Bounding box of what the page draws, in its unrotated page space
+    // (origin top left, y downward).
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// The pages of the PDF at `path`; throws when it cannot be read.
+std::vector<PageSeen> read_pdf(const std::string& path);
+
+struct PdfPageInput {
     double width = 595;  // points; 0 gives a page box without area
     double height = 842;
     std::string content = "0 0 1 rg 50 50 100 100 re f";  // page content stream (a red square)
 };
 
 // Writes a PDF of `pages`; `user_password` non-empty encrypts it (AES-256).
-void write_test_pdf(const std::string& path, const std::vector<PdfPageSpec>& pages,
+void write_test_pdf(const std::string& path, const std::vector<PdfPageInput>& pages,
                     const std::string& user_password = "");
 
 struct PdfPageInfo {

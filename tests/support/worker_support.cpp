@@ -1,4 +1,4 @@
-#include "tests/workers/worker_support.h"
+#include "tests/support/worker_support.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,0 +1,56 @@
+#pragma once
+// What the account pages need of the machine and the mail worker, one seam
+// each: the MX look-up of a mail domain, the PC's MAC address, and the two
+// mails (sign-up code, temporary password). The defaults are the real ones;
+// tests put fakes in place. GUI thread only.
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace tovi::app {
+
+class WindowClass;
+
+class MxResolver {
+public:
+    virtual ~MxResolver() = default;
+    // True when `domain` has at least one MX record. False for no such
+    // domain, no MX record, no answer or a time-out. Blocks the caller.
+    virtual bool has_mx(const QString& domain) = 0;
+};
+
+class MacSource {
+public:
+    virtual ~MacSource() = default;
+    // Six two-digit lower-case hex groups joined by ":", or nothing.
+    virtual std::optional<QString> mac() = 0;
+};
+
+class AccountMailer {
+public:
+    virtual ~AccountMailer() = default;
+    // A plain-text mail (the sign-up code), sent in the background.
+    virtual void send(WindowClass& window, const QString& to, const QString& subject, const QString& body) = 0;
+    // The temporary-password mail; the mail worker's end reaches the window
+    // through WindowClass::password_mail_reported.
+    virtual void send_temporary_password(WindowClass& window, const QString& to, const QString& temp_pw) = 0;
+};
+
+struct AccountSeams {
+    std::shared_ptr<MxResolver> mx;
+    std::shared_ptr<MacSource> mac;
+    std::shared_ptr<AccountMailer> mailer;
+};
+
+// The seams in use (the real ones until a test replaces some).
+AccountSeams& account_seams();
+AccountSeams default_account_seams();
+
+// QDnsLookup with this limit, in milliseconds.
+inline constexpr int kMxTimeoutMs = 5000;
+
+// The first interface that is not a loopback and has a hardware address.
+std::optional<QString> first_mac_address();
+
+}  // namespace tovi::app
