@@ -14,7 +14,7 @@
 #include "platform/log/process_log.h"
 #include "tests/shell/macro_documents.h"
 #include "tests/shell/macro_fixture.h"
-#include "tests/shell/standin_window.h"
+#include "tests/support/standin_window.h"
 
 namespace {
 
