@@ -1,5 +1,5 @@
 // The macro tab for a look by eye, on the real boxes and dialogs:
-//   DISPLAY=:92 build/bin/macro_tab_demo <folder> [files|document|explanation|outline|run|run-explanation]
+//   DISPLAY=:92 build/bin/macro_tab_demo <folder> [files|document|edit|explanation|outline|run|run-explanation]
 // Signs in the stand-ins' demo member (when TOVI_STANDIN_ENV names their
 // env file), writes demo documents into <folder> when they are missing,
 // lists them on the tab and shows the page asked for; "run" starts the
@@ -65,7 +65,9 @@ int main(int argc, char** argv) {
 
     QTimer::singleShot(300, &window, [&] {
         const auto click = [&](const char* name) { window.w<QAbstractButton>(name)->click(); };
-        if (what == "document") click("commandLinkButton_37");
+        if (what == "document" || what == "edit") click("commandLinkButton_37");
+        // A member's edit: stored at once, shown again at the next start.
+        if (what == "edit") click("checkBox_37");
         if (what == "explanation") click("commandLinkButton_45");
         if (what == "outline") click("pushButton_21");
         if (what == "run") click("commandLinkButton_7");
