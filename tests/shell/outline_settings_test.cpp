@@ -5,10 +5,12 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFontDatabase>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "app/macro/MacroProcessThread.h"
 #include "tests/shell/macro_fixture.h"
 
 namespace {
@@ -68,6 +70,13 @@ TEST_F(Outline, NothingStoredOpensOnTheWindowsOwnStartValuesAndSavesThem) {
     EXPECT_EQ(seams_.boxes->shown[0].title, "저장 완료");
     EXPECT_EQ(seams_.boxes->shown[0].text, "설정이 저장되었습니다.");
     EXPECT_FALSE(o->isVisible()) << "the window closes after saving";
+
+    // The thread's own set for nothing stored differs on purpose.
+    const QJsonObject thread = tovi::macro::outline_defaults();
+    EXPECT_EQ(thread["outline_format"].toString(), "^1.");
+    EXPECT_EQ(thread["font"].toString(), "한컴 윤체 B");
+    EXPECT_EQ(thread["char_width"].toInt(), 95);
+    EXPECT_EQ(thread["font_size"].toDouble(), 12.0);
 }
 
 TEST_F(Outline, StoredRecordsLoadWithTheirOwnDefaultsAndClamping) {
