@@ -247,17 +247,35 @@ struct Document {
     struct Place {
         int page = 1, column = 1, line = 1;
     };
-    Place place_of(Pos p);
-    // Call after any change to the body's paragraphs, their breaks or line breaks.
+    // `line_end`: the cursor stands at the end of a wrapped line (the same
+    // position as the next line's start) and counts on that line.
+    Place place_of(Pos p, bool line_end = false);
+    // The laid-out line holding (list, para, pos) of the body as positions
+    // [start, end); `wrapped` when the line ends because the next position
+    // did not fit (end is then the next line's start). In a cell or a note
+    // the line runs between line breaks.
+    struct LineSpan {
+        int start = 0, end = 0;
+        bool wrapped = false;
+    };
+    LineSpan line_span(Pos p, bool line_end = false);
+    // Call after any change that may move text in the body (typing, shapes,
+    // breaks, tables, the page).
     void body_layout_changed() { layout_valid_ = false; }
 
     // The style on shortcut n (from 1); -1 when none is set.
     int shortcut_style(int n) const;
 
 private:
+    struct Line {
+        int start = 0;         // first position of the line in its paragraph
+        bool wrapped = false;  // ends because the next position did not fit
+        Place place;
+    };
     void rebuild_layout();
+    const std::vector<Line>& lines_of(int para);
     bool layout_valid_ = false;
-    std::vector<Place> para_start_;  // body paragraph -> place of its start
+    std::vector<std::vector<Line>> lines_;  // body paragraph -> its lines
 };
 
 }  // namespace tovi::hwp::mem

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -31,12 +32,43 @@ public:
     }
 
 private:
-    void put_shape(json& j, std::uint16_t shape) const {
-        const CharShape& cs = doc_.shapes[shape];
+    void put_shape(json& j, std::uint16_t shape) const { put_shape_of(j, doc_.shapes[shape]); }
+
+public:
+    // Height, bold, then (since version 2) what differs from a plain shape.
+    static void put_shape_of(json& j, const CharShape& cs) {
+        const CharShape plain;
         j["height"] = cs.height;
         if (cs.bold) j["bold"] = true;
+        const std::pair<const char*, bool CharShape::*> flags[] = {{"italic", &CharShape::italic},
+                                                                   {"emboss", &CharShape::emboss},
+                                                                   {"engrave", &CharShape::engrave},
+                                                                   {"superscript", &CharShape::superscript},
+                                                                   {"subscript", &CharShape::subscript}};
+        for (const auto& [name, m] : flags)
+            if (cs.*m) j[name] = true;
+        const std::pair<const char*, long CharShape::*> colours[] = {{"text_color", &CharShape::text_color},
+                                                                     {"shade_color", &CharShape::shade_color},
+                                                                     {"shadow_color", &CharShape::shadow_color}};
+        for (const auto& [name, m] : colours)
+            if (cs.*m != plain.*m) j[name] = cs.*m;
+        const std::pair<const char*, int CharShape::*> ints[] = {{"shadow_type", &CharShape::shadow_type},
+                                                                 {"shadow_x", &CharShape::shadow_x},
+                                                                 {"shadow_y", &CharShape::shadow_y}};
+        for (const auto& [name, m] : ints)
+            if (cs.*m != plain.*m) j[name] = cs.*m;
+        if (cs.faces != plain.faces) j["faces"] = cs.faces;
+        const std::pair<const char*, std::array<int, kLangGroups> CharShape::*> groups[] = {
+            {"font_types", &CharShape::font_types},
+            {"sizes", &CharShape::sizes},
+            {"ratios", &CharShape::ratios},
+            {"spacings", &CharShape::spacings},
+            {"offsets", &CharShape::offsets}};
+        for (const auto& [name, m] : groups)
+            if (cs.*m != plain.*m) j[name] = cs.*m;
     }
 
+private:
     json paragraph(const Paragraph& p) const {
         json j;
         j["style"] = p.style;
@@ -201,12 +233,11 @@ private:
     // Document::shape_index searches the pool; a document of many shapes
     // would make that quadratic, so the reader keeps its own index.
     std::uint16_t shape(const rjson& j) {
-        CharShape cs;
-        cs.height = get_long(j, "height", 1, kLongMax, "글자 크기는 0보다 커야 함");
-        if (const auto b = j.find("bold"); b != j.end()) {
-            if (!b->is_boolean()) bad("'bold'는 참/거짓이어야 함");
-            cs.bold = b->get<bool>();
-        }
+        const CharShape cs = shape_of(j);
+        CharShape basic;
+        basic.height = cs.height;
+        basic.bold = cs.bold;
+        if (!(cs == basic)) return doc_.shape_index(cs);  // rare: the pool search will do
         const auto [at, fresh] = shape_ids_.try_emplace(key_of(cs), 0);
         if (fresh) {
             if (doc_.shapes.size() >= 0xFFFF) bad("글자 모양이 너무 많음");
@@ -358,6 +389,59 @@ private:
     // Control indexes live in Item::code above kControlBase.
     static constexpr std::size_t kControlLimit = 0xFFFFFFFFu - kControlBase;
 
+public:
+    static CharShape shape_of(const rjson& j) {
+        CharShape cs;
+        cs.height = get_long(j, "height", 1, kLongMax, "글자 크기는 0보다 커야 함");
+        auto flag = [&j](const char* key, bool& out) {
+            if (const auto b = j.find(key); b != j.end()) {
+                if (!b->is_boolean()) bad(std::string("'") + key + "'는 참/거짓이어야 함");
+                out = b->get<bool>();
+            }
+        };
+        flag("bold", cs.bold);
+        flag("italic", cs.italic);
+        flag("emboss", cs.emboss);
+        flag("engrave", cs.engrave);
+        flag("superscript", cs.superscript);
+        flag("subscript", cs.subscript);
+        if (cs.superscript && cs.subscript) bad("위 첨자이면서 아래 첨자인 글자 모양");
+        auto colour = [&j](const char* key, long& out) {
+            if (j.contains(key)) out = get_long(j, key, 0, 0xFFFFFFFF);
+        };
+        colour("text_color", cs.text_color);
+        colour("shade_color", cs.shade_color);
+        colour("shadow_color", cs.shadow_color);
+        if (j.contains("shadow_type")) cs.shadow_type = get_int32(j, "shadow_type", 0, 2);
+        if (j.contains("shadow_x")) cs.shadow_x = get_int32(j, "shadow_x", -100, 100);
+        if (j.contains("shadow_y")) cs.shadow_y = get_int32(j, "shadow_y", -100, 100);
+        if (const auto f = j.find("faces"); f != j.end()) {
+            if (!f->is_array() || f->size() != kLangGroups) bad("'faces'는 7개의 문자열이어야 함");
+            for (std::size_t g = 0; g < kLangGroups; ++g) {
+                if (!(*f)[g].is_string()) bad("'faces'는 7개의 문자열이어야 함");
+                cs.faces[g] = (*f)[g].get<std::string>();
+            }
+        }
+        auto group = [&j](const char* key, std::array<int, kLangGroups>& out, int lo, int hi) {
+            const auto a = j.find(key);
+            if (a == j.end()) return;
+            if (!a->is_array() || a->size() != kLangGroups) bad(std::string("'") + key + "'는 7개의 정수여야 함");
+            for (std::size_t g = 0; g < kLangGroups; ++g) {
+                const rjson& v = (*a)[g];
+                if (!v.is_number_integer() || v.get<long long>() < lo || v.get<long long>() > hi)
+                    bad(std::string("'") + key + "' 값이 범위를 벗어남: " + v.dump());
+                out[g] = static_cast<int>(v.get<long long>());
+            }
+        };
+        group("font_types", cs.font_types, 0, 2);
+        group("sizes", cs.sizes, 10, 250);
+        group("ratios", cs.ratios, 50, 200);
+        group("spacings", cs.spacings, -50, 50);
+        group("offsets", cs.offsets, -100, 100);
+        return cs;
+    }
+
+private:
     Document& doc_;
     std::map<std::pair<long, bool>, std::uint16_t> shape_ids_;
     int depth_ = 0;
@@ -379,6 +463,16 @@ std::string write_document(const Document& doc) {
         styles.push_back({{"name", s.name}, {"align", align_name(s.align)}, {"outline_level", s.outline_level}});
     j["styles"] = std::move(styles);
     j["style_shortcuts"] = doc.style_shortcuts;
+    if (!(doc.outline == OutlineNumbering{})) {
+        json o;
+        o["format"] = doc.outline.format;
+        if (doc.outline.has_shape) {
+            json shape = json::object();
+            Writer::put_shape_of(shape, doc.outline.shape);
+            o["shape"] = std::move(shape);
+        }
+        j["outline"] = std::move(o);
+    }
     j["body"] = Writer(doc).paragraphs(doc.body);
     return j.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
 }
@@ -394,7 +488,9 @@ Document read_document(std::string_view text) {
         bad("JSON이 아님: " + what);
     }
     if (!j.is_object() || !j.contains("format") || j["format"] != kFormatName) bad("이 프로그램의 문서가 아님");
-    if (const long version = get_long(j, "version"); version != kFormatVersion)
+    // Version 1 had no character attributes beyond height and bold and no
+    // outline number; it reads as it always did.
+    if (const long version = get_long(j, "version"); version != 1 && version != kFormatVersion)
         bad("알 수 없는 판: " + std::to_string(version));
     Document doc;
     const rjson& p = member(j, "page");
@@ -428,6 +524,13 @@ Document read_document(std::string_view text) {
                         s.get<long long>() >= -1 && s.get<long long>() <= last_style;
         if (!ok) bad("스타일 단축키가 맞지 않음");
         doc.style_shortcuts.push_back(static_cast<int>(s.get<long long>()));
+    }
+    if (const auto o = j.find("outline"); o != j.end()) {
+        doc.outline.format = get_text(*o, "format");
+        if (const auto shape = o->find("shape"); shape != o->end()) {
+            doc.outline.has_shape = true;
+            doc.outline.shape = Reader::shape_of(*shape);
+        }
     }
     doc.shapes.clear();
     doc.shapes.push_back(CharShape{});

@@ -3,13 +3,14 @@
 // by Open. The same document always gives the same bytes.
 //
 //   {
-//     "format": "tovi-hwp-document", "version": 1,
+//     "format": "tovi-hwp-document", "version": 2,
 //     "page": {"PaperWidth": 59528, "PaperHeight": 84188, "Landscape": 0,
 //              "LeftMargin": .., "RightMargin": .., "TopMargin": ..,
 //              "BottomMargin": .., "HeaderLen": .., "FooterLen": ..,
 //              "GutterLen": .., "Columns": 2, "ColumnGap": 2268},
 //     "styles": [{"name": "바탕글", "align": "justify", "outline_level": 0}, ..],
 //     "style_shortcuts": [2],          // shortcut 1, 2, .. -> style index (-1 none)
+//     "outline": {"format": "^1)", "shape": shape},  // when not "^1." without shape
 //     "body": [paragraph, ..]
 //   }
 //
@@ -20,7 +21,12 @@
 //               "outline": 1, "indent": 1, "break": "page"|"column",
 //               "mark": shape, "content": [entry, ..]}
 //              (outline, indent and break only when set)
-//   shape:     {"height": 1000, "bold": true}       (bold only when set)
+//   shape:     {"height": 1000, "bold": true}       (bold only when set; since
+//              version 2 also, when not plain: "italic", "emboss", "engrave",
+//              "superscript", "subscript" (true), "text_color", "shade_color",
+//              "shadow_color", "shadow_type", "shadow_x", "shadow_y", and
+//              seven-entry arrays "faces", "font_types", "sizes", "ratios",
+//              "spacings", "offsets"). Version 1 files read as before.
 //   entry:     a run of characters with one shape, or one control; each
 //              carries the shape keys of its position(s):
 //     {"text": "..", "height": .., "bold": ..}      "\n" in text is a line break
@@ -45,7 +51,7 @@
 namespace tovi::hwp::mem {
 
 inline constexpr std::string_view kFormatName = "tovi-hwp-document";
-inline constexpr int kFormatVersion = 1;
+inline constexpr int kFormatVersion = 2;
 
 std::string write_document(const Document& doc);
 // Throws HwpError saying what is wrong with the text.

@@ -179,10 +179,16 @@ private:
                     break;
                 }
                 case FACE_NAME: {
+                    // Faces come language by language, as many as ID_MAPPINGS says.
+                    std::size_t lang = 0, before = 0;
+                    while (lang < 7 && counts.size() > lang + 1 && faces >= before + counts[lang + 1]) {
+                        before += counts[lang + 1];
+                        ++lang;
+                    }
                     ++faces;
                     r.u8();
                     const std::string name = r.text();
-                    if (name != "함초롬돋움" && name != "함초롬바탕") drop("글꼴 '" + name + "'");
+                    if (lang < 7) face_names_[lang].push_back(name);
                     break;
                 }
                 case BORDER_FILL: {
@@ -197,22 +203,35 @@ private:
                     break;
                 }
                 case CHAR_SHAPE: {
-                    r.skip(14);
-                    std::string lossy;
-                    for (int k = 0; k < 28; ++k) {
-                        const std::uint8_t v = r.u8();
-                        const bool fine = (k < 7 || (k >= 14 && k < 21)) ? v == 100 : k >= 21 ? v == 0 : true;
-                        if (!fine) lossy = "글자의 장평, 상대 크기나 위치";
-                    }
                     CharShape cs;
+                    std::array<unsigned, 7> face_ids{};
+                    for (unsigned& id : face_ids) id = r.u16();
+                    for (int& v : cs.ratios) v = r.u8();
+                    for (int& v : cs.spacings) v = static_cast<std::int8_t>(r.u8());
+                    for (int& v : cs.sizes) v = r.u8();
+                    for (int& v : cs.offsets) v = static_cast<std::int8_t>(r.u8());
                     cs.height = r.i32();
                     if (cs.height <= 0) bad("글자 크기가 0 이하: " + std::to_string(cs.height));
                     const std::uint32_t props = r.u32();
                     cs.bold = props & kBold;
-                    if (props & ~kBold) lossy = "글자 속성(기울임, 밑줄, 위/아래 첨자 등)";
-                    r.skip(2);
-                    if (r.u32() != 0) lossy = "글자 색";
+                    cs.italic = props & kItalic;
+                    cs.emboss = props & kEmboss;
+                    cs.engrave = props & kEngrave;
+                    cs.superscript = props & kSuperscript;
+                    cs.subscript = props & kSubscript;
+                    cs.shadow_type = static_cast<int>((props & kShadowMask) >> kShadowShift);
+                    std::string lossy;
+                    constexpr std::uint32_t kept =
+                        kItalic | kBold | kShadowMask | kEmboss | kEngrave | kSuperscript | kSubscript;
+                    if (props & ~kept) lossy = "글자 속성(밑줄, 외곽선, 취소선 등)";
+                    cs.shadow_x = static_cast<std::int8_t>(r.u8());
+                    cs.shadow_y = static_cast<std::int8_t>(r.u8());
+                    cs.text_color = r.u32();
+                    r.u32();  // underline colour: no underline is kept
+                    cs.shade_color = r.u32();
+                    cs.shadow_color = r.u32();
                     char_shapes_.push_back(cs);
+                    char_faces_.push_back(face_ids);
                     char_lossy_.push_back(lossy);
                     break;
                 }
@@ -243,8 +262,16 @@ private:
                     styles_.push_back(std::move(st));
                     break;
                 }
-                case TAB_DEF:
                 case NUMBERING:
+                    if (tally_[NUMBERING]++ == 0) {
+                        r.u32();
+                        r.u16();
+                        r.u16();
+                        outline_shape_ = r.u32();
+                        outline_format_ = r.text();
+                    }
+                    break;
+                case TAB_DEF:
                 case BULLET:
                 case MEMO_SHAPE:
                 case TRACKCHANGE:
@@ -278,6 +305,14 @@ private:
             if (static_cast<std::size_t>(st.para_shape) >= para_shapes_.size())
                 bad("스타일 '" + st.name + "'의 문단 모양 번호가 없는 번호");
 
+        // Face ids to names: the two defaults are no face of the shape's own.
+        for (std::size_t i = 0; i < char_shapes_.size(); ++i)
+            for (std::size_t g = 0; g < 7; ++g) {
+                const unsigned id = char_faces_[i][g];
+                if (id >= face_names_[g].size()) bad("없는 글꼴 번호: " + std::to_string(id));
+                if (id >= static_cast<unsigned>(kDefaultFaces)) char_shapes_[i].faces[g] = face_names_[g][id];
+            }
+
         Document& d = out_.doc;
         d.styles.clear();
         for (const HwpStyle& st : styles_) {
@@ -296,7 +331,9 @@ private:
         const auto it = s_.find(std::string(kExtrasStream));
         if (it == s_.end()) return;
         ByteReader r(it->second, std::string(kExtrasStream));
-        if (r.bytes(4) != "TOVI" || r.u16() != 1) bad(std::string(kExtrasStream) + " 스트림을 알 수 없음");
+        if (r.bytes(4) != "TOVI") bad(std::string(kExtrasStream) + " 스트림을 알 수 없음");
+        const unsigned version = r.u16();
+        if (version != 1 && version != 2) bad(std::string(kExtrasStream) + " 스트림의 판을 알 수 없음");
         const std::size_t n = r.u16();
         if (n == 0 || n > styles_.size()) bad("스타일 목록의 수가 맞지 않음");
         std::vector<Style> styles;
@@ -320,6 +357,16 @@ private:
             const int wt = r.i32(), ht = r.i32();
             table_types_.emplace_back(wt, ht);
         }
+        if (version >= 2) {
+            pool_size_ = r.u32();
+            if (pool_size_ > char_shapes_.size()) bad("글자 모양 목록의 수가 맞지 않음");
+            for (std::size_t i = 0; i < pool_size_; ++i)
+                for (int& t : char_shapes_[kDefaultCharShapes + i].font_types) t = r.u8();
+            if (outline_shape_ < char_shapes_.size())
+                for (int& t : char_shapes_[outline_shape_].font_types) t = r.u8();
+        } else {
+            pool_size_ = char_shapes_.size() - kDefaultCharShapes;
+        }
         out_.doc.styles = std::move(styles);
         out_.doc.style_shortcuts = std::move(shortcuts);
         style_map_ = std::move(map);
@@ -338,9 +385,15 @@ private:
 
     // Our own files keep the shape pool after the defaults, in its order.
     void shape_pool() {
+        out_.doc.outline.format = outline_format_;
+        if (outline_shape_ < char_shapes_.size()) {
+            out_.doc.outline.has_shape = true;
+            out_.doc.outline.shape = char_shapes_[outline_shape_];
+        }
         if (!have_extras_ || char_shapes_.size() <= static_cast<std::size_t>(kDefaultCharShapes)) return;
-        if (char_shapes_.size() - kDefaultCharShapes > 0xFFFF) bad("글자 모양이 너무 많음");
-        out_.doc.shapes.assign(char_shapes_.begin() + kDefaultCharShapes, char_shapes_.end());
+        if (pool_size_ > 0xFFFF) bad("글자 모양이 너무 많음");
+        out_.doc.shapes.assign(char_shapes_.begin() + kDefaultCharShapes,
+                               char_shapes_.begin() + kDefaultCharShapes + static_cast<long>(pool_size_));
         pool_from_file_ = true;
     }
 
@@ -784,6 +837,11 @@ private:
     std::vector<CharShape> char_shapes_;
     std::vector<ParaShapeInfo> para_shapes_;
     std::vector<std::string> char_lossy_;  // per shape: what the model would lose, if anything
+    std::vector<std::array<unsigned, 7>> char_faces_;
+    std::array<std::vector<std::string>, 7> face_names_;
+    std::uint32_t outline_shape_ = 0xFFFFFFFFu;  // the level-1 outline number's shape
+    std::string outline_format_ = "^1.";
+    std::size_t pool_size_ = 0;
     std::vector<bool> para_lossy_;
     std::vector<HwpStyle> styles_;
     std::map<std::uint16_t, std::size_t> tally_;

@@ -116,8 +116,15 @@ mem::Align align_of_code(unsigned code);
 inline constexpr long kShiftStep = 2000;
 // PARA_HEADER break kinds.
 inline constexpr unsigned kBreakSection = 0x01, kBreakColumns = 0x02, kBreakPage = 0x04, kBreakColumn = 0x08;
-// CHAR_SHAPE property: bold.
-inline constexpr std::uint32_t kBold = 1u << 1;
+// CHAR_SHAPE properties: italic, bold, the shadow kind (2 bits), emboss,
+// engrave, superscript, subscript.
+inline constexpr std::uint32_t kItalic = 1u << 0, kBold = 1u << 1;
+inline constexpr int kShadowShift = 11;
+inline constexpr std::uint32_t kShadowMask = 3u << kShadowShift;
+inline constexpr std::uint32_t kEmboss = 1u << 13, kEngrave = 1u << 14, kSuperscript = 1u << 15, kSubscript = 1u << 16;
+// The faces every file has first in each language (ids 0 and 1); id 1 is a
+// shape's face when it names none.
+inline constexpr int kDefaultFaces = 2;
 // Common object property: treat as a character.
 inline constexpr std::uint32_t kTreatAsChar = 1u;
 // The word processor's 14 styles of a new document, and the number of its

@@ -1,6 +1,7 @@
 // 본 제품은 한글과컴퓨터의 한글 문서 파일(.hwp) 공개 문서를 참고하여 개발하였습니다.
 #include "platform/hwp/hwp5_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -132,6 +133,8 @@ public:
         for (int i = 0; i < kDefaultParaShapes; ++i)
             if (shareable(kParaDefs[i])) para_keys_.emplace(key_of_default(kParaDefs[i]), i);
         map_styles();
+        for (const CharShape& c : doc_.shapes) note_faces(c);
+        if (doc_.outline.has_shape) note_faces(doc_.outline.shape);
     }
 
     Streams write() {
@@ -568,11 +571,13 @@ private:
         props.zeros(12);
         d.add(DOCUMENT_PROPERTIES, 0, props);
 
-        const int char_shapes = kDefaultCharShapes + static_cast<int>(doc_.shapes.size());
+        const int char_shapes =
+            kDefaultCharShapes + static_cast<int>(doc_.shapes.size()) + (doc_.outline.has_shape ? 1 : 0);
         const int para_shapes = kDefaultParaShapes + static_cast<int>(own_paras_.size());
         ByteWriter ids;
         ids.i32(static_cast<long>(bin_records_.size()));
-        for (int i = 0; i < kLanguages; ++i) ids.i32(2);
+        for (int i = 0; i < kLanguages; ++i)
+            ids.i32(kDefaultFaces + static_cast<long>(faces_[static_cast<std::size_t>(i)].size()));
         ids.i32(2 + static_cast<long>(own_fills_.size()));
         ids.i32(char_shapes);
         ids.i32(2);  // tab definitions
@@ -598,7 +603,7 @@ private:
             }
             d.add(BIN_DATA, 1, w);
         }
-        for (int lang = 0; lang < kLanguages; ++lang)
+        for (int lang = 0; lang < kLanguages; ++lang) {
             for (const FaceDef& f : kFaces) {
                 ByteWriter w;
                 w.u8(0x61);  // has type information and a default font
@@ -607,12 +612,20 @@ private:
                 w.text(f.substitute);
                 d.add(FACE_NAME, 1, w);
             }
+            for (const std::string& f : faces_[static_cast<std::size_t>(lang)]) {
+                ByteWriter w;
+                w.u8(0);  // the name alone
+                w.text(f);
+                d.add(FACE_NAME, 1, w);
+            }
+        }
         border_fill_record(d, {0, 0, 0, 0}, false);
         border_fill_record(d, {0, 0, 0, 0}, true);
         for (const auto& sides : own_fills_) border_fill_record(d, sides, false);
 
         for (const CharDef& c : kCharDefs) char_shape_record(d, c.bold_faces ? 1 : 0, c.height, false, c.spacing);
-        for (const CharShape& c : doc_.shapes) char_shape_record(d, 1, c.height, c.bold, 0);
+        for (const CharShape& c : doc_.shapes) shape_record(d, c);
+        if (doc_.outline.has_shape) shape_record(d, doc_.outline.shape);
 
         for (std::uint32_t p : {0u, 1u}) {
             ByteWriter w;
@@ -622,11 +635,12 @@ private:
         }
         ByteWriter num;
         for (const NumberingLevel& l : kOutlineNumbers) {
+            const bool first = &l == &kOutlineNumbers[0];
             num.u32(l.props);
             num.u16(0);
             num.u16(50);
-            num.u32(0xFFFFFFFFu);
-            num.text(l.format);
+            num.u32(first && doc_.outline.has_shape ? static_cast<std::uint32_t>(char_shapes - 1) : 0xFFFFFFFFu);
+            num.text(first ? doc_.outline.format : std::string(l.format));
         }
         num.u16(0);
         for (int i = 0; i < 7; ++i) num.u32(1);
@@ -702,6 +716,32 @@ private:
         w.u32(0);
         w.u32(0xFFFFFFFFu);
         w.u32(0x00B2B2B2u);
+        w.u16(2);
+        w.u32(0);
+        d.add(CHAR_SHAPE, 1, w);
+    }
+
+    void shape_record(RecordWriter& d, const CharShape& c) {
+        if (c.height <= 0 || c.height > 0x7FFFFFFF)
+            throw HwpError("글자 크기가 맞지 않음: " + std::to_string(c.height));
+        ByteWriter w;
+        for (int g = 0; g < kLanguages; ++g) w.u16(face_id(g, c.faces[static_cast<std::size_t>(g)]));
+        for (int v : c.ratios) w.u8(static_cast<unsigned>(v));
+        for (int v : c.spacings) w.u8(static_cast<unsigned>(v) & 0xFF);
+        for (int v : c.sizes) w.u8(static_cast<unsigned>(v));
+        for (int v : c.offsets) w.u8(static_cast<unsigned>(v) & 0xFF);
+        w.i32(c.height);
+        std::uint32_t props = (c.bold ? kBold : 0) | (c.italic ? kItalic : 0) | (c.emboss ? kEmboss : 0) |
+                              (c.engrave ? kEngrave : 0) | (c.superscript ? kSuperscript : 0) |
+                              (c.subscript ? kSubscript : 0);
+        props |= (static_cast<std::uint32_t>(c.shadow_type) << kShadowShift) & kShadowMask;
+        w.u32(props);
+        w.u8(static_cast<unsigned>(c.shadow_x) & 0xFF);
+        w.u8(static_cast<unsigned>(c.shadow_y) & 0xFF);
+        w.u32(static_cast<std::uint32_t>(c.text_color));
+        w.u32(0);  // underline colour
+        w.u32(static_cast<std::uint32_t>(c.shade_color));
+        w.u32(static_cast<std::uint32_t>(c.shadow_color));
         w.u16(2);
         w.u32(0);
         d.add(CHAR_SHAPE, 1, w);
@@ -807,10 +847,24 @@ private:
         return w.take();
     }
 
+    // Faces named by shapes, after the defaults of each language.
+    void note_faces(const CharShape& c) {
+        for (int g = 0; g < kLangGroups; ++g) {
+            const std::string& f = c.faces[static_cast<std::size_t>(g)];
+            auto& list = faces_[static_cast<std::size_t>(g)];
+            if (!f.empty() && std::find(list.begin(), list.end(), f) == list.end()) list.push_back(f);
+        }
+    }
+    unsigned face_id(int g, const std::string& f) const {
+        if (f.empty()) return 1;
+        const auto& list = faces_[static_cast<std::size_t>(g)];
+        return static_cast<unsigned>(kDefaultFaces + (std::find(list.begin(), list.end(), f) - list.begin()));
+    }
+
     std::string extras() const {
         ByteWriter w;
         w.bytes("TOVI");
-        w.u16(1);
+        w.u16(2);
         w.u16(static_cast<unsigned>(style_ids_.size()));
         for (int id : style_ids_) w.u16(static_cast<unsigned>(id));
         w.u16(static_cast<unsigned>(doc_.style_shortcuts.size()));
@@ -820,6 +874,14 @@ private:
             w.i32(wt);
             w.i32(ht);
         }
+        // Since 2: the shape pool's size and each shape's font types (the
+        // format has no place for them), the outline number's shape last.
+        w.u32(static_cast<std::uint32_t>(doc_.shapes.size()));
+        auto types = [&w](const CharShape& c) {
+            for (int t : c.font_types) w.u8(static_cast<unsigned>(t));
+        };
+        for (const CharShape& c : doc_.shapes) types(c);
+        if (doc_.outline.has_shape) types(doc_.outline.shape);
         return w.take();
     }
 
@@ -835,6 +897,7 @@ private:
     int style_records_ = kDefaultStyles;
     std::map<ParaKey, int> para_keys_;
     std::vector<ParaKey> own_paras_;
+    std::array<std::vector<std::string>, kLangGroups> faces_;
     std::map<std::array<int, 4>, int> fills_;
     std::vector<std::array<int, 4>> own_fills_;
     std::vector<BinRecord> bin_records_;

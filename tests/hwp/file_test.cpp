@@ -15,6 +15,7 @@
 #include "platform/hwp/hwp5_writer.h"
 #include "platform/hwp/memory/memory_hwp.h"
 #include "platform/hwp/templates.h"
+#include "tests/support/hwp5_cases.h"
 #include "tests/support/hwp5_validator.h"
 #include "tests/support/hwp_support.h"
 
@@ -187,7 +188,7 @@ TEST(HwpFile, OpenRefusesWhatIsNotOurDocument) {
     const Case cases[] = {
         {"HWP Document File\x01\x02", "JSON이 아님"},
         {R"({"format": "other", "version": 1})", "이 프로그램의 문서가 아님"},
-        {edit("\"version\": 1", "\"version\": 9"), "알 수 없는 판"},
+        {edit("\"version\": 2", "\"version\": 9"), "알 수 없는 판"},
         {edit("\"rows\": 1", "\"rows\": 2"), "칸이 빠짐"},
         {edit("\"col_span\": 1", "\"col_span\": 2"), "칸이 표 밖에 있음"},
         {edit("\"style\": 0", "\"style\": 5"), "없는 스타일 번호"},
@@ -291,4 +292,38 @@ TEST(HwpFile, EveryTemplateOpensWithItsPageSetUp) {
         EXPECT_EQ(hwp.document().body.paras[0].style, kProblemStyle);
     }
     EXPECT_EQ(specs[2].file_name(), "a4_2단_세로.hwp");
+}
+
+// The layer's JSON document: version 2 keeps the character attributes and
+// the outline number; a version 1 text (height and bold only) still reads.
+TEST(HwpFile, JsonDocumentKeepsCharacterAttributesAndReadsTheOldVersion) {
+    MemoryHwp hwp;
+    type(hwp, "표시");
+    hwp.MovePos(moveTopOfFile);
+    hwp.Run("MoveSelRight");
+    auto& cs = hwp.HParameterSet("HCharShape");
+    hwp.HAction().GetDefault("CharShape", cs);
+    cs.SetItem("TextColor", hwp.RGBColor(255, 255, 255));
+    cs.SetItem("Italic", 1);
+    cs.SetItem("FaceNameHangul", "한컴 윤체 B");
+    cs.SetItem("RatioHangul", 95);
+    hwp.HAction().Execute("CharShape", cs);
+    hwp.Run("Cancel");
+    hwp.document().outline.format = "^1)";
+    const std::string text = mem::write_document(hwp.document());
+    EXPECT_NE(text.find("\"version\": 2"), std::string::npos);
+    const mem::Document back = mem::read_document(text);
+    EXPECT_EQ(describe(back), describe(hwp.document()));
+    EXPECT_EQ(back.outline.format, "^1)");
+
+    MemoryHwp plain;
+    type(plain, "옛 판");
+    char_shape(plain, "Bold", 1);
+    std::string v1 = mem::write_document(plain.document());
+    v1.replace(v1.find("\"version\": 2"), 12, "\"version\": 1");
+    EXPECT_EQ(describe(mem::read_document(v1)), describe(plain.document()));
+
+    std::string clash = text;
+    clash.replace(clash.find("\"italic\": true"), 14, "\"italic\": 3");
+    EXPECT_THROW(mem::read_document(clash), HwpError);
 }

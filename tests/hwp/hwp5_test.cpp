@@ -268,29 +268,30 @@ TEST(Hwp5, ValidatorCatchesWhatTheWordProcessorRejects) {
     }
 }
 
-TEST(Hwp5, ItalicTextOpensForReadingOnly) {
-    // The model keeps size and bold only: an italic run would come back upright.
-    const fs::path dir = fresh_dir("hwp5_italic");
+TEST(Hwp5, UnderlinedTextOpensForReadingOnly) {
+    // The model keeps no underline: an underlined run would come back plain.
+    const fs::path dir = fresh_dir("hwp5_underline");
     MemoryHwp made;
-    type(made, "기울임");
+    type(made, "밑줄");
     hwp5::Streams s = streams_of(made, dir);
     const std::string info = hwp5::inflate_raw(s.at("DocInfo"), hwp5::kMaxStream, "DocInfo");
     hwp5::RecordWriter out;
     int shapes = 0;
     for (const auto& r : hwp5::split_records(info, "DocInfo")) {
         std::string data(r.data);
-        if (r.tag == hwp5::CHAR_SHAPE && ++shapes == hwp5::kDefaultCharShapes + 1) data[46] |= 1;  // the model's shape
+        if (r.tag == hwp5::CHAR_SHAPE && ++shapes == hwp5::kDefaultCharShapes + 1)
+            data[46] |= 4;  // the model's shape: underline below
         out.add(r.tag, r.level, data);
     }
     s["DocInfo"] = hwp5::deflate_raw(out.data());
-    const fs::path file = dir / "italic.hwp";
+    const fs::path file = dir / "underline.hwp";
     write_bytes(file, hwp5::write_compound(s));
     MemoryHwp hwp;
     ASSERT_TRUE(hwp.Open(file.string()));
-    EXPECT_EQ(dump(hwp.document()), "기울임");
+    EXPECT_EQ(dump(hwp.document()), "밑줄");
     try {
         hwp.Save();
-        ADD_FAILURE() << "saved italic text as upright";
+        ADD_FAILURE() << "saved underlined text as plain";
     } catch (const HwpError& e) {
         EXPECT_NE(std::string(e.what()).find("글자 속성"), std::string::npos) << e.what();
     }

@@ -352,3 +352,41 @@ TEST(HwpParameterSet, ItemsLiveInTheSetsStore) {
     EXPECT_EQ(live.get_int("Height"), 2000);
     EXPECT_TRUE(live.assigned("Height"));
 }
+
+// The macro calls journal and take faults like every other call.
+TEST(HwpJournal, ControlChainAndValuesAsText) {
+    Probe p = probe();
+    MemoryHwp hwp(p);
+    equation(hwp, "x", 10);
+    p.journal->clear();
+    p.faults->add({"Ctrl.Properties", "", 2, Fault::Effect::raise, "속성 실패"});
+    p.faults->add({"ClipboardText", "", 0, Fault::Effect::skip, ""});
+    Ctrl c = hwp.HeadCtrl();
+    c.CtrlID();
+    ParameterSet props = c.Properties();
+    props.SetItem("BaseUnit", 1100);
+    c.SetProperties(props);
+    EXPECT_THROW(c.Properties(), HwpError);
+    hwp.SetPosBySet(c.GetAnchorPos(0));
+    hwp.FindCtrl();
+    EXPECT_FALSE(c.Next());
+    hwp.RGBColor(1, 2, 3);
+    EXPECT_EQ(hwp.ClipboardText(), "");
+    EXPECT_EQ(p.journal->lines(),
+              (std::vector<std::string>{
+                  "HeadCtrl() -> Ctrl(0)",
+                  "Ctrl(0).CtrlID() -> \"eqed\"",
+                  "Ctrl(0).Properties() -> EqEdit{String=\"x\", BaseUnit=1000, Version=\"Equation Version 60\", "
+                  "EqFontName=\"HancomEQN\", TreatAsChar=1}",
+                  "Ctrl(0).SetProperties(EqEdit{String=\"x\", BaseUnit=1100, Version=\"Equation Version 60\", "
+                  "EqFontName=\"HancomEQN\", TreatAsChar=1})",
+                  "Ctrl(0).Properties() !! 속성 실패",
+                  "Ctrl(0).GetAnchorPos(0) -> ListParaPos{List=0, Para=0, Pos=0}",
+                  "SetPosBySet(ListParaPos{List=0, Para=0, Pos=0}) -> true",
+                  "FindCtrl() -> true",
+                  "Ctrl(0).Next() -> Ctrl()",
+                  "RGBColor(1, 2, 3) -> 197121",
+                  "ClipboardText() -> \"\" [fault]",
+              }));
+    EXPECT_EQ(nth<mem::Equation>(hwp.document()).base_unit, 1100);
+}

@@ -181,6 +181,25 @@ TEST(HwpTransfer, CopyCutAndPasteCarryStructuredContent) {
     type(dst, "새");
     EXPECT_EQ(dump(dst.document(), nth<mem::Endnote>(dst.document(), 0).list), "[#]풀이");
 
+    // A table comes with its cells; the copy's cells are lists of its own.
+    MemoryHwp tables;
+    create_table(tables, 1, 2);
+    type(tables, "칸1");
+    tables.Run("CloseEx");
+    tables.Run("SelectAll");
+    EXPECT_TRUE(tables.Run("Copy"));
+    tables.Run("Cancel");
+    tables.MovePos(moveBottomOfFile);
+    EXPECT_TRUE(tables.Run("Paste"));
+    EXPECT_EQ(dump(tables.document()), "[tbl:1x2][tbl:1x2]");
+    const auto& copy = nth<mem::Table>(tables.document(), 1);
+    EXPECT_NE(copy.cells[0].list, nth<mem::Table>(tables.document(), 0).cells[0].list);
+    EXPECT_EQ(dump(tables.document(), copy.cells[0].list), "칸1");
+    tables.SetPos(copy.cells[0].list, 0, 0);
+    EXPECT_EQ(cell(tables), "A1");
+    type(tables, "새");
+    EXPECT_EQ(dump(tables.document(), nth<mem::Table>(tables.document(), 0).cells[0].list), "칸1");
+
     // Cut takes the selection out; Paste puts it back.
     MemoryHwp cut;
     type(cut, "하나 둘");
@@ -385,4 +404,100 @@ TEST(HwpValues, TheObjectsNamedValues) {
     EXPECT_THROW(hwp.RGBColor(256, 0, 0), HwpError);
     EXPECT_THROW(hwp.FontType("OTF"), HwpError);
     EXPECT_THROW(hwp.FindDir("Sideways"), HwpError);
+}
+
+namespace {
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+}  // namespace
+
+// A4 with 15 mm margins: a column is 51024 units wide and 75684 high; 10 pt
+// text has a pitch of 1550, so 48 lines fit; a line holds 51 full-width or
+// 102 half-width characters.
+TEST(HwpLayout, KeyIndicatorOverFlowingText) {
+    struct Case {
+        const char* what;
+        int columns;
+        std::string text;  // typed into one paragraph unless it holds "\n"
+        Pos at;
+        int page, column, line;
+    };
+    const std::string line51 = repeat("가", 51);
+    const Case cases[] = {
+        {"first full-width line", 1, repeat("가", 120), {0, 0, 50}, 1, 1, 1},
+        {"the 52nd character starts line 2", 1, repeat("가", 120), {0, 0, 51}, 1, 1, 2},
+        {"half-width characters take half", 1, repeat("a", 120), {0, 0, 101}, 1, 1, 1},
+        {"line 3", 1, repeat("가", 120), {0, 0, 102}, 1, 1, 3},
+        {"48 lines fill a column", 1, repeat("줄\n", 47) + "끝", {0, 47, 0}, 1, 1, 48},
+        {"the 49th line starts page 2", 1, repeat("줄\n", 48) + "끝", {0, 48, 0}, 2, 1, 1},
+        {"two columns: 24 characters a line", 2, repeat("가", 30), {0, 0, 24}, 1, 1, 2},
+        {"two columns: the 49th line is column 2", 2, repeat("줄\n", 48) + "끝", {0, 48, 0}, 1, 2, 1},
+        {"the next paragraph", 1, "위\n아래", {0, 1, 0}, 1, 1, 2},
+    };
+    for (const Case& c : cases) {
+        MemoryHwp hwp;
+        hwp.document().page.columns = c.columns;
+        type(hwp, c.text);
+        ASSERT_TRUE(hwp.MovePos(c.at)) << c.what;
+        const KeyIndicatorInfo k = hwp.KeyIndicator();
+        EXPECT_EQ(k.page, c.page) << c.what;
+        EXPECT_EQ(k.column, c.column) << c.what;
+        EXPECT_EQ(k.line, c.line) << c.what;
+    }
+
+    // The line pitch follows the line's largest character: one 20 pt
+    // character makes its line twice as high, so 47 lines fit.
+    MemoryHwp tall;
+    char_shape(tall, "Height", 2000);
+    type(tall, "큰");
+    char_shape(tall, "Height", 1000);
+    type(tall, repeat("\n줄", 47));
+    tall.MovePos(Pos{0, 46, 0});
+    EXPECT_EQ(tall.KeyIndicator().line, 47);
+    tall.MovePos(Pos{0, 47, 0});
+    EXPECT_EQ(tall.KeyIndicator().page, 2);
+
+    // A table takes a line per row; breaks start columns and pages.
+    MemoryHwp mixed;
+    mixed.document().page.columns = 2;
+    create_table(mixed, 3, 1);
+    mixed.Run("CloseEx");
+    mixed.Run("BreakPara");
+    type(mixed, "표 아래");
+    EXPECT_EQ(mixed.KeyIndicator().line, 4);
+    mixed.Run("BreakColumn");
+    EXPECT_EQ(mixed.KeyIndicator().column, 2);
+    mixed.Run("BreakColumn");
+    EXPECT_EQ(mixed.KeyIndicator().page, 2);
+    mixed.Run("BreakPage");
+    EXPECT_EQ(mixed.KeyIndicator().page, 3);
+}
+
+TEST(HwpLayout, LineStartAndEndOfWrappedLines) {
+    MemoryHwp hwp;
+    type(hwp, repeat("가", 120));
+    hwp.Run("BreakLine");
+    type(hwp, "끝");
+    struct Case {
+        int from, code, to, line;
+    };
+    const Case cases[] = {
+        {60, moveStartOfLine, 51, 2},   {60, moveEndOfLine, 102, 2},   // the wrapped end stays on line 2
+        {0, moveEndOfLine, 51, 1},      {110, moveEndOfLine, 120, 3},  // before the line break
+        {121, moveStartOfLine, 121, 4}, {110, moveStartOfLine, 102, 3},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(hwp.MovePos(Pos{0, 0, c.from}));
+        ASSERT_TRUE(hwp.MovePos(c.code));
+        EXPECT_EQ(hwp.GetPos().pos, c.to) << c.from << " " << c.code;
+        EXPECT_EQ(hwp.KeyIndicator().line, c.line) << c.from << " " << c.code;
+    }
+    // From the end of a wrapped line its start is that line's.
+    hwp.MovePos(Pos{0, 0, 60});
+    hwp.MovePos(moveEndOfLine);
+    hwp.MovePos(moveStartOfLine);
+    EXPECT_EQ(hwp.GetPos().pos, 51);
 }

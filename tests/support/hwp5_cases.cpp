@@ -20,9 +20,40 @@ struct Describer {
     const mem::Document& d;
     std::ostringstream out;
 
-    std::string shape(std::uint16_t s) {
-        const mem::CharShape& c = d.shapes.at(s);
-        return std::to_string(c.height) + (c.bold ? "b" : "");
+    std::string shape(std::uint16_t s) { return shape_of(d.shapes.at(s)); }
+
+    // Height and bold, then whatever else differs from a plain shape.
+    static std::string shape_of(const mem::CharShape& c) {
+        std::string out = std::to_string(c.height) + (c.bold ? "b" : "");
+        const mem::CharShape plain;
+        auto flag = [&](bool v, const char* name) {
+            if (v) out += std::string("+") + name;
+        };
+        flag(c.italic, "italic");
+        flag(c.emboss, "emboss");
+        flag(c.engrave, "engrave");
+        flag(c.superscript, "sup");
+        flag(c.subscript, "sub");
+        auto num = [&](long v, long base, const char* name) {
+            if (v != base) out += std::string("+") + name + "=" + std::to_string(v);
+        };
+        num(c.text_color, plain.text_color, "color");
+        num(c.shade_color, plain.shade_color, "shade");
+        num(c.shadow_type, plain.shadow_type, "shadow");
+        num(c.shadow_x, plain.shadow_x, "sx");
+        num(c.shadow_y, plain.shadow_y, "sy");
+        num(c.shadow_color, plain.shadow_color, "scolor");
+        for (int g = 0; g < mem::kLangGroups; ++g) {
+            const std::string group = mem::kLangGroupNames[g];
+            const auto i = static_cast<std::size_t>(g);
+            if (!c.faces[i].empty()) out += "+face" + group + "=" + c.faces[i];
+            num(c.font_types[i], plain.font_types[i], ("type" + group).c_str());
+            num(c.sizes[i], plain.sizes[i], ("size" + group).c_str());
+            num(c.ratios[i], plain.ratios[i], ("ratio" + group).c_str());
+            num(c.spacings[i], plain.spacings[i], ("spacing" + group).c_str());
+            num(c.offsets[i], plain.offsets[i], ("offset" + group).c_str());
+        }
+        return out;
     }
 
     void list(int id, const std::string& indent) {
@@ -83,6 +114,9 @@ struct Describer {
         for (const mem::Style& s : d.styles)
             out << "style " << s.name << " " << mem::align_name(s.align) << " " << s.outline_level << "\n";
         for (int s : d.style_shortcuts) out << "shortcut " << s << "\n";
+        out << "outline " << d.outline.format;
+        if (d.outline.has_shape) out << " " << shape_of(d.outline.shape);
+        out << "\n";
         list(0, "");
         return out.str();
     }
@@ -187,6 +221,45 @@ const std::vector<Case>& cases() {
              create_table(h, 1, 2);
              type(h, "칸");
              run_all(h, {"CloseEx", "CloseEx"});
+         }},
+        {"character shapes item by item and the outline number's own shape",
+         [](MemoryHwp& h, const fs::path&) {
+             type(h, "흰 1pt 미주 표시");
+             h.MovePos(0, 0, 0);
+             h.HAction().Run("Select");
+             h.MovePos(0, 0, 2);
+             auto& cs = h.HParameterSet("HCharShape");
+             h.HAction().GetDefault("CharShape", cs);
+             cs.SetItem("TextColor", h.RGBColor(255, 255, 255));
+             cs.SetItem("ShadeColor", h.RGBColor(1, 2, 3));
+             cs.SetItem("Italic", 1);
+             cs.SetItem("SuperScript", 1);
+             cs.SetItem("ShadowType", h.CharShadowType("Drop"));
+             cs.SetItem("ShadowOffsetX", -5);
+             cs.SetItem("FaceNameHangul", "한컴 윤체 B");
+             cs.SetItem("FaceNameLatin", "함초롬바탕");
+             cs.SetItem("FontTypeHangul", 2);
+             cs.SetItem("RatioHangul", 95);
+             cs.SetItem("SpacingLatin", -3);
+             cs.SetItem("SizeHanja", 90);
+             cs.SetItem("OffsetUser", -10);
+             h.HAction().Execute("CharShape", cs);
+             h.HAction().Run("Cancel");
+             h.MovePos(0, 0, 3);
+             char_shape(h, "Emboss", 1);
+             type(h, "양각");
+             auto& sd = h.HParameterSet("HSecDef");
+             h.HAction().GetDefault("OutlineNumber", sd);
+             hwp::ParameterSet os = sd.Item("OutlineShape").as_set();
+             os.SetItem("HasCharShapeLevel0", 1);
+             hwp::ParameterSet level = os.Item("CharShapeLevel0").as_set();
+             level.SetItem("FaceNameHangul", "한컴 윤체 B");
+             level.SetItem("Height", 1200);
+             level.SetItem("TextColor", h.RGBColor(0x56, 0x4b, 0x27));
+             os.SetItem("CharShapeLevel0", level);
+             os.SetItem("StrFormatLevel0", "^1)");
+             sd.SetItem("OutlineShape", os);
+             h.HAction().Execute("OutlineNumber", sd);
          }},
     };
     return all;

@@ -43,6 +43,7 @@ std::string_view Editor::set_id_for(std::string_view action) {
 
 void Editor::reset() {
     cur_ = Pos{0, 0, 0};
+    line_end_ = false;
     anchor_.reset();
     select_all_ = false;
     pending_.reset();
@@ -53,6 +54,7 @@ void Editor::reset() {
 
 void Editor::set_cursor(Pos p) {
     if (!(p == cur_)) pending_.reset();
+    line_end_ = false;
     if (anchor_ && anchor_->list != p.list) anchor_.reset();
     select_all_ = false;
     cur_ = p;
@@ -110,6 +112,7 @@ void Editor::delete_range(const Range& r) {
     anchor_.reset();
     select_all_ = false;
     cur_ = r.from;
+    line_end_ = false;
     pending_ = first_shape;
     changed(r.from.list);
 }
@@ -136,15 +139,12 @@ bool Editor::move_pos(int code, int para, int pos) {
         }
         case moveStartOfLine:
         case moveEndOfLine: {
-            const Paragraph& p = cur_para();
-            int q = cur_.pos;
-            if (code == moveEndOfLine) {
-                while (q < p.size() && p.items[static_cast<std::size_t>(q)].code != kLineBreak) ++q;
-            } else {
-                while (q > 0 && p.items[static_cast<std::size_t>(q - 1)].code != kLineBreak) --q;
-            }
-            target = Pos{cur_.list, cur_.para, q};
-            break;
+            const Document::LineSpan line = doc_->line_span(cur_, line_end_);
+            target = Pos{cur_.list, cur_.para, code == moveEndOfLine ? line.end : line.start};
+            block_ = Block{};
+            set_cursor(target);
+            line_end_ = code == moveEndOfLine && line.wrapped;
+            return true;
         }
         default: {
             int list = code == moveCurList ? cur_.list : code;
@@ -168,7 +168,7 @@ bool Editor::set_pos(int list, int para, int pos) {
 
 KeyIndicatorInfo Editor::key_indicator() {
     KeyIndicatorInfo k;
-    const Document::Place place = doc_->place_of(cur_);
+    const Document::Place place = doc_->place_of(cur_, line_end_);
     k.page = place.page;
     k.column = place.column;
     k.line = place.line;
@@ -187,6 +187,7 @@ void Editor::insert_items(const Item* items, int n) {
         if (items[i].code == kLineBreak) changed(cur_.list);
     pending_.reset();
     cur_.pos += n;
+    line_end_ = false;
 }
 
 void Editor::insert_text(std::u32string_view text) {
@@ -241,6 +242,7 @@ void Editor::break_para(Break brk) {
     l.paras.insert(l.paras.begin() + cur_.para + 1, std::move(next));
     pending_.reset();
     cur_ = Pos{cur_.list, cur_.para + 1, 0};
+    line_end_ = false;
     changed(cur_.list);
 }
 
@@ -432,13 +434,7 @@ bool Editor::run(std::string_view a) {
              }
              return e.move_by_one(true);
          }},
-        {"CancelSelection",
-         [](Editor& e) {
-             e.anchor_.reset();
-             e.select_all_ = false;
-             e.block_ = Block{};
-             return true;
-         }},
+
         {"NoteToNext", [](Editor& e) { return e.note_to_next(); }},
         {"Copy", [](Editor& e) { return e.copy(false); }},
         {"Cut", [](Editor& e) { return e.copy(true); }},
@@ -447,6 +443,7 @@ bool Editor::run(std::string_view a) {
         {"InsertEndnote", [](Editor& e) { return e.insert_endnote(); }},
         {"CloseEx", [](Editor& e) { return e.close_ex(); }},
     };
+    if (a == "CancelSelection") a = "Cancel";  // the same here: there is no other kind of selection
     if (const auto it = actions.find(a); it != actions.end()) return it->second(*this);
     if (!set_id_for(a).empty()) throw HwpError("이 동작에는 파라미터 셋이 필요함: " + std::string(a));
     throw HwpError("알 수 없는 동작: " + std::string(a));

@@ -200,9 +200,10 @@
 // list id); false when it does not exist. Ends a cell block like MovePos.
 //
 // moveStartOfLine / moveEndOfLine follow the flowing layout of document.h:
-// the start / end of the laid-out line holding the cursor (the end of a
-// paragraph's last line is the paragraph's end; in a cell or a note the
-// line is the paragraph).
+// the start / end of the laid-out line holding the cursor (a line ended by a
+// line break ends before it; the end of a wrapped line is the next line's
+// start, and the cursor there still counts on the wrapped line until it
+// moves; in a cell or a note the line runs between line breaks).
 //
 // KeyIndicator: page, column and line (within the column) of the cursor in
 // the flowing layout (document.h); inside a
@@ -300,7 +301,8 @@ private:
     // --- shapes and paragraphs ---
     template <class F>
     void for_target_paragraphs(F&& f);
-    void for_target_items(const std::function<void(std::uint16_t&)>& f);  // f(Item&) over the selection or the block's cells
+    void for_target_items(
+        const std::function<void(std::uint16_t&)>& f);  // f(Item&) over the selection or the block's cells
     void toggle_bold();
     bool apply_style(int style);
     void set_align(Align a);

@@ -2,7 +2,7 @@
 // Our in-memory automation object (memory_object.h) inside the recorder
 // (recording_hwp.h): what the engine's tests and tools build. With a Probe
 // the calls go into its journal and take its faults; without one the
-// recorder adds nothing. The document and the editor state can be inspected
+// recorder adds nothing. The document and the editor state can be looked at
 // directly.
 
 #include <memory>
@@ -27,7 +27,7 @@ public:
     mem::MemoryObject& object() { return static_cast<mem::MemoryObject&>(inner()); }
     const mem::MemoryObject& object() const { return static_cast<const mem::MemoryObject&>(inner()); }
 
-    // ---- inspection (any thread, for tests and tools) ----
+    // ---- for tests and tools (any thread) ----
     mem::Document& document() { return object().document(); }
     const mem::Editor& editor() const { return object().editor(); }
     long message_box_mode() const { return object().message_box_mode(); }

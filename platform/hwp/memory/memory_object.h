@@ -22,7 +22,7 @@
 // The journal and the fault plan are not here: RecordingHwp (recording_hwp.h)
 // adds them around this object as around any other (MemoryHwp,
 // memory_hwp.h, is the two together). The document and the editor state can
-// be inspected directly.
+// be looked at directly.
 
 #include <map>
 #include <memory>
@@ -81,7 +81,7 @@ public:
     bool FindCtrl() override;
     std::string ClipboardText() override;
 
-    // ---- inspection (any thread, for tests and tools) ----
+    // ---- for tests and tools (any thread) ----
     Document& document() { return *doc_; }
     const Editor& editor() const { return editor_; }
     long message_box_mode() const { return msgbox_mode_; }
