@@ -13,17 +13,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/macro/user_values.h"
 #include "app/mainwin/seams.h"
+#include "app/mainwin/user_values.h"
 #include "app/mainwin/window.h"
 #include "engine/services/core_state.h"
 #include "platform/log/process_log.h"
-#include "platform/registry/registry.h"
 
 namespace tovi::app {
 namespace fs = std::filesystem;
 namespace {
-
-namespace reg = platform::registry;
 
 fs::path to_path(const QString& s) { return fs::path(s.toStdString()); }
 
@@ -192,30 +191,12 @@ bool WindowClass::check_folder_writable(const QString& folder_path) {
     }
 }
 
-void WindowClass::save_folder_to_registry(const QString& key_name, const QString& folder_path) {
-    try {
-        reg::machine().set_string(reg::Root::current_user, kUserKey, key_name.toStdString(), folder_path.toStdString());
-    } catch (const reg::Error& e) {
-        if (e.code() == 5)
-            seams().boxes->ask(
-                this, BoxIcon::none, QStringLiteral("권한 오류"),
-                QStringLiteral("폴더 경로를 레지스트리에 저장할 권한이 없습니다.\n 최초 등록을 위해 관리자 "
-                               "권한으로 실행해주세요."));
-        else
-            seams().boxes->ask(this, BoxIcon::none, QStringLiteral("오류"),
-                               QStringLiteral("레지스트리 저장 중 오류 발생: ") + QString::fromUtf8(e.what()));
-    } catch (const std::exception& e) {
-        seams().boxes->ask(this, BoxIcon::none, QStringLiteral("오류"),
-                           QStringLiteral("레지스트리 저장 중 오류 발생: ") + QString::fromUtf8(e.what()));
-    }
+bool WindowClass::save_folder_to_registry(const QString& key_name, const QString& folder_path) {
+    return write_user_value(this, BoxIcon::none, key_name, folder_path);
 }
 
 std::optional<QString> WindowClass::load_folder_from_registry(const QString& key_name) {
-    const auto key = reg::machine().open_read(reg::Root::current_user, kUserKey);
-    if (!key) return std::nullopt;
-    const auto value = key->value(key_name.toStdString());
-    if (!value || !value->is_text()) return std::nullopt;
-    return QString::fromStdString(value->text);
+    return macro::load_folder_from_registry(key_name);
 }
 
 }  // namespace tovi::app

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -95,12 +96,22 @@ public:
     std::chrono::system_clock::time_point now() const override { return std::chrono::system_clock::now(); }
 };
 
+class RealColours final : public ColorDialogs {
+public:
+    std::optional<QColor> pick(QWidget* parent, const QColor& start, const QString& title) override {
+        const QColor chosen = QColorDialog::getColor(start.isValid() ? start : QColor(Qt::white), parent, title);
+        if (!chosen.isValid()) return std::nullopt;
+        return chosen;
+    }
+};
+
 }  // namespace
 
 Seams default_seams() {
     return Seams{std::make_shared<RealBoxes>(),        std::make_shared<RealDialogs>(),
                  std::make_shared<ShellOpener>(false), std::make_shared<ShellOpener>(true),
-                 std::make_shared<FastExit>(),         std::make_shared<SystemClock>()};
+                 std::make_shared<FastExit>(),         std::make_shared<SystemClock>(),
+                 std::make_shared<RealColours>()};
 }
 
 Seams& seams() {

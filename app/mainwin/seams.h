@@ -1,14 +1,16 @@
 #pragma once
 // The window's ways out of the process, one seam each: message boxes, file
 // and folder dialogs, the browser, the file manager, the process exit and
-// the clock. The defaults are the real ones; tests put fakes in place
+// the clock, and the colour dialog. The defaults are the real ones; tests put fakes in place
 // (answering boxes by button text, recording what was opened, catching the
 // exit code). GUI thread only, except the clock.
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -56,6 +58,14 @@ public:
     virtual void exit(int code) = 0;
 };
 
+class ColorDialogs {
+public:
+    virtual ~ColorDialogs() = default;
+    // The colour the member accepted, nothing when cancelled. An invalid
+    // `start` opens the dialog on its own default.
+    virtual std::optional<QColor> pick(QWidget* parent, const QColor& start, const QString& title) = 0;
+};
+
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -69,6 +79,7 @@ struct Seams {
     std::shared_ptr<Opener> file_manager;
     std::shared_ptr<ProcessExit> exit;
     std::shared_ptr<Clock> clock;
+    std::shared_ptr<ColorDialogs> colours;
 };
 
 // The seams in use (the real ones until a test replaces some).

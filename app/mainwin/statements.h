@@ -82,6 +82,13 @@ inline constexpr const char* kTopUpThreshold =
 #undef TOVI_JOBS_NORMAL
 #undef TOVI_JOBS_MEMBER
 
+// macro tab
+// id, 회원고유번호
+inline constexpr const char* kMacroCount =
+    "SELECT `매크로` FROM `태그토비토비노트회원` WHERE `id` = ? AND `회원고유번호` = ?";
+// 매크로, id
+inline constexpr const char* kStoreMacroCount = "UPDATE `태그토비토비노트회원` SET `매크로` = ? WHERE `id` = ?";
+
 }  // namespace tovi::app::sql
 
 // account: sign-in, options, sign-up and passwords

@@ -21,6 +21,7 @@
 
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/load_steps.h"
+#include "app/mainwin/outline_settings.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/sql_worker.h"
 #include "engine/services/core_state.h"
@@ -56,6 +57,7 @@ WindowClass::~WindowClass() {
     // A query thread destroyed while it runs would abort the process; each is
     // bounded by the gateway's time-out.
     for (SqlWorker* worker : findChildren<SqlWorker*>()) worker->wait();
+    delete outline_settings_widget;
 }
 
 std::optional<Json> WindowClass::query(const std::string& sql, const Json& params) const {

@@ -23,6 +23,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -50,11 +51,15 @@ class QDropEvent;
 namespace tovi::cleanup {
 class CleanupTab;
 }
+namespace tovi::macro {
+class MacroProcessThread;
+}
 
 namespace tovi::app {
 
 class SqlWorker;
 class ToviFolderDialog;
+class OutlineSettingsWidget;
 
 class WindowClass : public QMainWindow {
     Q_OBJECT
@@ -124,7 +129,8 @@ public:
     // --- output folders
     void select_and_save_tovi_folder();
     bool check_folder_writable(const QString& folder_path);
-    void save_folder_to_registry(const QString& key_name, const QString& folder_path);
+    // False after a failed write (its box was shown).
+    bool save_folder_to_registry(const QString& key_name, const QString& folder_path);
     std::optional<QString> load_folder_from_registry(const QString& key_name);
 
     // --- start-up queries
@@ -327,12 +333,38 @@ public:
     bool result_on_page = false;
     QStringList scan_pages;
 
+    // macro tab (macro_tab.cpp): settings form, drop lists and the macro run
+    void load_macro_settings();
+    QStringList get_hwp_available_fonts();
+    void method();
+    void method_save();
+    void method_load();
+    void method_end1();
+    void method_end2();
+    static QString get_text_color(const QString& colour);
+    void select_color_for_pushButton_20();
+    void clear_hwp_list2();
+    void clear_hwp_lists();
+    void open_outline_number_settings();
+    // Makes the thread of one start (mode, documents, settings text, answer
+    // documents); tests put their own thread here.
+    using MacroThreadMaker = std::function<macro::MacroProcessThread*(
+        const QString&, const QStringList&, const QString&, const std::optional<QStringList>&)>;
+    MacroThreadMaker macro_thread_maker;
+    std::optional<std::array<int, 3>> selected_color_20;
+    QPointer<OutlineSettingsWidget> outline_settings_widget;
+
 signals:
     void column_choice_interaction_done();
 
 public slots:
     void on_tableWidget_5_cellChanged(int row, int column);
     void on_pushButton_27_clicked();
+    // macro tab: the thread's reports
+    void macro_process_ing(const QString& message);
+    void macro_process_ing2(const QString& message);
+    void macro_process_finished(const QString& title, const QString& message);
+    void macro_process_error(const QString& title, const QString& message, const QString& mode);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -376,6 +408,15 @@ private:
     bool signed_in_once_ = false;
     QString code_address_;
     bool password_mail_pending_ = false;
+
+    // macro tab
+    void set_macro_buttons(bool enabled, const QString& text);
+    void macro_thread_ended();
+    void raise_macro_counter();
+    bool macro_tab_wired_ = false;
+    bool macro_form_wired_ = false;
+    bool macro_form_loading_ = false;
+    std::optional<Qt::WindowFlags> macro_saved_flags_;
 };
 
 // The temporary-password mail (HTML; the id and password escaped).

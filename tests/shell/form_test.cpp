@@ -78,7 +78,7 @@ TEST_F(Form, PagesTabsAndActionsAsTheWindowUsesThem) {
     EXPECT_TRUE(window_.w<QTabWidget>("tabWidget")->widget(1)->isAncestorOf(window_.w<QWidget>("tableutil")));
     EXPECT_EQ(window_.w<QTabWidget>("tabWidget_2")->count(), 4);
     EXPECT_TRUE(stack->widget(2)->isAncestorOf(window_.w<QWidget>("tabWidget_2")));
-    EXPECT_EQ(window_.w<QStackedWidget>("stackedWidget_2")->count(), 3);
+    EXPECT_EQ(window_.w<QStackedWidget>("stackedWidget_2")->count(), 4);
     EXPECT_TRUE(window_.w<QTabWidget>("tabWidget")->widget(2)->isAncestorOf(window_.w<QWidget>("stackedWidget_2")));
 
     const auto m = manifest();

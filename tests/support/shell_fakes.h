@@ -16,6 +16,7 @@ struct Box {
     QString title;
     QString text;
     QStringList buttons;
+    QWidget* parent = nullptr;
 };
 
 class ScriptedBoxes final : public app::MessageBoxes {
@@ -26,9 +27,9 @@ public:
     std::function<void(const Box&)> hook;
     std::vector<Box> shown;
 
-    QString ask(QWidget*, app::BoxIcon icon, const QString& title, const QString& text,
+    QString ask(QWidget* parent, app::BoxIcon icon, const QString& title, const QString& text,
                 const std::vector<app::BoxButton>& buttons) override {
-        Box box{icon, title, text, {}};
+        Box box{icon, title, text, {}, parent};
         for (const auto& b : buttons) box.buttons << b.text;
         shown.push_back(box);
         if (hook) hook(box);
@@ -73,6 +74,25 @@ public:
     std::chrono::system_clock::time_point now() const override { return at; }
 };
 
+// Colour dialogs answered from a script: each answer pops from the front,
+// nothing (cancelled) when none is left.
+class ScriptedColours final : public app::ColorDialogs {
+public:
+    struct Asked {
+        QColor start;
+        QString title;
+    };
+    std::deque<std::optional<QColor>> answers;
+    std::vector<Asked> asked;
+    std::optional<QColor> pick(QWidget*, const QColor& start, const QString& title) override {
+        asked.push_back({start, title});
+        if (answers.empty()) return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
 // Installs fakes for every seam while it lives.
 struct FakeSeams {
     std::shared_ptr<ScriptedBoxes> boxes = std::make_shared<ScriptedBoxes>();
@@ -81,9 +101,10 @@ struct FakeSeams {
     std::shared_ptr<RecordingOpener> file_manager = std::make_shared<RecordingOpener>();
     std::shared_ptr<RecordingExit> exit = std::make_shared<RecordingExit>();
     std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>();
+    std::shared_ptr<ScriptedColours> colours = std::make_shared<ScriptedColours>();
     app::Seams saved = app::seams();
 
-    FakeSeams() { app::seams() = app::Seams{boxes, dialogs, browser, file_manager, exit, clock}; }
+    FakeSeams() { app::seams() = app::Seams{boxes, dialogs, browser, file_manager, exit, clock, colours}; }
     ~FakeSeams() { app::seams() = saved; }
 };
 
