@@ -69,6 +69,8 @@ class CleanupTab : public QObject {
 public:
     CleanupTab(CleanupTabControls controls, CleanupTabSeams seams, QObject* parent = nullptr);
     ~CleanupTab() override;
+    // What the tab was given to reach its surroundings.
+    const CleanupTabSeams& seams() const { return seams_; }
 
     CleanupOwner& records() { return records_; }
     FileProcessWorker* file_process_worker() const { return file_process_worker_; }

@@ -13,6 +13,7 @@
 #include "app/mainwin/seams.h"
 #include "app/mainwin/window.h"
 #include "app/vault/config_secure.h"
+#include "engine/services/image_host.h"
 
 namespace tovi::app {
 
@@ -33,8 +34,12 @@ public:
 };
 
 // The detection service's settings, read anew for every use.
-cleanup::VisionSettings vision_from_vault() {
-    return cleanup::vision_settings(vault::get_config_value("GLOOL"), vault::get_config_value("VISION_URL"));
+// The vision service is verified against the same CA bundle as the program's other peers.
+cleanup::VisionSettings vision_from_vault(const Clients& clients) {
+    cleanup::VisionSettings v =
+        cleanup::vision_settings(vault::get_config_value("GLOOL"), vault::get_config_value("VISION_URL"));
+    if (clients.images) v.ca_bundle = clients.images->settings().ca_bundle;
+    return v;
 }
 
 }  // namespace
@@ -60,14 +65,14 @@ void WindowClass::make_cleanup_tab() {
     s.query = [this](const std::string& sql, const Json& params) { return query(sql, params); };
     s.write = [this](const std::string& sql, const Json& params) { mysqll_any(sql, params); };
     s.member = [] { return QPair<QString, long long>(session().id, session().고유번호); };
-    s.worker_context = [] {
+    s.worker_context = [this] {
         cleanup::WorkerContext context;
         context.utility_folder = session().토비토비유틸;
-        context.vision = vision_from_vault();
+        context.vision = vision_from_vault(clients());
         return context;
     };
-    s.detector = [](const cv::Mat& picture, int page) {
-        return cleanup::vision_detector(vision_from_vault())(picture, page);
+    s.detector = [this](const cv::Mat& picture, int page) {
+        return cleanup::vision_detector(vision_from_vault(clients()))(picture, page);
     };
     // The window's handle lets closing stop a running worker.
     s.on_worker = [this](cleanup::FileProcessWorker* worker) {

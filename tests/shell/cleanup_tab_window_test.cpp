@@ -12,10 +12,12 @@
 #include <QTableView>
 #include <QTextEdit>
 
+#include "app/cleanup_gui/cleanup_tab.h"
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/session_state.h"
 #include "app/mainwin/window.h"
 #include "engine/core/json.h"
+#include "engine/services/image_host.h"
 #include "tests/support/shell_fakes.h"
 #include "tests/support/standin_window.h"
 #include "tests/support/test_env.h"
@@ -73,6 +75,16 @@ TEST_F(CleanupTabWindow, EveryStartCountsAndAnEmptyListWarns) {
     window.w<QCheckBox>("checkBox_25")->setChecked(true);
     EXPECT_TRUE(red->isEnabled());
     EXPECT_EQ(red->styleSheet(), "background-color: #4CAF50; color: white; font-weight: bold;");
+}
+
+TEST_F(CleanupTabWindow, VisionRequestsVerifyAgainstTheWindowsCaBundle) {
+    WindowClass window(nullptr, nullptr, s_.clients);
+    window.lazy_initialize();
+    ASSERT_NE(window.cleanup_tab, nullptr);
+    const std::string ca = s_.clients.images->settings().ca_bundle;
+    ASSERT_FALSE(ca.empty());
+    // An empty bundle would fall back to the system store instead of the shipped one.
+    EXPECT_EQ(window.cleanup_tab->seams().worker_context().vision.ca_bundle, ca);
 }
 
 TEST_F(CleanupTabWindow, ARunWritesIntoTheUtilityFolderAndEndsWithItsBox) {
