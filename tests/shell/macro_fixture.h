@@ -15,9 +15,9 @@
 
 #include "app/macro/user_values.h"
 #include "app/mainwin/window.h"
-#include "tests/support/shell_fakes.h"
 #include "tests/support/clients.h"
 #include "tests/support/core_state.h"
+#include "tests/support/shell_fakes.h"
 #include "tests/support/test_env.h"
 
 namespace tovi::test {
