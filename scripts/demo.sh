@@ -50,6 +50,12 @@ export TOVI_BROWSER=${TOVI_BROWSER:-$ROOT/build/bin/record-open}
 export TOVI_FILE_MANAGER=${TOVI_FILE_MANAGER:-$ROOT/build/bin/record-open}
 export TOVI_OPEN_LOG=${TOVI_OPEN_LOG:-$ROOT/standins/run/opened.log}
 
+# Finished problem documents and an explanation document for the macro tab.
+examples=$ROOT/standins/run/매크로예제
+if [[ -x $ROOT/build/bin/macro_examples ]] && "$ROOT/build/bin/macro_examples" "$examples"; then
+  echo "demo: documents for the macro tab are in $examples"
+fi
+
 echo "demo: the main window shows the login page with the demo notices; sign in with the demo member described in README.md"
 status=0
 if [[ -n ${DISPLAY:-} ]]; then
