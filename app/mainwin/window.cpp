@@ -21,6 +21,7 @@
 
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/load_steps.h"
+#include "app/mainwin/mail_worker.h"
 #include "app/mainwin/outline_settings.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/sql_worker.h"
@@ -29,6 +30,11 @@
 #include "platform/log/process_log.h"
 
 namespace tovi::app {
+
+namespace {
+// How long the end of start-up waits for its report mail.
+constexpr unsigned long kReportMailWaitMs = 60000;
+}  // namespace
 
 QString data_file(const char* relative) { return QString::fromStdString(resource_path(relative)); }
 
@@ -205,6 +211,10 @@ void WindowClass::handle_initialization_error(const QString& e) {
         send_email(session().SUPPORT_EMAIL, QStringLiteral("오류"), QStringLiteral("메인 화면 실행 중 오류. ") + e, {});
         seams().boxes->ask(this, BoxIcon::information, QStringLiteral("오류"),
                            QStringLiteral("오류 정보가 전송되었습니다. 빠른 확인을 하도록 하겠습니다."));
+        // Ending the process under a sending worker would lose the report
+        // and tear the TLS library down beneath it.
+        if (email_worker && !email_worker->wait(kReportMailWaitMs))
+            log::warning("오류 신고 메일이 끝나기 전에 프로그램을 종료합니다");
     }
     seams().exit->exit(0);
 }

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 #include <fstream>
 
 #include "app/mainwin/load_steps.h"
+#include "app/mainwin/mail_worker.h"
 #include "app/mainwin/session_state.h"
 #include "app/mainwin/statements.h"
 #include "app/mainwin/temp_cleanup.h"
@@ -107,7 +109,19 @@ TEST_F(Window, BrokenFormGivesTheBoxAndEachAnswerItsOutcome) {
         tovi::app::set_form_description("<ui><broken");
         seams.boxes->answers = {QString::fromUtf8(c.answer)};
         // The form is mended before the answer comes back, so a retry can succeed.
-        seams.boxes->hook = [&](const tovi::test::Box&) { tovi::app::set_form_description(good); };
+        seams.boxes->hook = [&](const tovi::test::Box&) {
+            tovi::app::set_form_description(good);
+            // The report mail goes nowhere: no server, no pause.
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* building = qobject_cast<WindowClass*>(top))
+                    building->make_email_worker = [](int pno, const QString& to, const QString& subject,
+                                                     const QString& body, const std::optional<QString>& logpath,
+                                                     const QStringList& files) {
+                        return new tovi::app::EmailWorker(
+                            tovi::app::MailSettings{}, [](std::chrono::milliseconds) {}, pno, to, subject, body,
+                            logpath, files);
+                    };
+        };
         WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
         ASSERT_GE(seams.boxes->shown.size(), 1u);
         EXPECT_EQ(seams.boxes->shown[0].title, "메인화면 오류");
