@@ -62,9 +62,4 @@ AccountSeams default_account_seams() {
     return AccountSeams{std::make_shared<DnsMx>(), std::make_shared<InterfaceMac>(), std::make_shared<WorkerMailer>()};
 }
 
-AccountSeams& account_seams() {
-    static AccountSeams current = default_account_seams();
-    return current;
-}
-
 }  // namespace tovi::app
