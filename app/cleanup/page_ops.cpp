@@ -262,13 +262,20 @@ void turn_stripe(const cv::Mat& page, const QuarterTurn& t, cv::Mat& out, int y0
         return;
     }
     // The neighbour of a half step lies one output pixel before or after.
+    // A transposing turn places chunks of columns, so that the placed pixels
+    // stay in the cache while the source is read across.
+    const int chunk = t.transposed ? 256 : out.cols;
     const int c0 = mx.half && mx.step < 0 ? -1 : 0;
     const int r0 = y0 + (my.half && my.step < 0 ? -1 : 0);
-    cv::Mat q(y1 - y0 + (my.half ? 1 : 0), out.cols + (mx.half ? 1 : 0), CV_8UC3);
-    place(page, t, q, c0, r0);
-    for (int y = y0; y < y1; ++y)
-        mean_bytes(q.ptr<uchar>(y - y0), q.ptr<uchar>(y - y0 + (my.half ? 1 : 0)), out.ptr<uchar>(y), out.cols * 3,
-                   mx.half, my.half);
+    cv::Mat q(y1 - y0 + (my.half ? 1 : 0), chunk + (mx.half ? 1 : 0), CV_8UC3);
+    for (int x = 0; x < out.cols; x += chunk) {
+        const int w = std::min(chunk, out.cols - x);
+        cv::Mat part = q.colRange(0, w + (mx.half ? 1 : 0));
+        place(page, t, part, c0 + x, r0);
+        for (int y = y0; y < y1; ++y)
+            mean_bytes(part.ptr<uchar>(y - y0), part.ptr<uchar>(y - y0 + (my.half ? 1 : 0)), out.ptr<uchar>(y) + 3 * x,
+                       3 * w, mx.half, my.half);
+    }
 }
 
 }  // namespace

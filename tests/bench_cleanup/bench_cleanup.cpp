@@ -8,7 +8,8 @@
 //   scripts/bench.sh            (Release build, every benchmark)
 //   build-release/bin/bench_cleanup [rounds]
 //
-// Exits 1 when an output differs from Python's or a ratio misses the gate.
+// Exits 1 when an output differs from Python's or a ratio misses the gate
+// (ratios are held in optimised builds only).
 
 #include <unistd.h>
 
@@ -30,6 +31,7 @@
 #include "app/cleanup/page_ops.h"
 #include "app/cleanup/page_sources.h"
 #include "app/cleanup/pdf_writer.h"
+#include "tests/bench_support/gate.h"
 #include "tests/support/synthetic_page.h"
 
 using namespace tovi::cleanup;
@@ -170,22 +172,21 @@ int main(int argc, char** argv) {
         python_ok = python_ok && python.save();
     }
 
-    bool pass = python_ok;
-    if (!python_ok) std::printf("bench: the Python side failed (needs /usr/bin/python3 with cv2 and numpy)\n");
+    tovi::bench::Gates gates;
+    if (!python_ok) gates.fail("the Python side failed (needs /usr/bin/python3 with cv2 and numpy)");
     std::printf("page: synthetic 300-dpi A4 scan, %dx%d px; %d interleaved rounds, medians\n", page.cols, page.rows,
                 rounds);
     std::printf("%-12s %10s %12s %7s  %s\n", "operation", "C++ ms", "Python ms", "ratio", "identical");
     for (const auto& op : ops) {
         const double ours = median(op.ours);
         const double theirs = median(op.python);
-        const double ratio = theirs > 0 ? ours / theirs : -1;
         const bool same = identical(op.result, (work / ("python_" + std::string(op.name) + ".png")).string());
-        const bool met = ratio > 0 && ratio <= kGate;
-        std::printf("%-12s %10.2f %12.2f %7.2f  %s%s\n", op.name, ours, theirs, ratio, same ? "yes" : "NO",
-                    met ? "" : "  (ratio above the gate)");
-        pass = pass && same && met;
+        std::printf("%-12s %10.2f %12.2f %7.2f  %s\n", op.name, ours, theirs, theirs > 0 ? ours / theirs : -1,
+                    same ? "yes" : "NO");
+        if (!same) gates.fail(std::string(op.name) + ": the output differs from Python's");
     }
-    std::printf("gate: every ratio <= %.2f with identical outputs: %s\n", kGate, pass ? "met" : "NOT met");
+    for (const auto& op : ops)
+        gates.ratio_at_most(std::string(op.name) + ", C++ / Python", median(op.ours), median(op.python), kGate);
 
     // Per page: render, and JPEG + PDF write.
     const std::string pdf_in = (work / "a4.pdf").string();
@@ -201,5 +202,5 @@ int main(int argc, char** argv) {
     std::printf("per page: 300-dpi render %.1f ms (%dx%d), JPEG q90 %.1f ms (%zu bytes), PDF write %.1f ms\n", render,
                 rendered.cols, rendered.rows, jpeg, encoded.jpeg.size(), write);
     fs::remove_all(work);
-    return pass ? 0 : 1;
+    return gates.exit_code();
 }
