@@ -16,6 +16,7 @@ SERVICE_MODES = {
     "ocr": {"status", "stall", "garbage", "body"},
     "vision": {"status", "stall", "garbage", "body"},
     "smtp": {"no_starttls", "reject_auth", "stall", "drop"},
+    "dns": {"stall", "servfail"},
 }
 
 DEFAULT_GARBAGE = "<html>oops</html>"
