@@ -214,7 +214,7 @@ prepare_content() {
   # The self-test's conversion job (SYSTEM_TEST_JOB_ID): a two-column result.
   cp "$HERE/web/json/demo-result-0003.json" "$RUN/web/json/2026_01_15_systemtest00000000001.json"
   rm -rf "$RUN/ocr"
-  mkdir -p "$RUN/ocr/results" "$RUN/ocr/uploads"
+  mkdir -p "$RUN/ocr/results" "$RUN/ocr/uploads" "$RUN/ocr/read"
   # The demo member's job in "해독중" has its result ready at the OCR service.
   cp -R "$HERE/ocr/results/." "$RUN/ocr/results/"
   if [[ -f $PROJECT/data/latex_replacements_26.json ]]; then

@@ -152,3 +152,4 @@ class Context:
         self.modes = Modes()
         self.recorder = Recorder()
         self.ocr_scripts = None
+        self.ocr_readings = None

@@ -17,7 +17,7 @@ from common import Context  # noqa: E402
 from control import ControlHandler  # noqa: E402
 from gateway import GatewayHandler  # noqa: E402
 from http_base import StandinServer, server_tls_context  # noqa: E402
-from ocr import OcrHandler, Scripts  # noqa: E402
+from ocr import OcrHandler, Readings, Scripts  # noqa: E402
 from resolver import DnsServer  # noqa: E402
 from sftp import SftpServer  # noqa: E402
 from smtp import SmtpServer  # noqa: E402
@@ -60,11 +60,13 @@ def main():
         "ocr_app_key": ports.OCR_APP_KEY,
         "ocr_results": os.path.join(args.run, "ocr", "results"),
         "ocr_uploads": os.path.join(args.run, "ocr", "uploads"),
+        "ocr_read": os.path.join(args.run, "ocr", "read"),
         "mail_api_key": ports.MAIL_API_KEY,
         "mailbox": os.path.join(args.run, "mail"),
         "vision": VisionState(os.path.join(args.root, "keys", "vision_service_account.pem")),
     })
     ctx.ocr_scripts = Scripts()
+    ctx.ocr_readings = Readings()
     trusted = server_tls_context(os.path.join(tls_dir, "server.pem"),
                                  os.path.join(tls_dir, "server.key"))
     untrusted = server_tls_context(os.path.join(tls_dir, "badcert.pem"),
