@@ -100,14 +100,14 @@ def text_layer_lines(path, page):
     merged = []  # lists of runs
     for run in runs:
         top, bottom = min(c[2] for c in run), max(c[4] for c in run)
-        left, size = min(c[1] for c in run), run[0][5]
+        left, right, size = min(c[1] for c in run), max(c[3] for c in run), run[0][5]
         for other in merged:
             chars = [c for r in other for c in r]
             o_top, o_bottom = min(c[2] for c in chars), max(c[4] for c in chars)
             overlap = min(bottom, o_bottom) - max(top, o_top)
-            # Widths of a font the PDF does not embed may let the boxes of two runs overlap.
-            gap = left - max(c[3] for c in chars)
-            if overlap > 0.5 * min(bottom - top, o_bottom - o_top) and -4 * size < gap < 3 * size:
+            # The space between the two, on either side; boxes that overlap are one line.
+            gap = max(left, min(c[1] for c in chars)) - min(right, max(c[3] for c in chars))
+            if overlap > 0.5 * min(bottom - top, o_bottom - o_top) and gap < 3 * size:
                 other.append(run)
                 break
         else:
