@@ -44,6 +44,9 @@ struct AccountSeams {
     std::shared_ptr<AccountMailer> mailer;
 };
 
+// The real seams. The MX look-up asks the DNS server named by the setting
+// TOVI_MX_RESOLVER ("address:port", IPv4) when it is set, else the system's
+// resolvers.
 AccountSeams default_account_seams();
 
 // QDnsLookup with this limit, in milliseconds.

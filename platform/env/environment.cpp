@@ -40,6 +40,7 @@ std::optional<std::string> display() { return value("DISPLAY"); }
 std::optional<std::string> registry_file() { return value("TOVI_REGISTRY_FILE"); }
 std::optional<std::string> ca_bundle() { return value("TOVI_CA_BUNDLE"); }
 std::optional<std::string> vault_pass_phrase() { return value("TOVI_VAULT_PASSPHRASE"); }
+std::optional<std::string> mx_resolver() { return value("TOVI_MX_RESOLVER"); }
 std::optional<std::string> browser() { return value("TOVI_BROWSER"); }
 std::optional<std::string> file_manager() { return value("TOVI_FILE_MANAGER"); }
 bool qt_plugin_path_set() { return value("QT_PLUGIN_PATH").has_value(); }

@@ -38,6 +38,8 @@ std::optional<std::string> registry_file();
 std::optional<std::string> ca_bundle();
 // The vault's pass phrase (TOVI_VAULT_PASSPHRASE); never logged.
 std::optional<std::string> vault_pass_phrase();
+// The DNS server of the mail-domain look-up, "address:port" (TOVI_MX_RESOLVER).
+std::optional<std::string> mx_resolver();
 // The programs that open addresses and folders (TOVI_BROWSER, TOVI_FILE_MANAGER).
 std::optional<std::string> browser();
 std::optional<std::string> file_manager();
