@@ -66,5 +66,41 @@ TEST_F(TypesetFixture, TwoColumnExamIsTypedCompletely) {
     EXPECT_EQ(w.skipped_pieces(), 0);
 }
 
+TEST_F(TypesetFixture, FigureFromTheDisplayTextAndTableTypedOnce) {
+    options.수수 = 1;
+    options.미뒤 = true;
+    picture_prefix("images.ocr.example");
+    auto host = std::make_shared<PagePicture>();
+    clients.images = host;
+    hwpwork& w = worker();
+
+    std::ifstream in(std::string(TOVI_TEST_DATA) + "/ocr/figure_and_table_page.groups.json");
+    const auto groups = nlohmann::json::parse(in)["groups"];
+    for (const auto& g : groups) type(g["text"].get<std::string>(), 10);
+
+    const auto& doc = saved();
+    // The figure comes through the usual road: the crop address first.
+    EXPECT_EQ(host->asked, std::vector<std::string>{"https://images.ocr.example/cropped/2025_06_01_9c2e-1.jpg?"
+                                                    "height=180&width=296&top_left_y=300&top_left_x=140"});
+    int pictures = 0, tables = 0;
+    for (const auto& c : doc.controls) {
+        pictures += std::holds_alternative<hwp::mem::Picture>(c.data) ? 1 : 0;
+        tables += std::holds_alternative<hwp::mem::Table>(c.data) ? 1 : 0;
+    }
+    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(tables, 1);
+    EXPECT_EQ(grid_of(doc, table_of(doc)),
+              "[eq:x ]{TL} | [eq:1]{TL} | [eq:2]{TLR} / [eq:f(x) ]{TBL} | [eq:3]{TBL} | [eq:5]{TBLR}");
+    std::string text = test::dump(doc);
+    const auto& pic = test::nth<hwp::mem::Picture>(doc);
+    text.replace(text.find(pic.file_name), pic.file_name.size(), "figure.jpg");
+    EXPECT_EQ(
+        text,
+        "[note]7. 그림과 같이 두 점 [eq:A, B ]를 지나는 직선이 있다. ¶ [pic:figure.jpg] ¶ 직선의 기울기는? ¶  ¶  ¶  "
+        "¶ [note]8. 두 수 [eq:1], [eq:2]에서 함수 [eq:f ]의 값이 다음과 같다. ¶ [tbl:2x3] ¶ [eq:f(1)+f(2) ]의 "
+        "값은? ¶ ");
+    EXPECT_EQ(w.skipped_pieces(), 0);
+}
+
 }  // namespace
 }  // namespace tovi::test
