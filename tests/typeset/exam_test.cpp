@@ -1,4 +1,4 @@
-// A real exam result (two columns, a figure, a table, choices, endnotes)
+// Realistic exam results (two columns, figures, tables, choices, endnotes)
 // typed group by group as the group loop does, checked on the saved document.
 #include <gtest/gtest.h>
 
@@ -22,18 +22,30 @@ public:
     }
 };
 
-TEST_F(TypesetFixture, TwoColumnExamIsTypedCompletely) {
-    options.수수 = 1;
-    options.미뒤 = true;
-    picture_prefix("img.example");
-    auto host = std::make_shared<PagePicture>();
-    clients.images = host;
+// Numbers as equations, problem numbers after their endnotes, pictures
+// from a host that answers every address with a page picture.
+class ExamPages : public TypesetFixture {
+protected:
+    ExamPages() {
+        options.수수 = 1;
+        options.미뒤 = true;
+        picture_prefix("img.example");
+        clients.images = host;
+    }
+    // Types the groups that a result fixture gives (its golden groups file).
+    void type_groups(const char* fixture) {
+        std::ifstream in(std::string(TOVI_TEST_DATA) + "/ocr/" + fixture + ".groups.json");
+        const auto groups = nlohmann::json::parse(in)["groups"];
+        for (const auto& g : groups) type(g["text"].get<std::string>(), 10);
+    }
+
+    std::shared_ptr<PagePicture> host = std::make_shared<PagePicture>();
+};
+
+TEST_F(ExamPages, TwoColumnExamIsTypedCompletely) {
     hwpwork& w = worker();
     hwp.document().page.columns = 2;
-
-    std::ifstream in(std::string(TOVI_TEST_DATA) + "/ocr/two_column_exam.groups.json");
-    const auto groups = nlohmann::json::parse(in)["groups"];
-    for (const auto& g : groups) type(g["text"].get<std::string>(), 10);
+    type_groups("two_column_exam");
 
     const auto& doc = saved();
     std::string text = test::dump(doc);
@@ -66,21 +78,13 @@ TEST_F(TypesetFixture, TwoColumnExamIsTypedCompletely) {
     EXPECT_EQ(w.skipped_pieces(), 0);
 }
 
-TEST_F(TypesetFixture, FigureFromTheDisplayTextAndTableTypedOnce) {
-    options.수수 = 1;
-    options.미뒤 = true;
-    picture_prefix("images.ocr.example");
-    auto host = std::make_shared<PagePicture>();
-    clients.images = host;
+TEST_F(ExamPages, FigureFromTheDisplayTextAndTableTypedOnce) {
     hwpwork& w = worker();
-
-    std::ifstream in(std::string(TOVI_TEST_DATA) + "/ocr/figure_and_table_page.groups.json");
-    const auto groups = nlohmann::json::parse(in)["groups"];
-    for (const auto& g : groups) type(g["text"].get<std::string>(), 10);
+    type_groups("figure_and_table_page");
 
     const auto& doc = saved();
     // The figure comes through the usual road: the crop address first.
-    EXPECT_EQ(host->asked, std::vector<std::string>{"https://images.ocr.example/cropped/2025_06_01_9c2e-1.jpg?"
+    EXPECT_EQ(host->asked, std::vector<std::string>{"https://img.example/cropped/2025_06_01_9c2e-1.jpg?"
                                                     "height=180&width=296&top_left_y=300&top_left_x=140"});
     int pictures = 0, tables = 0;
     for (const auto& c : doc.controls) {
