@@ -1,7 +1,8 @@
 #pragma once
-// One page of a PDF rendered as a PNG file (MuPDF underneath, RGB without
-// transparency). Throws std::runtime_error when the document cannot be
-// opened, the page does not exist or the rendering cannot be written.
+// One page of a PDF rendered as a PNG file (engine/pdf underneath, RGB
+// without transparency). Throws pdf::PdfError when the document cannot be
+// opened, the page does not exist or the rendering cannot be written, and
+// tovi::Error for a resolution outside 1 to 2400 dpi.
 
 #include <string>
 
