@@ -86,10 +86,16 @@ cv::Mat take_page_image(fz_context* ctx, fz_pixmap* pix) {
 
 namespace {
 
+// MuPDF keeps decoded pictures in its store for the next drawing of the same
+// page; a run that renders each page once keeps fonts and shared resources
+// only (a decoded 300-dpi scan does not fit), or every page of a scan would
+// stay decoded up to the default 256 MB.
+constexpr size_t kRenderOnceStore = 16 << 20;
+
 // Opens the document at `path` in `s` and returns its page count; throws the
 // caller-facing error when MuPDF cannot open it or it is locked.
-int open_document(Session& s, const std::string& path) {
-    s.ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+int open_document(Session& s, const std::string& path, size_t store = FZ_STORE_DEFAULT) {
+    s.ctx = fz_new_context(nullptr, nullptr, store);
     if (!s.ctx) throw PageSourceError("PDF 열기 실패 (" + path + "): MuPDF를 준비할 수 없습니다");
 
     // MuPDF's messages reach the caller in the error; nothing goes to standard error.
@@ -171,7 +177,7 @@ cv::Mat render_pdf_page(const std::string& path, int index, int dpi) {
 int render_pdf_pages(const std::string& path, const PdfRenderOptions& options,
                      const std::function<void(cv::Mat page)>& on_page) {
     Session s;
-    const int count = open_document(s, path);
+    const int count = open_document(s, path, kRenderOnceStore);
     std::string failure;
 
     int delivered = 0;
