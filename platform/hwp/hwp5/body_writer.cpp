@@ -15,7 +15,13 @@ namespace {
 
 constexpr int kCellMargins[4] = {510, 510, 141, 141};
 constexpr long kCellHeight = 1882;  // one line of 10-point text and the cell's margins
-constexpr std::uint32_t kCommonEquation = 0x2c2a2310, kCommonTable = 0x082a2210, kCommonPicture = 0x040a6000;
+// Common object properties as the word processor gives them: placed
+// relative to the paragraph (tables horizontally to the column), wrapped
+// top and bottom, width and height absolute, and the object's kind. An
+// inline picture takes an equation's placement: the word processor's own
+// pictures are floating ones, placed on the paper, which readers do not
+// draw inline.
+constexpr std::uint32_t kCommonEquation = 0x2c2a2310, kCommonTable = 0x082a2210, kCommonPicture = 0x042a2310;
 
 std::uint32_t instance_id(std::uint32_t n) { return 0x5BB84000u + n * 0x101u; }
 
@@ -269,12 +275,11 @@ void BodyWriter::write_table(RecordWriter& out, const Table& t, int level, int n
         throw HwpError("표의 크기가 맞지 않음");
     long width = 0;
     for (long w : t.col_widths) width += w;
-    const int criterion = t.width_type == 1 ? 3 : t.width_type == 2 ? 4 : 2;
+    // Every table has an absolute width, as the word processor's own do; the
+    // model's size kind travels in the extras stream.
     ByteWriter w;
-    common(w, kTable,
-           (kCommonTable & ~(7u << 15)) | (static_cast<std::uint32_t>(criterion) << 15) |
-               (t.treat_as_char ? kTreatAsChar : 0),
-           width, kCellHeight * t.rows, {283, 283, 283, 283}, "");
+    common(w, kTable, kCommonTable | (t.treat_as_char ? kTreatAsChar : 0), width, kCellHeight * t.rows,
+           {283, 283, 283, 283}, "");
     out.add(CTRL_HEADER, level, w);
     tables_.emplace_back(t.width_type, t.height_type);
 

@@ -132,8 +132,9 @@ std::string write_hwp5(const Document& doc) {
     s["BodyText/Section0"] = deflate_raw(section);
     for (const auto& [name, bytes] : body.bin_streams()) s["BinData/" + name] = deflate_raw(bytes);
     s["DocOptions/"];
-    s["Scripts/DefaultJScript"] = default_script();
-    s["Scripts/JScriptVersion"] = std::string("\x01\0\0\0\0\0\0\0", 8);
+    // The scripts are deflated like the document's other record streams.
+    s["Scripts/DefaultJScript"] = deflate_raw(default_script());
+    s["Scripts/JScriptVersion"] = deflate_raw(std::string("\x01\0\0\0\0\0\0\0", 8));
     s["PrvText"] = preview(doc);
     s["\005HwpSummaryInformation"] = summary();
     s[std::string(kExtrasStream)] = extras(doc, info.style_ids(), body.table_types());
