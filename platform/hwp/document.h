@@ -161,6 +161,10 @@ struct Table {
     std::string cell_name(int s) const;
 };
 
+// The most slots the tables of a document read from a file may have
+// together; a merged cell counts its whole area.
+inline constexpr long long kMaxDocumentSlots = 1'000'000;
+
 struct Endnote {
     int list = -1;
 };

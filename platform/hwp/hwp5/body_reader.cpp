@@ -39,7 +39,6 @@ class Tree {
 public:
     Tree(std::string_view stream, const std::string& what) {
         const auto recs = split_records(stream, what);
-        nodes_.reserve(recs.size());
         std::vector<int> stack;  // open node per level
         for (const Record& r : recs) {
             if (!known_body_tag(r.tag)) bad(what + "에 알 수 없는 레코드(태그 " + std::to_string(r.tag) + ")가 있음");
@@ -394,6 +393,10 @@ private:
         tb.cols = r.u16();
         if (tb.rows < 1 || tb.cols < 1 || static_cast<long>(tb.rows) * tb.cols > kMaxTableSlots)
             bad("표 크기가 맞지 않음: " + std::to_string(tb.rows) + "x" + std::to_string(tb.cols));
+        // Slots cost memory whether cells fill them or one merged cell covers them all.
+        slots_ += static_cast<long long>(tb.rows) * tb.cols;
+        if (slots_ > kMaxDocumentSlots)
+            bad("표 칸이 모두 합쳐 너무 많음 (" + std::to_string(kMaxDocumentSlots) + "칸 초과)");
         const int n = tb.rows * tb.cols;
         tb.anchor.assign(static_cast<std::size_t>(n), -1);
         tb.cells.assign(static_cast<std::size_t>(n), Table::Cell{});
@@ -511,7 +514,20 @@ private:
             const auto it = ctx_.streams.find("BinData/" + stream_name);
             if (it == ctx_.streams.end()) bad("그림 자료 스트림이 없음: BinData/" + stream_name);
             const bool packed = b.compression == 1 || (b.compression == 0 && ctx_.compressed);
-            p.bytes = packed ? inflate_raw(it->second, kMaxStream, "BinData/" + stream_name) : it->second;
+            const std::size_t left = kMaxPictureBytes - picture_bytes_;
+            const std::string too_much =
+                "그림 자료가 모두 합쳐 너무 큼 (" + std::to_string(kMaxPictureBytes) + "바이트 초과)";
+            if (!packed && it->second.size() > left) bad(too_much);
+            try {
+                p.bytes =
+                    packed ? inflate_raw(it->second, std::min(kMaxStream, left), "BinData/" + stream_name) : it->second;
+            } catch (const HwpError& e) {
+                // Past what is left of the document's budget rather than the stream's own cap.
+                if (left < kMaxStream && std::string_view(e.what()).find("한도") != std::string_view::npos)
+                    bad(too_much);
+                throw;
+            }
+            picture_bytes_ += p.bytes.size();
         }
         return doc_.new_control(list, std::move(p));
     }
@@ -521,6 +537,8 @@ private:
     std::set<std::string>& dropped_;
     bool have_section_ = false;
     std::size_t tables_seen_ = 0;
+    long long slots_ = 0;            // of every table read so far
+    std::size_t picture_bytes_ = 0;  // of every picture read so far
 };
 
 }  // namespace

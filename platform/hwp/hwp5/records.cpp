@@ -205,6 +205,10 @@ std::vector<Record> split_records(std::string_view stream, const std::string& wh
     while (r.left() > 0) {
         if (out.size() >= kMaxRecords) bad(what + "의 레코드가 너무 많음");
         const std::uint32_t header = r.u32();
+        // No record of the format has a tag below kTagBegin: a run of zeros
+        // is damage, not millions of empty records.
+        if ((header & 0x3FF) < kTagBegin)
+            bad(what + "에 알 수 없는 레코드(태그 " + std::to_string(header & 0x3FF) + ")가 있음");
         std::size_t size = header >> 20;
         if (size == 0xFFF) size = r.u32();
         if (size > r.left())

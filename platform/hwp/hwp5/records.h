@@ -103,6 +103,8 @@ inline constexpr std::size_t kMaxStreams = 4096;       // streams in the contain
 inline constexpr int kMaxStorageDepth = 4;             // storages inside storages
 inline constexpr int kMaxNesting = 32;                 // lists inside controls inside lists
 inline constexpr std::size_t kMaxRecords = 2'000'000;  // records in one stream
+inline constexpr std::size_t kMaxPictureBytes = 128u << 20;  // every picture of a document, inflated
+inline constexpr std::size_t kMaxFileSize = kMaxTotal;        // a file Open reads
 
 // ---- field meanings both directions agree on ----
 // PARA_SHAPE property 1: alignment in bits 2-4, heading kind in bits 23-24
