@@ -103,7 +103,7 @@ inline constexpr std::size_t kMaxStreams = 4096;       // streams in the contain
 inline constexpr int kMaxStorageDepth = 4;             // storages inside storages
 inline constexpr int kMaxNesting = 32;                 // lists inside controls inside lists
 inline constexpr std::size_t kMaxRecords = 2'000'000;  // records in one stream
-inline constexpr std::size_t kMaxPictureBytes = 128u << 20;  // every picture of a document, inflated
+inline constexpr std::size_t kMaxPictureBytes = 96u << 20;  // every picture of a document, inflated
 inline constexpr std::size_t kMaxFileSize = kMaxTotal;        // a file Open reads
 
 // ---- field meanings both directions agree on ----
