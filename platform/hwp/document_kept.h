@@ -48,4 +48,12 @@ struct KeptStream {
 // By stream path ("PrvImage", "DocOptions/_LinkDoc", "Scripts/DefaultJScript").
 using KeptStreams = std::map<std::string, KeptStream>;
 
+struct KeptParts {
+    ColumnLine column_line;
+    NoteShape footnote_shape = default_footnote_shape();
+    NoteShape endnote_shape = default_endnote_shape();
+    KeptStreams streams;
+    bool operator==(const KeptParts&) const = default;
+};
+
 }  // namespace tovi::hwp::mem

@@ -137,9 +137,7 @@ private:
                     const int type = b.u16() & 0xF;
                     if (type == 1) {
                         const unsigned id = b.u16();
-                        char name[32];
-                        std::snprintf(name, sizeof name, "BIN%04X.", id);
-                        bin_streams_.push_back(name + b.text());
+                        bin_streams_.push_back(bin_stream_name(static_cast<int>(id), b.text()));
                     } else {
                         bin_streams_.emplace_back();
                     }

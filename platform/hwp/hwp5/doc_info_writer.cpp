@@ -165,6 +165,11 @@ std::string track_change() {
 
 }  // namespace
 
+const std::string& standard_track_change() {
+    static const std::string record = track_change();
+    return record;
+}
+
 DocInfoWriter::DocInfoWriter(const Document& doc) : doc_(doc) {
     for (int i = 0; i < kDefaultParaShapes; ++i)
         if (shareable(kParaDefs[i])) para_keys_.emplace(key_of_default(kParaDefs[i]), i);
@@ -384,7 +389,7 @@ std::string DocInfoWriter::stream() {
     d.add(FORBIDDEN_CHAR, 1, std::string(16, '\0'));
     d.add(COMPATIBLE_DOCUMENT, 0, std::string(4, '\0'));
     d.add(LAYOUT_COMPATIBILITY, 1, std::string(20, '\0'));
-    d.add(TRACKCHANGE, 1, track_change());
+    d.add(TRACKCHANGE, 1, standard_track_change());
     return d.take();
 }
 

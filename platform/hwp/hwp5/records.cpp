@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -34,6 +35,10 @@ unsigned align_code(mem::Align a) {
             return 2;
         case mem::Align::center:
             return 3;
+        case mem::Align::distribute:
+            return 4;
+        case mem::Align::divide:
+            return 5;
     }
     return 0;
 }
@@ -46,9 +51,19 @@ mem::Align align_of_code(unsigned code) {
             return mem::Align::right;
         case 3:
             return mem::Align::center;
+        case 4:
+            return mem::Align::distribute;
+        case 5:
+            return mem::Align::divide;
         default:
-            return mem::Align::justify;  // justify, and distribute/divide, which the model lacks
+            return mem::Align::justify;
     }
+}
+
+std::string bin_stream_name(int id, const std::string& ext) {
+    char name[32];
+    std::snprintf(name, sizeof name, "BIN%04X.", static_cast<unsigned>(id) & 0xFFFFu);
+    return name + ext;
 }
 
 // ---- bytes ----
