@@ -23,8 +23,9 @@ public:
     // `use_extras`: whether our extras stream, when it matches, is read.
     Reader(Streams& streams, bool use_extras) : s_(streams), use_extras_(use_extras) {}
 
-    // Whether the extras stream was read (and so may be why reading failed).
-    bool used_extras() const { return have_extras_; }
+    // Whether an extras stream without a digest was read, and so may be why
+    // reading failed.
+    bool used_unchecked_extras() const { return have_extras_ && extras_version_ < 3; }
 
     ReadResult read() {
         header();
@@ -86,6 +87,7 @@ private:
         if (r.bytes(4) != "TOVI") bad(std::string(kExtrasStream) + " 스트림을 알 수 없음");
         const unsigned version = r.u16();
         if (version < 1 || version > 3) bad(std::string(kExtrasStream) + " 스트림의 판을 알 수 없음");
+        extras_version_ = version;
         if (version >= 3 && r.bytes(kDigestSize) != streams_digest(s_)) {
             log::warning(std::string(kExtrasStream) + " 스트림이 문서와 맞지 않아 무시함 (다른 프로그램이 고친 문서)");
             return;
@@ -176,6 +178,7 @@ private:
     DocInfoRead info_;
     bool compressed_ = false;
     bool have_extras_ = false;
+    unsigned extras_version_ = 0;
     bool pool_from_file_ = false;
     std::size_t pool_size_ = 0;
     std::vector<int> style_map_;  // HWP style id -> model style, -1 none
@@ -186,21 +189,24 @@ private:
 
 ReadResult read_hwp5(std::string_view bytes) {
     Streams streams = read_compound(bytes);
-    Reader first(streams, true);
-    try {
-        return first.read();
-    } catch (const HwpError&) {
-        // An extras stream from before the digest may be stale: the file
-        // read without it is the document.
-        if (!first.used_extras()) throw;
-        const std::exception_ptr failure = std::current_exception();
+    std::exception_ptr failure;
+    {
+        Reader first(streams, true);
         try {
-            ReadResult r = Reader(streams, false).read();
-            log::warning(std::string(kExtrasStream) + " 스트림이 문서와 맞지 않아 무시함");
-            return r;
+            return first.read();
         } catch (const HwpError&) {
-            std::rethrow_exception(failure);
+            if (!first.used_unchecked_extras()) throw;
+            failure = std::current_exception();
         }
+    }
+    // An extras stream from before the digest may be stale: the file read
+    // without it is the document.
+    try {
+        ReadResult r = Reader(streams, false).read();
+        log::warning(std::string(kExtrasStream) + " 스트림이 문서와 맞지 않아 무시함");
+        return r;
+    } catch (const HwpError&) {
+        std::rethrow_exception(failure);
     }
 }
 
