@@ -1,25 +1,21 @@
-// Every fz_ call stays inside fz_try/fz_catch; no C++ exception crosses them.
-
 #include "app/cleanup/pdf_writer.h"
 
-#include <opencv2/imgcodecs.hpp>
-
-extern "C" {
-#include <mupdf/fitz.h>
-#include <mupdf/pdf.h>
-}
+#include "app/cleanup/pdf_pixels.h"
+#include "engine/pdf/pdf_error.h"
+#include "engine/pdf/pdf_writer.h"
+#include "engine/pdf/picture_io.h"
 
 namespace tovi::cleanup {
 
 EncodedPage encode_page(const cv::Mat& page) {
+    const cv::Mat bgr = as_bgr(page);
+    if (bgr.empty()) throw PdfWriteError("JPEG 인코딩 실패");
     EncodedPage out;
-    bool ok = false;
     try {
-        ok = !page.empty() && cv::imencode(".jpg", page, out.jpeg, {cv::IMWRITE_JPEG_QUALITY, 90});
-    } catch (const cv::Exception& e) {
-        throw PdfWriteError(std::string("JPEG 인코딩 실패: ") + e.what());
+        out.jpeg = pdf::encode_jpeg(pixel_view(bgr), 90);
+    } catch (const pdf::PdfError& e) {
+        throw PdfWriteError(e.what());
     }
-    if (!ok) throw PdfWriteError("JPEG 인코딩 실패");
     out.width = page.cols;
     out.height = page.rows;
     return out;
@@ -44,68 +40,17 @@ Placement place_on_a4(int width, int height) {
     return p;
 }
 
-namespace {
-
-// Adds one page holding `page`'s JPEG; MuPDF errors propagate to the caller's fz_try.
-void add_page(fz_context* ctx, pdf_document* doc, const EncodedPage& page) {
-    const Placement at = place_on_a4(page.width, page.height);
-    fz_buffer* data = nullptr;
-    fz_image* image = nullptr;
-    pdf_obj* resources = nullptr;
-    fz_buffer* contents = nullptr;
-    pdf_obj* page_obj = nullptr;
-    fz_var(data);
-    fz_var(image);
-    fz_var(resources);
-    fz_var(contents);
-    fz_var(page_obj);
-    fz_try(ctx) {
-        data = fz_new_buffer_from_copied_data(ctx, page.jpeg.data(), page.jpeg.size());
-        image = fz_new_image_from_buffer(ctx, data);
-        fz_compressed_buffer* encoded = fz_compressed_image_buffer(ctx, image);
-        if (!encoded || encoded->params.type != FZ_IMAGE_JPEG)
-            fz_throw(ctx, FZ_ERROR_GENERIC, "page picture is not a JPEG");
-        resources = pdf_new_dict(ctx, doc, 1);
-        pdf_obj* xobjects = pdf_dict_put_dict(ctx, resources, PDF_NAME(XObject), 1);
-        pdf_dict_puts_drop(ctx, xobjects, "Im0", pdf_add_image(ctx, doc, image));
-        contents = fz_new_buffer(ctx, 96);
-        // PDF user space has its origin at the bottom left.
-        const double bottom = at.page_height - at.top - at.height;
-        fz_append_printf(ctx, contents, "q\n%g 0 0 %g %g %g cm\n/Im0 Do\nQ\n", at.width, at.height, at.left, bottom);
-        page_obj = pdf_add_page(
-            ctx, doc, fz_make_rect(0, 0, static_cast<float>(at.page_width), static_cast<float>(at.page_height)), 0,
-            resources, contents);
-        pdf_insert_page(ctx, doc, -1, page_obj);
-    }
-    fz_always(ctx) {
-        pdf_drop_obj(ctx, page_obj);
-        fz_drop_buffer(ctx, contents);
-        pdf_drop_obj(ctx, resources);
-        fz_drop_image(ctx, image);
-        fz_drop_buffer(ctx, data);
-    }
-    fz_catch(ctx) { fz_rethrow(ctx); }
-}
-
-}  // namespace
-
 void write_pdf(const std::string& path, const std::vector<const EncodedPage*>& pages) {
-    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
-    if (!ctx) throw PdfWriteError("MuPDF를 준비할 수 없습니다");
-    pdf_document* doc = nullptr;
-    std::string failure;
-    fz_var(doc);
-    fz_try(ctx) {
-        doc = pdf_create_document(ctx);
-        for (const EncodedPage* page : pages) add_page(ctx, doc, *page);
-        pdf_write_options opts = pdf_default_write_options;
-        opts.do_compress = 1;
-        pdf_save_document(ctx, doc, path.c_str(), &opts);
+    try {
+        pdf::PdfWriter out;
+        for (const EncodedPage* page : pages) {
+            const Placement at = place_on_a4(page->width, page->height);
+            out.add_jpeg_page(page->jpeg, {at.page_width, at.page_height}, {at.left, at.top, at.width, at.height});
+        }
+        out.save(path, true);
+    } catch (const pdf::PdfError& e) {
+        throw PdfWriteError(e.reason().empty() ? e.what() : e.reason());
     }
-    fz_always(ctx) { pdf_drop_document(ctx, doc); }
-    fz_catch(ctx) { failure = fz_caught_message(ctx); }
-    fz_drop_context(ctx);
-    if (!failure.empty()) throw PdfWriteError(failure);
 }
 
 }  // namespace tovi::cleanup
