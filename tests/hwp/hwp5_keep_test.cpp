@@ -21,10 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void write_bytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // Two columns, text, an equation, a 2 x 2 table and an endnote.
 hwp5::Streams base_file(const fs::path& dir) {
     MemoryHwp h;
@@ -208,7 +204,7 @@ TEST(Hwp5Keep, OneRecordEditsAreKeptOrNamed) {
         hwp5::Streams s = base;
         c.edit(s);
         const fs::path file = dir / "edited.hwp";
-        write_bytes(file, hwp5::write_compound(s));
+        write_file(file.parent_path(), file.filename().string(), hwp5::write_compound(s));
         MemoryHwp hwp;
         ASSERT_TRUE(hwp.Open(file.string())) << c.what;
         const fs::path copy = dir / "copy.hwp";
@@ -249,7 +245,7 @@ TEST(Hwp5Keep, AStaleModelStreamIsPassedOver) {
         hwp5::Streams s = changed;
         s[std::string(hwp5::kExtrasStream)] = extras;
         const fs::path file = dir / "stale.hwp";
-        write_bytes(file, hwp5::write_compound(s));
+        write_file(file.parent_path(), file.filename().string(), hwp5::write_compound(s));
         tovi::log::Capture log;
         MemoryHwp hwp;
         ASSERT_TRUE(hwp.Open(file.string())) << int(extras[4]);

@@ -26,10 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void write_bytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // Open's failure text, or "" when it opened.
 std::string open_error(const fs::path& p) {
     MemoryHwp hwp;
@@ -41,6 +37,15 @@ std::string open_error(const fs::path& p) {
         return e.what();
     }
     return "";
+}
+
+// A document of one line of `text`, saved as `name` in `dir`.
+fs::path saved(const fs::path& dir, const char* name, const std::string& text) {
+    MemoryHwp made;
+    type(made, text);
+    const fs::path path = dir / name;
+    EXPECT_TRUE(made.SaveAs(path.string()));
+    return path;
 }
 
 }  // namespace
@@ -60,7 +65,7 @@ TEST(Hwp5Reader, FilesThatClaimHugeContentFailBeforeTheMemoryGoes) {
     };
     for (const Bomb& b : bombs) {
         const fs::path file = dir / "bomb.hwp";
-        write_bytes(file, b.bytes);
+        write_file(file.parent_path(), file.filename().string(), b.bytes);
         const std::string error = open_error(file);
         EXPECT_NE(error.find("문서 형식 오류"), std::string::npos) << b.what << ": " << error;
         EXPECT_NE(error.find(b.says), std::string::npos) << b.what << ": " << error;
@@ -69,16 +74,13 @@ TEST(Hwp5Reader, FilesThatClaimHugeContentFailBeforeTheMemoryGoes) {
 
 TEST(Hwp5Reader, OpenReadsOnlyRegularFiles) {
     const fs::path dir = fresh_dir("hwp5_not_regular");
-    MemoryHwp made;
-    type(made, "진짜 문서");
-    const fs::path real = dir / "real.hwp";
-    ASSERT_TRUE(made.SaveAs(real.string()));
+    const fs::path real = saved(dir, "real.hwp", "진짜 문서");
     const fs::path fifo = dir / "pipe.hwp";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", dir / "zero.hwp");
     fs::create_directory(dir / "folder.hwp");
     fs::create_symlink(real, dir / "link.hwp");
-    write_bytes(dir / "doc.hwpx", std::string("PK\x03\x04", 4) + "mimetypeapplication/hwp+zip");
+    write_file(dir, "doc.hwpx", std::string("PK\x03\x04", 4) + "mimetypeapplication/hwp+zip");
 
     struct Case {
         const char* name;
@@ -114,10 +116,7 @@ TEST(Hwp5Reader, OpenReadsOnlyRegularFiles) {
 
 TEST(Hwp5Reader, LibgsfComplaintsGoToTheLogNotStandardError) {
     const fs::path dir = fresh_dir("hwp5_gsf");
-    MemoryHwp made;
-    type(made, "손상");
-    const fs::path good = dir / "good.hwp";
-    ASSERT_TRUE(made.SaveAs(good.string()));
+    const fs::path good = saved(dir, "good.hwp", "손상");
     // The body stream's directory entry points far past the file's end.
     std::string bytes = read_file(good);
     const std::u16string name = u"Section0";
@@ -126,7 +125,7 @@ TEST(Hwp5Reader, LibgsfComplaintsGoToTheLogNotStandardError) {
     ASSERT_NE(entry, std::string::npos);
     for (int k = 0; k < 4; ++k) bytes[entry + 116 + static_cast<std::size_t>(k)] = k == 3 ? '\x00' : '\x7f';
     const fs::path bad = dir / "bad.hwp";
-    write_bytes(bad, bytes);
+    write_file(dir, "bad.hwp", bytes);
 
     const fs::path err = dir / "stderr.txt";
     std::fflush(stderr);
