@@ -253,3 +253,19 @@ TEST(Hwp5Keep, AStaleModelStreamIsPassedOver) {
         EXPECT_TRUE(log.contains("ToviModel 스트림이 문서와 맞지 않아 무시함")) << log.text();
     }
 }
+
+TEST(Hwp5Keep, ARowAddedToAReadTableLooksLikeTheRowAbove) {
+    MemoryHwp h;
+    create_table(h, 1, 1, 20);  // the cursor stands in its cell
+    auto& t = std::get<mem::Table>(h.document().controls.back().data);
+    t.row_heights = {3384};
+    t.cells[0].margins = {1000, 900, 800, 700};
+    t.cells[0].props = 0;  // text at the top
+    ASSERT_TRUE(h.HAction().Run("TableRightCellAppend"));
+    const auto& after = table_of(h.document());
+    ASSERT_EQ(after.rows, 2);
+    EXPECT_EQ(after.row_heights, (std::vector<long>{3384, 3384}));
+    const auto& added = after.cells[static_cast<std::size_t>(after.slot(1, 0))];
+    EXPECT_EQ(added.margins, (std::array<int, 4>{1000, 900, 800, 700}));
+    EXPECT_EQ(added.props, 0u);
+}
