@@ -1,6 +1,7 @@
 #include "app/mainwin/form.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
@@ -37,7 +38,13 @@ FormSource data_folder_form() {
 }
 
 std::unique_ptr<QMainWindow> build_form(const QByteArray& description) {
+    // The form holds Qt's own widgets only. A loader loads every Designer plugin of the library paths
+    // when it is made, and those (the web view, the Quick widget) would bring WebKit, Qt Quick and an
+    // OpenGL stack into the program for nothing: so it is made while no library path is set.
+    const QStringList library_paths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
     QUiLoader loader;
+    QCoreApplication::setLibraryPaths(library_paths);
     loader.setWorkingDirectory(QDir(QString::fromStdString(resource_path("ui_img"))));
     QByteArray bytes = description;
     QBuffer buffer(&bytes);

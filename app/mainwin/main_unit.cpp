@@ -17,6 +17,7 @@
 #include "app/mainwin/translations.h"
 #include "app/mainwin/window.h"
 #include "engine/services/files.h"
+#include "platform/env/environment.h"
 #include "platform/errorbox/error_box.h"
 #include "platform/log/process_log.h"
 
@@ -120,6 +121,8 @@ int main_unit_main(const QByteArray& form, const platform::errorbox::Handler& bo
         log::info("토비토비노트 시작");
         qputenv("QT_OPENGL", "software");
         qputenv("QT_ANGLE_PLATFORM", "warp");
+        // The widgets draw without OpenGL, so on X11 no GL driver (with its LLVM) is loaded either.
+        if (!env::qt_xcb_gl_integration_set()) qputenv("QT_XCB_GL_INTEGRATION", "none");
         _configure_qt_plugin_paths();
         QCoreApplication::setAttribute(Qt::AA_DisableWindowContextHelpButton);
 

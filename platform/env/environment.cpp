@@ -45,5 +45,6 @@ std::optional<std::string> browser() { return value("TOVI_BROWSER"); }
 std::optional<std::string> file_manager() { return value("TOVI_FILE_MANAGER"); }
 bool qt_plugin_path_set() { return value("QT_PLUGIN_PATH").has_value(); }
 bool qt_platform_plugin_path_set() { return value("QT_QPA_PLATFORM_PLUGIN_PATH").has_value(); }
+bool qt_xcb_gl_integration_set() { return value("QT_XCB_GL_INTEGRATION").has_value(); }
 
 }  // namespace tovi::env

@@ -43,8 +43,10 @@ std::optional<std::string> mx_resolver();
 // The programs that open addresses and folders (TOVI_BROWSER, TOVI_FILE_MANAGER).
 std::optional<std::string> browser();
 std::optional<std::string> file_manager();
-// Qt's plug-in folders chosen from outside (QT_PLUGIN_PATH, QT_QPA_PLATFORM_PLUGIN_PATH).
+// Qt's plug-in folders chosen from outside (QT_PLUGIN_PATH, QT_QPA_PLATFORM_PLUGIN_PATH),
+// and its X11 GL integration (QT_XCB_GL_INTEGRATION).
 bool qt_plugin_path_set();
 bool qt_platform_plugin_path_set();
+bool qt_xcb_gl_integration_set();
 
 }  // namespace tovi::env
