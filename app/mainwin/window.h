@@ -31,6 +31,7 @@
 #include <map>
 #include <optional>
 
+#include "app/mainwin/account_area.h"
 #include "app/mainwin/jobs_workers.h"
 #include "app/mainwin/mail_worker.h"
 #include "app/mainwin/selftest_thread.h"
@@ -78,7 +79,6 @@ public:
     // The window's outside services and its other ways out.
     const Clients& clients() const { return clients_; }
     const Seams& seams() const { return seams_.ui; }
-    AccountSeams& account_seams() { return seams_.account; }
     UpdateLayer& update_layer() { return seams_.update; }
     // The gateway calls of gateway.h on the window's clients.
     std::optional<Json> query(const std::string& sql, const Json& params = Json()) const;
@@ -254,8 +254,8 @@ public:
         const HwpJobOptions& options, std::function<void(const QString& 결과, const QString& 파일명)> done)>;
     TestConversion start_test_conversion;
 
-    // account
-    // Sign-in (account_signin.cpp): one per process; the token is this PC's remembered login.
+    // account (account_area.h)
+    AccountArea& account() const { return *account_; }
     void loginset(const QString& 설정, const std::optional<Json>& 띄);
     void seth();
     void seth_ch();
@@ -271,10 +271,6 @@ public:
     void em();
     void pin();
     void newlog();
-    // The end of the temporary-password mail (true when it was delivered).
-    void password_mail_reported(bool sent);
-    // The option string the widgets hold now.
-    QString option_string() const;
     bool account_wired() const { return account_wired_; }
 
     // jobs: job table, poller and points, conversion start, upload page, web pages
@@ -402,24 +398,13 @@ private:
     bool _lazy_initialized = false;
     std::map<QString, QPointer<SqlWorker>> sql_workers_;
 
-    // account
-    void apply_options(const QString& 설정, const std::optional<Json>& 띄);
-    void apply_option_visibility();
-    void store_options(const QString& 설정, const Json& 띄);
+    // The areas, built before the form and kept across a rebuilt form.
+    void make_areas();
+    std::unique_ptr<AccountArea> account_;
+
+    // post-login wiring
     void connect_wiring_group(char group);
-    void connect_option_handlers();
-    // Takes a member row into the session; false when the row is no member.
-    bool take_member_row(const Json& row);
-    void finish_member_folders();
-    void push_member_into_engine();
-    void remember_this_pc(bool remember);
-    void invalidate_address();
-    bool registration_accepted() const;
-    QString address_entered() const;
     bool account_wired_ = false;
-    bool signed_in_once_ = false;
-    QString code_address_;
-    bool password_mail_pending_ = false;
 
     // macro tab
     void set_macro_buttons(bool enabled, const QString& text);
