@@ -50,8 +50,8 @@ WindowClass::WindowClass(QSplashScreen* splash, QWidget* parent, Clients clients
     core::init_core(s.토비토비완료.toStdString(), 0, s.루미셈.toStdString(), s.할인종료.toStdString(), s.is_lite_mode,
                     s.고유번호, s.id.toStdString(), s.버전.toStdString());
     log::info("WindowClass UI 설정 시작");
-    is_uploading_pdf = false;
-    is_err = false;
+    jobs_->is_uploading_pdf = false;
+    jobs_->is_err = false;
     cached_hwp_fonts.reset();
     try {
         construct();
@@ -63,7 +63,6 @@ WindowClass::WindowClass(QSplashScreen* splash, QWidget* parent, Clients clients
 }
 
 WindowClass::~WindowClass() {
-    remove_scan_pages();
     // The tab goes before the boxes it was handed.
     delete cleanup_tab;
     // A query thread destroyed while it runs would abort the process; each is
