@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <exception>
 
+#include "app/cleanup/output_file.h"
 #include "app/cleanup/page_ops.h"
 #include "app/cleanup/page_sources.h"
 #include "app/cleanup/text.h"
@@ -16,9 +16,6 @@ namespace tovi::cleanup {
 namespace {
 
 std::string s(const QString& text) { return text.toStdString(); }
-
-// The first name of "stem.pdf", "stem (2).pdf", "stem (3).pdf" … that is free.
-constexpr int kMaxNameTries = 10000;
 
 }  // namespace
 
@@ -58,6 +55,7 @@ void FileProcessWorker::run() {
         if (context_.utility_folder.trimmed().isEmpty()) throw std::runtime_error("유틸 폴더가 설정되지 않았습니다");
         if (!QDir().mkpath(output_dir_) || !QFileInfo(output_dir_).isDir())
             throw std::runtime_error("출력 폴더를 만들 수 없습니다: " + s(output_dir_));
+        remove_stale_outputs(output_dir_);
 
         std::vector<FileResult> results;
         QStringList failed;
@@ -292,27 +290,9 @@ cv::Mat FileProcessWorker::clean_handwriting(const Page& page) {
 }
 
 QString FileProcessWorker::write_new_file(const QString& file_name, const std::vector<const EncodedPage*>& pages) {
-    QTemporaryFile temp(QDir(output_dir_).filePath(QStringLiteral(".tovi_writing_XXXXXX.part")));
-    if (!temp.open()) throw PdfWriteError("임시 파일을 만들 수 없습니다: " + s(temp.errorString()));
-    temp.close();
-    write_pdf(s(temp.fileName()), pages);
-
-    const QFileInfo info(file_name);
-    const QString stem = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
-    for (int k = 1; k <= kMaxNameTries; ++k) {
-        const QString candidate =
-            QDir(output_dir_)
-                .filePath(k == 1 ? file_name
-                                 : stem + QStringLiteral(" (") + QString::number(k) + QStringLiteral(")") + suffix);
-        // Renaming never replaces an existing file, so a name is taken only when it was free.
-        if (QFile::rename(temp.fileName(), candidate)) {
-            temp.setAutoRemove(false);
-            return candidate;
-        }
-        if (!QFileInfo::exists(candidate)) throw PdfWriteError("파일 이름을 바꿀 수 없습니다: " + s(candidate));
-    }
-    throw PdfWriteError("빈 파일 이름을 찾을 수 없습니다: " + s(file_name));
+    OutputFile out(output_dir_);
+    write_pdf(out.fd(), pages);
+    return out.publish(file_name);
 }
 
 QStringList FileProcessWorker::save_images_to_pdf(const std::vector<FileResult>& results,

@@ -11,8 +11,10 @@
 // honoured between files. Exactly one of `finished` and `error` is emitted per
 // run; the thread's own end is QThread::finished(). A worker runs once.
 //
-// Output files are written under a temporary name and renamed at the end, to
-// the first free name: an existing file is never replaced or deleted.
+// Output files are written under a partial name in the output folder and get
+// the first free name only when whole (output_file.h): nothing existing, a
+// link included, is ever replaced, deleted or written through. Partial files
+// that killed runs left there go when the next run starts.
 
 #include <QDateTime>
 #include <QList>

@@ -2,6 +2,10 @@
 
 #include "app/cleanup/pdf_writer.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <opencv2/imgcodecs.hpp>
 
 extern "C" {
@@ -87,25 +91,73 @@ void add_page(fz_context* ctx, pdf_document* doc, const EncodedPage& page) {
     fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
-}  // namespace
+// MuPDF's output on a descriptor the caller owns: writes, seeks and tells go
+// to it directly, so the file written is the one the caller opened.
+void fd_write(fz_context* ctx, void* state, const void* data, size_t n) {
+    const int fd = *static_cast<int*>(state);
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) fz_throw(ctx, FZ_ERROR_GENERIC, "파일에 쓸 수 없습니다 (%s)", std::strerror(w < 0 ? errno : EIO));
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+}
 
-void write_pdf(const std::string& path, const std::vector<const EncodedPage*>& pages) {
+void fd_seek(fz_context* ctx, void* state, int64_t offset, int whence) {
+    if (::lseek(*static_cast<int*>(state), offset, whence) < 0)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "파일 위치를 옮길 수 없습니다 (%s)", std::strerror(errno));
+}
+
+int64_t fd_tell(fz_context* ctx, void* state) {
+    const off_t at = ::lseek(*static_cast<int*>(state), 0, SEEK_CUR);
+    if (at < 0) fz_throw(ctx, FZ_ERROR_GENERIC, "파일 위치를 읽을 수 없습니다 (%s)", std::strerror(errno));
+    return at;
+}
+
+// Writes the document of `pages` to `path`, or, when `fd` is not negative, to that descriptor.
+void write_document(const std::string& path, int fd, const std::vector<const EncodedPage*>& pages) {
     fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
     if (!ctx) throw PdfWriteError("MuPDF를 준비할 수 없습니다");
     pdf_document* doc = nullptr;
+    fz_output* out = nullptr;
     std::string failure;
     fz_var(doc);
+    fz_var(out);
     fz_try(ctx) {
         doc = pdf_create_document(ctx);
         for (const EncodedPage* page : pages) add_page(ctx, doc, *page);
         pdf_write_options opts = pdf_default_write_options;
         opts.do_compress = 1;
-        pdf_save_document(ctx, doc, path.c_str(), &opts);
+        if (fd < 0) {
+            pdf_save_document(ctx, doc, path.c_str(), &opts);
+        } else {
+            out = fz_new_output(ctx, 8192, &fd, fd_write, nullptr, nullptr);
+            out->seek = fd_seek;
+            out->tell = fd_tell;
+            pdf_write_document(ctx, doc, out, &opts);
+            fz_close_output(ctx, out);
+        }
     }
-    fz_always(ctx) { pdf_drop_document(ctx, doc); }
+    fz_always(ctx) {
+        fz_drop_output(ctx, out);
+        pdf_drop_document(ctx, doc);
+    }
     fz_catch(ctx) { failure = fz_caught_message(ctx); }
     fz_drop_context(ctx);
     if (!failure.empty()) throw PdfWriteError(failure);
+}
+
+}  // namespace
+
+void write_pdf(const std::string& path, const std::vector<const EncodedPage*>& pages) {
+    write_document(path, -1, pages);
+}
+
+void write_pdf(int fd, const std::vector<const EncodedPage*>& pages) {
+    if (fd < 0) throw PdfWriteError("PDF를 쓸 파일이 열려 있지 않습니다");
+    write_document({}, fd, pages);
 }
 
 }  // namespace tovi::cleanup
