@@ -2,15 +2,28 @@
 # Installs the Debian packages of scripts/packages.txt that are missing, then configures and
 # builds the Debug build in build/.
 #
-#   scripts/setup.sh              packages, configure, build
-#   scripts/setup.sh --no-build   packages only
+#   scripts/setup.sh                       packages, configure, build
+#   scripts/setup.sh --no-build            packages only
+#   scripts/setup.sh --packages FILE ...   also the packages listed in FILE (scripts/bench.sh)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=1
-[[ ${1:-} == --no-build ]] && BUILD=0
+lists=("$ROOT/scripts/packages.txt")
+while (($# > 0)); do
+  case $1 in
+    --no-build) BUILD=0 ;;
+    --packages)
+      [[ $# -ge 2 ]] || { echo "setup: --packages needs a file" >&2; exit 2; }
+      lists+=("$2")
+      shift
+      ;;
+    *) echo "setup: unknown argument $1" >&2; exit 2 ;;
+  esac
+  shift
+done
 
-mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$ROOT/scripts/packages.txt" | grep -v '^$')
+mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "${lists[@]}" | grep -v '^$')
 missing=()
 for pkg in "${wanted[@]}"; do
   if [[ $(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true) != installed ]]; then

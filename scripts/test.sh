@@ -10,7 +10,9 @@
 # Exits non-zero when any step failed.
 #
 # The stand-ins use TOVI_STANDIN_PORT_BASE when set; otherwise the first free port base from
-# 18000 on, so two runs on one machine do not collide.
+# 18000 on, so two runs on one machine do not collide. The base is chosen before the builds: both
+# build the development vault for it (TOVI_DEV_PORT_BASE), so the program's own settings name the
+# stand-ins this run starts.
 set -uo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -33,21 +35,44 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# A run started at the same moment may take the same free base; then the next one is tried.
+# The first port base from $1 on whose ports are all free.
+free_base() {
+  local base
+  for base in $(seq "$1" 1000 60000); do
+    if /usr/bin/python3 "$ROOT/standins/py/tool.py" busy-ports "$base" >/dev/null; then
+      echo "$base"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# Both builds with the development vault for port base $1 (only the vault and its tests change).
+build_vault_for() {
+  cmake -S . -B build -DTOVI_DEV_PORT_BASE="$1" >/dev/null && cmake --build build -j"$JOBS" >/dev/null &&
+    cmake -S . -B build-asan -DTOVI_DEV_PORT_BASE="$1" >/dev/null && cmake --build build-asan -j"$JOBS" >/dev/null
+}
+
+# A run started at the same moment may take the same free base; then the next one is tried, and
+# the vault follows it.
 start_standins() {
   if [[ -n ${TOVI_STANDIN_PORT_BASE:-} ]]; then
     "$STANDINS" start
     return
   fi
-  local base tries=0
-  for base in $(seq 18000 1000 60000); do
-    /usr/bin/python3 "$ROOT/standins/py/tool.py" busy-ports "$base" >/dev/null || continue
+  local base=$port_base tries=0
+  while true; do
     if TOVI_STANDIN_PORT_BASE=$base "$STANDINS" start; then
+      if [[ $base != "$port_base" ]]; then
+        echo "stand-ins on port base $base; building the development vault for it"
+        port_base=$base
+        build_vault_for "$base" || return 1
+      fi
       return 0
     fi
     ((++tries < 3)) || return 1
+    base=$(free_base $((base + 1000))) || return 1
   done
-  return 1
 }
 
 step "format check"
@@ -89,11 +114,20 @@ layer_rule "code outside tests/ includes test code" '#include *"tests/' engine p
 
 step "setup and Debug build"
 "$ROOT/scripts/setup.sh" --no-build || { echo "test: setup failed" >&2; exit 1; }
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug -DTOVI_WERROR=ON &&
+if "$STANDINS" status >/dev/null 2>&1; then
+  port_base=$(<"$ROOT/standins/run/base")
+elif [[ -n ${TOVI_STANDIN_PORT_BASE:-} ]]; then
+  port_base=$TOVI_STANDIN_PORT_BASE
+else
+  port_base=$(free_base 18000) || { echo "test: no free port base for the stand-ins" >&2; exit 1; }
+fi
+echo "stand-ins and the development vault on port base $port_base"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug -DTOVI_WERROR=ON -DTOVI_DEV_PORT_BASE="$port_base" &&
   cmake --build build -j"$JOBS" || { echo "test: Debug build failed" >&2; exit 1; }
 
 step "sanitizer build (build-asan)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTOVI_SANITIZE=ON -DTOVI_BUILD_BENCHMARKS=OFF -DTOVI_WERROR=ON &&
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTOVI_SANITIZE=ON -DTOVI_BUILD_BENCHMARKS=OFF -DTOVI_WERROR=ON \
+  -DTOVI_DEV_PORT_BASE="$port_base" &&
   cmake --build build-asan -j"$JOBS" || { echo "test: sanitizer build failed" >&2; exit 1; }
 
 fuzzers=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Local stand-ins of the product's outside services: MariaDB behind an SQL gateway, the web host,
 # a host with an untrusted certificate, the SFTP store, the mail server (SMTP), the math OCR
-# service, the image-annotation (vision) service and a control API for tests.
+# service, the image-annotation (vision) service, a DNS server for the MX look-up and a control
+# API for tests.
 #
 #   standins.sh start    start everything (idempotent), wait until each service answers,
 #                        write run/env.sh with the addresses
@@ -102,7 +103,7 @@ cmd_status() {
   if pid_alive "$SVC_PID" "$(svc_mark)"; then
     say "services running (pid $(<"$SVC_PID")): gateway $((base + 443)), web $((base + 444)),"\
 " badcert $((base + 445)), ocr $((base + 446)), vision $((base + 447)), sftp $((base + 22)),"\
-" control $((base + 80))"
+" smtp $((base + 25)), dns $((base + 53)) (udp), control $((base + 80))"
   else
     say "services stopped"
   fi
@@ -201,17 +202,19 @@ start_mariadb() {
 }
 
 prepare_content() {
-  rm -rf "$RUN/web" "$RUN/sftp"
-  mkdir -p "$RUN/web" "$RUN/sftp/results"
+  rm -rf "$RUN/web" "$RUN/sftp" "$RUN/mail"
+  mkdir -p "$RUN/web" "$RUN/sftp/results" "$RUN/sftp/installer" "$RUN/mail"
   cp -R "$HERE/web/." "$RUN/web/"
   mkdir -p "$RUN/web/json" "$RUN/web/latex" "$RUN/web/ftp"
   # The self-test's transfer file, by SFTP and under /ftp/ on the web host.
   printf 'ToviToviNote transfer test\n' >"$RUN/web/ftp/토비토비_ftp_test.txt"
   cp "$RUN/web/ftp/토비토비_ftp_test.txt" "$RUN/sftp/"
+  # ... also in the folder the development settings name for it ("SFTPPH").
+  cp "$RUN/web/ftp/토비토비_ftp_test.txt" "$RUN/sftp/installer/"
   # The self-test's conversion job (SYSTEM_TEST_JOB_ID): a two-column result.
   cp "$HERE/web/json/demo-result-0003.json" "$RUN/web/json/2026_01_15_systemtest00000000001.json"
   rm -rf "$RUN/ocr"
-  mkdir -p "$RUN/ocr/results" "$RUN/ocr/uploads"
+  mkdir -p "$RUN/ocr/results" "$RUN/ocr/uploads" "$RUN/ocr/read"
   # The demo member's job in "해독중" has its result ready at the OCR service.
   cp -R "$HERE/ocr/results/." "$RUN/ocr/results/"
   if [[ -f $PROJECT/data/latex_replacements_26.json ]]; then
@@ -261,7 +264,9 @@ write_env() {
       TOVI_DB_SOCKET "$(env_value "$(db_socket)")" \
       TOVI_DB_NAME "tovitovinote" \
       TOVI_DB_USER "$(env_value "$(id -un)")" \
-      TOVI_DB_PORT "$((BASE + 306))"
+      TOVI_DB_PORT "$((BASE + 306))" \
+      TOVI_MX_RESOLVER "127.0.0.1:$((BASE + 53))" \
+      TOVI_MAILBOX "$(env_value "$RUN/mail")"
   } >"$out"
 }
 

@@ -45,6 +45,9 @@ struct AccountSeams {
 
 // The seams in use (the real ones until a test replaces some).
 AccountSeams& account_seams();
+// The real seams. The MX look-up asks the DNS server named by the setting
+// TOVI_MX_RESOLVER ("address:port", IPv4) when it is set, else the system's
+// resolvers.
 AccountSeams default_account_seams();
 
 // QDnsLookup with this limit, in milliseconds.

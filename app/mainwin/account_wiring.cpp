@@ -16,6 +16,7 @@
 
 #include "app/mainwin/account_options.h"
 #include "app/mainwin/gateway.h"
+#include "app/mainwin/pictures.h"
 #include "app/mainwin/statements.h"
 #include "app/mainwin/window.h"
 #include "engine/services/files.h"
@@ -209,8 +210,7 @@ void WindowClass::loginseting() {
     }
     if (auto* label = w<QLabel>("label_37"))
         label->setText(QStringLiteral("업로드 되면 작업양 만큼 포인트가 줄어듭니다."));
-    if (auto* button = w<QPushButton>("pushButton_15"))
-        button->setIcon(QIcon(QString::fromStdString(resource_path("ui_img/파업전.png"))));
+    if (auto* button = w<QPushButton>("pushButton_15")) button->setIcon(ui_icon(QStringLiteral("ui_img/파업전.png")));
     if (auto* table = w<QWidget>("tableWidget_5")) table->hide();
     fontzz();
     dpich();

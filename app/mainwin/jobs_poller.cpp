@@ -14,6 +14,7 @@
 
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/jobs_text.h"
+#include "app/mainwin/pictures.h"
 #include "app/mainwin/point_query.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/sql_worker.h"
@@ -30,7 +31,7 @@ using jobs::text_of;
 
 namespace {
 
-QPixmap picture(const char* relative) { return QPixmap(QString::fromStdString(tovi::resource_path(relative))); }
+QPixmap picture(const char* relative) { return ui_picture(QString::fromUtf8(relative)); }
 
 const char* kPointButtons[] = {"commandLinkButton_64", "commandLinkButton_65", "commandLinkButton_66",
                                "commandLinkButton_67", "commandLinkButton_68"};
@@ -337,7 +338,7 @@ void WindowClass::workingg(int wk) {
         if (auto* stack = w<QStackedWidget>(QStringLiteral("stackedWidget"))) stack->setCurrentIndex(3);
         auto* anim = w<QLabel>(QStringLiteral("label_60"));
         if (anim && !anim->movie()) {
-            auto* movie = new QMovie(QString::fromStdString(tovi::resource_path("ui_img/ke.gif")), QByteArray(), anim);
+            auto* movie = new QMovie(ui_picture_path(QStringLiteral("ui_img/ke.gif")), QByteArray(), anim);
             movie->setCacheMode(QMovie::CacheAll);
             movie->setScaledSize(QSize(70, 70));
             anim->setMovie(movie);

@@ -16,6 +16,7 @@
 
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/jobs_text.h"
+#include "app/mainwin/pictures.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/statements.h"
 #include "app/mainwin/window.h"
@@ -525,8 +526,7 @@ void WindowClass::ending(const QString& 파일명, const QString& pdfid) {
     SessionState& s = session();
     mysqll_any(sql::kJobOutcome, Json::array({"완료", s.버전.toStdString(), pdfid.toStdString(), s.id.toStdString()}));
     workingg(0);
-    if (auto* l = w<QLabel>(QStringLiteral("label_31")))
-        l->setPixmap(QPixmap(QString::fromStdString(tovi::resource_path("ui_img/suc.png"))));
+    if (auto* l = w<QLabel>(QStringLiteral("label_31"))) l->setPixmap(ui_picture(QStringLiteral("ui_img/suc.png")));
     if (auto* l = w<QLabel>(QStringLiteral("label_33")))
         l->setText(jobs::html_escaped(파일명) +
                    QStringLiteral("<br>작업완료 했습니다. <br>파일은 토비토비완료 폴더에 파일이 저장되었습니다."));
@@ -540,8 +540,7 @@ void WindowClass::fai(const QString& 파일명, const QString& pdfid) {
     mysqll_any(sql::kJobOutcome,
                Json::array({"한글작업실패", s.버전.toStdString(), pdfid.toStdString(), s.id.toStdString()}));
     workingg(0);
-    if (auto* l = w<QLabel>(QStringLiteral("label_31")))
-        l->setPixmap(QPixmap(QString::fromStdString(tovi::resource_path("ui_img/fai.png"))));
+    if (auto* l = w<QLabel>(QStringLiteral("label_31"))) l->setPixmap(ui_picture(QStringLiteral("ui_img/fai.png")));
     if (auto* l = w<QLabel>(QStringLiteral("label_33")))
         l->setText(jobs::html_escaped(파일명) +
                    QStringLiteral("의<br> 작업이 실패되었습니다.<br>해결이 안 된다면 오류 신고를 해주세요."));

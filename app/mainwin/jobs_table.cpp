@@ -10,6 +10,7 @@
 
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/jobs_text.h"
+#include "app/mainwin/pictures.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/statements.h"
 #include "app/mainwin/window.h"
@@ -43,7 +44,7 @@ QLabel* icon_label(const QString& relative) {
     auto* label = new QLabel;
     label->setAlignment(Qt::AlignCenter);
     if (!relative.isEmpty()) {
-        QPixmap pm(QString::fromStdString(tovi::resource_path(relative.toStdString())));
+        const QPixmap pm = ui_picture(relative);
         if (!pm.isNull()) label->setPixmap(pm.scaled(17, 30, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     return label;

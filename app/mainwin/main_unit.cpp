@@ -14,6 +14,7 @@
 
 #include "app/mainwin/load_steps.h"
 #include "app/mainwin/session_state.h"
+#include "app/mainwin/translations.h"
 #include "app/mainwin/window.h"
 #include "engine/services/files.h"
 #include "platform/errorbox/error_box.h"
@@ -124,6 +125,7 @@ int main_unit_main() {
         QApplication app(argc, argv.data());
         qInstallMessageHandler(previous);
         QApplication::setQuitOnLastWindowClosed(true);
+        load_qt_translations(app);
         QSplashScreen* splash = make_splash(command_line().mid(1));
         suppress_qt_warnings();
         QTimer::singleShot(100, [splash] { create_and_show_main(splash); });

@@ -8,6 +8,7 @@
 
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/load_steps.h"
+#include "app/mainwin/pictures.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/statements.h"
 #include "app/mainwin/styles.h"
@@ -96,7 +97,7 @@ void WindowClass::toggle_application_mode() {
 void WindowClass::update_button_texts() {
     const bool lite = session().is_lite_mode;
     const ModeTexts& t = texts(lite);
-    const QIcon icon(QString::fromStdString(resource_path(t.icon)));
+    const QIcon icon = ui_icon(QString::fromUtf8(t.icon));
     for (const char* name : {"commandLinkButton_38", "main1", "main3", "main4", "main6", "main7"}) {
         if (auto* button = w<QAbstractButton>(name)) {
             button->setText(u(t.product));

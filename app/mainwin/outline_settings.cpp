@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/macro/user_values.h"
+#include "app/mainwin/pictures.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/user_values.h"
 #include "engine/core/json.h"
@@ -54,7 +55,7 @@ OutlineSettingsWidget::OutlineSettingsWidget() : QWidget(nullptr) {
 
 void OutlineSettingsWidget::build() {
     setWindowTitle(QStringLiteral("개요설정"));
-    setWindowIcon(QIcon(QString::fromStdString(resource_path("ui_img/xhql.ico"))));
+    setWindowIcon(ui_icon(QStringLiteral("ui_img/xhql.ico")));
     auto* column = new QVBoxLayout(this);
 
     auto* size_row = new QHBoxLayout;

@@ -23,6 +23,7 @@
 
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/jobs_text.h"
+#include "app/mainwin/pictures.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/statements.h"
 #include "app/mainwin/window.h"
@@ -313,7 +314,7 @@ void WindowClass::pdfup_set(int all) {
     if (all == 1) {
         but_en();
         if (auto* b = w<QPushButton>(QStringLiteral("pushButton_15"))) {
-            b->setIcon(QIcon(QString::fromStdString(tovi::resource_path("ui_img/파업전.png"))));
+            b->setIcon(ui_icon(QStringLiteral("ui_img/파업전.png")));
             b->show();
         }
         if (auto* t = w<QTableWidget>(QStringLiteral("tableWidget_5"))) {

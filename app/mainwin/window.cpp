@@ -23,6 +23,7 @@
 #include "app/mainwin/load_steps.h"
 #include "app/mainwin/mail_worker.h"
 #include "app/mainwin/outline_settings.h"
+#include "app/mainwin/pictures.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/sql_worker.h"
 #include "engine/services/core_state.h"
@@ -130,7 +131,8 @@ QString WindowClass::window_title() const {
 }
 
 void WindowClass::set_window_icon_for_mode() {
-    setWindowIcon(QIcon(data_file(session().is_lite_mode ? "ui_img/토비토비노트_lite.png" : "ui_img/xhql.ico")));
+    setWindowIcon(
+        ui_icon(QString::fromUtf8(session().is_lite_mode ? "ui_img/토비토비노트_lite.png" : "ui_img/xhql.ico")));
 }
 
 void WindowClass::set_page(int page) {
@@ -141,7 +143,7 @@ void WindowClass::setup_loading_animation() {
     try {
         auto* label = w<QLabel>("label_66");
         if (!label) return;
-        movie1 = new QMovie(data_file("ui_img/로딩.gif"), QByteArray(), this);
+        movie1 = new QMovie(ui_picture_path(QStringLiteral("ui_img/로딩.gif")), QByteArray(), this);
         if (!movie1->isValid()) throw std::runtime_error("ui_img/로딩.gif cannot be read");
         movie1->setCacheMode(QMovie::CacheAll);
         movie1->setScaledSize(QSize(50, 50));

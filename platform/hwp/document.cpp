@@ -116,101 +116,6 @@ Pos Document::anchor_of(int index) {
 }
 
 namespace {
-
-bool full_width(std::uint32_t c) {
-    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
-}
-
-long pitch_of(long height) { return std::max(1L, height * 155 / 100); }
-
-}  // namespace
-
-// The one place where the body flows into lines, columns and pages.
-void Document::rebuild_layout() {
-    const int columns = std::max(1, page.columns);
-    const long page_height = page.landscape ? page.paper_width : page.paper_height;
-    const long column_height =
-        std::max(1L, page_height - page.top_margin - page.bottom_margin - page.header_len - page.footer_len);
-    const long column_width = std::max(1L, (page.text_width() - page.column_gap * (columns - 1)) / columns);
-    Place at;
-    long used = 0;
-    auto next_column = [&] {
-        at = at.column >= columns ? Place{at.page + 1, 1, 1} : Place{at.page, at.column + 1, 1};
-        used = 0;
-    };
-    // Places a line of `rows` x pitch (a table's rows) and returns where it starts.
-    auto place_line = [&](long pitch, int rows) {
-        if (used > 0 && used + pitch > column_height) next_column();
-        const Place start = at;
-        for (int r = 0; r < rows; ++r) {
-            if (r > 0 && used + pitch > column_height) next_column();
-            used += pitch;
-            ++at.line;
-        }
-        return start;
-    };
-    lines_.assign(body.paras.size(), {});
-    for (std::size_t i = 0; i < body.paras.size(); ++i) {
-        const Paragraph& p = body.paras[i];
-        if (p.brk == Break::page) {
-            at = Place{at.page + 1, 1, 1};
-            used = 0;
-        } else if (p.brk == Break::column) {
-            next_column();
-        }
-        std::vector<Line>& lines = lines_[i];
-        int start = 0;
-        long x = 0, tallest = 0;
-        auto close = [&](int next_start, bool wrapped) {
-            const long h = tallest > 0 ? tallest : shapes[p.end_shape].height;
-            lines.push_back(Line{start, wrapped, place_line(pitch_of(h), 1)});
-            start = next_start;
-            x = 0;
-            tallest = 0;
-        };
-        for (int q = 0; q < p.size(); ++q) {
-            const Item& it = p.items[static_cast<std::size_t>(q)];
-            const long h = shapes[it.shape].height;
-            if (is_control(it)) {
-                const Control& c = controls[static_cast<std::size_t>(control_index(it))];
-                if (const auto* t = std::get_if<Table>(&c.data)) {
-                    // Its first row shares the line it starts on; text after
-                    // it starts a line below its last row.
-                    const long line_h = std::max(tallest, h);
-                    lines.push_back(Line{start, false, place_line(pitch_of(line_h), std::max(1, t->rows))});
-                    start = q + 1;
-                    x = 0;
-                    tallest = 0;
-                    continue;
-                }
-            }
-            if (it.code == kLineBreak) {
-                tallest = std::max(tallest, h);
-                close(q + 1, false);
-                continue;
-            }
-            const long advance = is_control(it) || full_width(it.code) ? h : h / 2;
-            if (x > 0 && x + advance > column_width) close(q, true);
-            x += advance;
-            tallest = std::max(tallest, h);
-        }
-        // The paragraph's last line (empty after a line break); nothing more
-        // after a table that ends it.
-        const bool ends_with_table =
-            !lines.empty() && start == p.size() && p.size() > 0 && p.items.back().code != kLineBreak;
-        if (!ends_with_table) close(p.size(), false);
-    }
-    layout_valid_ = true;
-}
-
-const std::vector<Document::Line>& Document::lines_of(int para) {
-    if (!layout_valid_ || lines_.size() != body.paras.size()) rebuild_layout();
-    return lines_[static_cast<std::size_t>(para)];
-}
-
-namespace {
 // Index of the line holding `pos`.
 template <class Lines>
 std::size_t line_index(const Lines& lines, int pos, bool line_end) {
@@ -229,7 +134,7 @@ Document::Place Document::place_of(Pos p, bool line_end) {
         line_end = false;
     }
     if (p.list != 0 || p.para < 0 || p.para >= static_cast<int>(body.paras.size())) return Place{};
-    const std::vector<Line>& lines = lines_of(p.para);
+    const auto lines = layout_.lines_of(*this, p.para);
     return lines[line_index(lines, p.pos, line_end)].place;
 }
 
@@ -241,7 +146,7 @@ Document::LineSpan Document::line_span(Pos p, bool line_end) {
         while (s.end < para.size() && para.items[static_cast<std::size_t>(s.end)].code != kLineBreak) ++s.end;
         return s;
     }
-    const std::vector<Line>& lines = lines_of(p.para);
+    const auto lines = layout_.lines_of(*this, p.para);
     const std::size_t k = line_index(lines, p.pos, line_end);
     LineSpan s{lines[k].start, k + 1 < lines.size() ? lines[k + 1].start : para.size(), lines[k].wrapped};
     // A line ended by a line break ends before the break.

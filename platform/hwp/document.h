@@ -16,7 +16,8 @@
 // and each paragraph mark (the end of a paragraph) names one by index.
 //
 // Page, column and line: the body flows into columns of the page, in one
-// place (place_of, line_span), relaid only when asked after a change:
+// place (place_of, line_span; body_layout.h keeps the laid-out lines and
+// lays out again only from the first paragraph an edit touched):
 //   - every position advances by a fixed width: a full-width character (CJK,
 //     Hangul, full-width forms) by its height, any other character by half
 //     of it, an inline control by one full-width character of its shape;
@@ -38,6 +39,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/hwp/body_layout.h"
 #include "platform/hwp/hwp_object.h"
 
 namespace tovi::hwp::mem {
@@ -242,11 +244,9 @@ struct Document {
     // the hint).
     Pos anchor_of(int index);
 
-    // Number of pages / the page, column and line of (list, para, pos);
-    // sub-lists report their anchor's.
-    struct Place {
-        int page = 1, column = 1, line = 1;
-    };
+    // The page, column and line of (list, para, pos); sub-lists report
+    // their anchor's. Lays out the body as far as that paragraph.
+    using Place = BodyLayout::Place;
     // `line_end`: the cursor stands at the end of a wrapped line (the same
     // position as the next line's start) and counts on that line.
     Place place_of(Pos p, bool line_end = false);
@@ -259,23 +259,17 @@ struct Document {
         bool wrapped = false;
     };
     LineSpan line_span(Pos p, bool line_end = false);
-    // Call after any change that may move text in the body (typing, shapes,
-    // breaks, tables, the page).
-    void body_layout_changed() { layout_valid_ = false; }
+    // Call after a change that may move text in the body, with the first
+    // body paragraph it touched: its positions or their shapes, its mark's
+    // shape, its break, the rows of a table in it (page changes are seen
+    // without a call). Paragraphs before `para` must be as they were.
+    void body_changed(int para) { layout_.changed_from(para); }
 
     // The style on shortcut n (from 1); -1 when none is set.
     int shortcut_style(int n) const;
 
 private:
-    struct Line {
-        int start = 0;         // first position of the line in its paragraph
-        bool wrapped = false;  // ends because the next position did not fit
-        Place place;
-    };
-    void rebuild_layout();
-    const std::vector<Line>& lines_of(int para);
-    bool layout_valid_ = false;
-    std::vector<std::vector<Line>> lines_;  // body paragraph -> its lines
+    BodyLayout layout_;
 };
 
 }  // namespace tovi::hwp::mem

@@ -17,6 +17,7 @@ SERVICE_MODES = {
     "ocr": {"status", "stall", "drip", "garbage", "body"},
     "vision": {"status", "stall", "garbage", "body"},
     "smtp": {"no_starttls", "reject_auth", "stall", "drop"},
+    "dns": {"stall", "servfail"},
 }
 
 DEFAULT_GARBAGE = "<html>oops</html>"
@@ -152,3 +153,4 @@ class Context:
         self.modes = Modes()
         self.recorder = Recorder()
         self.ocr_scripts = None
+        self.ocr_readings = None

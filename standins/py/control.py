@@ -12,7 +12,7 @@ from http_base import StandinHandler
 
 log = logging.getLogger("standins")
 
-RECORDED_SERVICES = {"gateway", "web", "badcert", "sftp", "ocr", "vision", "smtp"}
+RECORDED_SERVICES = {"gateway", "web", "badcert", "sftp", "ocr", "vision", "smtp", "dns"}
 
 # One reseed at a time: two overlapping ones would drop each other's tables.
 _reseed_lock = threading.Lock()
@@ -110,6 +110,17 @@ class ControlHandler(StandinHandler):
                               cfg["seed_replacements"])
             except Exception as exc:  # the caller needs the reason, whatever failed
                 log.error("reseed failed: %s", exc)
+                self.send_json(500, {"error": str(exc)})
+                return
+            self.send_json(200, {"ok": True})
+        elif path == "/db/demo":
+            # What only the demo adds to the demo data (demo.sql): the tests keep the plain seed.
+            cfg = self.ctx.config
+            try:
+                with _reseed_lock:
+                    db.run_script(cfg["db_socket"], cfg["db_name"], cfg["demo_seed"])
+            except Exception as exc:  # the caller needs the reason, whatever failed
+                log.error("demo data failed: %s", exc)
                 self.send_json(500, {"error": str(exc)})
                 return
             self.send_json(200, {"ok": True})

@@ -142,3 +142,17 @@ def reseed(socket_path, database, schema_path, seed_path, replacements):
                     pass
     finally:
         conn.close()
+
+
+def run_script(socket_path, database, script_path):
+    """Runs every statement of an SQL file on the loaded data."""
+    with open(script_path, encoding="utf-8") as f:
+        script = f.read()
+    conn = connect(socket_path, database, multi_statements=True)
+    try:
+        with conn.cursor() as cur:
+            cur.execute(script)
+            while cur.nextset():
+                pass
+    finally:
+        conn.close()

@@ -6,6 +6,12 @@
 
 {OCR} is "/v3/pdf/". Every request needs the headers "app_id" and "app_key" of the development
 settings; a wrong or missing one gets 401. Recordings say whether the key matched, never the key.
+
+An accepted PDF is read in the background (pdf_lines: its text layer, or Tesseract for a scan), for
+the pages its "page_ranges" option names. Until its result is ready a status poll answers "split"
+with the share of pages read; then "completed", or "error" for page ranges the document lacks or a
+document in which nothing could be read. A result file a test put in <results> for the id, and a
+script for the id, stand over what was read.
 """
 
 import email.parser
@@ -13,6 +19,7 @@ import email.policy
 import hashlib
 import hmac
 import json
+import logging
 import os
 import re
 import threading
@@ -20,7 +27,10 @@ import time
 import urllib.parse
 import uuid
 
+import pdf_lines
 from http_base import StandinHandler
+
+log = logging.getLogger("standins")
 
 PREFIX = "/v3/pdf/"
 RESULT_SUFFIX = ".lines.mmd.json"
@@ -60,6 +70,63 @@ class Scripts:
     def upload_name(self, pdf_id):
         with self._lock:
             return self._uploads.get(pdf_id)
+
+
+class Readings:
+    """The state of each uploaded document being read: pages done, then its outcome."""
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._states = {}
+
+    def start(self, pdf_id, path, ranges, name, out_folder):
+        with self._lock:
+            self._states[pdf_id] = {"done": 0, "total": 0, "outcome": None}
+        threading.Thread(target=self._read, args=(pdf_id, path, ranges, name, out_folder), daemon=True).start()
+
+    def _set(self, pdf_id, **values):
+        with self._lock:
+            self._states[pdf_id].update(values)
+
+    def _read(self, pdf_id, path, ranges, name, out_folder):
+        try:
+            result = pdf_lines.read_pdf(path, ranges, lambda done, total: self._set(pdf_id, done=done, total=total))
+        except pdf_lines.BadPageRanges as exc:
+            self._set(pdf_id, outcome={"status": "error", "error": str(exc), "input_file": name})
+            return
+        except Exception as exc:  # whatever failed, the poll says so
+            log.warning("ocr: reading %s failed: %s", pdf_id, exc)
+            self._set(pdf_id, outcome={"status": "error", "error": f"The document could not be read: {exc}",
+                                       "input_file": name})
+            return
+        pages = len(result["pages"])
+        if not any(page["lines"] for page in result["pages"]):
+            self._set(pdf_id, outcome={"status": "error", "error": "No text found in the document",
+                                       "input_file": name, "num_pages": pages})
+            return
+        os.makedirs(out_folder, exist_ok=True)
+        target = os.path.join(out_folder, pdf_id + RESULT_SUFFIX)
+        with open(target + ".part", "w", encoding="utf-8") as f:
+            json.dump(result, f, ensure_ascii=False)
+        os.replace(target + ".part", target)
+        self._set(pdf_id, outcome={"status": "completed", "percent_done": 100, "num_pages": pages,
+                                   "num_pages_completed": pages, "input_file": name})
+
+    def status(self, pdf_id):
+        """The status reply for a document being read, None for one that is not."""
+        with self._lock:
+            state = self._states.get(pdf_id)
+            if state is None:
+                return None
+            if state["outcome"] is not None:
+                return dict(state["outcome"])
+            percent = int(100 * state["done"] / state["total"]) if state["total"] else 0
+            return {"status": "split", "percent_done": percent, "num_pages": state["total"],
+                    "num_pages_completed": state["done"]}
+
+    def clear(self):
+        with self._lock:
+            self._states.clear()
 
 
 def check_replies(replies):
@@ -125,6 +192,9 @@ class OcrHandler(StandinHandler):
             self.send_json(401, {"error": "invalid app_id or app_key"})
             return
         reply = self.ctx.ocr_scripts.next_reply(pdf_id)
+        read = self.ctx.ocr_readings.status(pdf_id) if reply is None else None
+        if read is not None and not os.path.isfile(self._result_file(self.ctx.config["ocr_results"], pdf_id)):
+            reply = {"json": read}
         if reply is None:
             reply = {"json": {"status": "completed", "percent_done": 100, "num_pages": 1,
                               "num_pages_completed": 1,
@@ -148,12 +218,18 @@ class OcrHandler(StandinHandler):
         if not ok:
             self.send_json(401, {"error": "invalid app_id or app_key"})
             return
-        path = os.path.join(self.ctx.config["ocr_results"], pdf_id + RESULT_SUFFIX)
+        path = self._result_file(self.ctx.config["ocr_results"], pdf_id)
+        if not os.path.isfile(path):
+            path = self._result_file(self.ctx.config["ocr_read"], pdf_id)
         if not ID_RE.match(pdf_id) or not os.path.isfile(path):
             self.send_json(404, {"error": "no result for this document"})
             return
         with open(path, "rb") as f:
             self.send_text(200, f.read())
+
+    @staticmethod
+    def _result_file(folder, pdf_id):
+        return os.path.join(folder, pdf_id + RESULT_SUFFIX)
 
     def do_POST(self):
         body = self.read_body()
@@ -205,7 +281,10 @@ class OcrHandler(StandinHandler):
         pdf_id = time.strftime("%Y_%m_%d_") + uuid.uuid4().hex[:20]
         uploads = self.ctx.config["ocr_uploads"]
         os.makedirs(uploads, exist_ok=True)
-        with open(os.path.join(uploads, pdf_id + ".pdf"), "wb") as f:
+        stored = os.path.join(uploads, pdf_id + ".pdf")
+        with open(stored, "wb") as f:
             f.write(data)
         self.ctx.ocr_scripts.note_upload(pdf_id, record.get("filename") or "")
+        self.ctx.ocr_readings.start(pdf_id, stored, options.get("page_ranges"), record.get("filename") or "",
+                                    self.ctx.config["ocr_read"])
         return 200, {"pdf_id": pdf_id}

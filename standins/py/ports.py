@@ -11,7 +11,9 @@ SMTP_PASS = "tovi-dev-smtp"
 MAIL_API_KEY = "dev-mail-api-key"
 
 OFFSETS = {"sftp": 22, "control": 80, "mariadb": 306, "gateway": 443, "web": 444, "badcert": 445,
-           "ocr": 446, "vision": 447, "smtp": 25}
+           "ocr": 446, "vision": 447, "smtp": 25, "dns": 53}
+# Services that listen on UDP rather than TCP.
+UDP = {"dns"}
 
 
 def for_base(base):

@@ -1,5 +1,5 @@
 """Runs every Python stand-in in one process: SQL gateway, web host, bad-cert host, SFTP, SMTP, vision,
-control API.
+DNS, control API.
 
 Started by standins.sh; SIGTERM ends it. One process keeps modes and recordings in one place.
 """
@@ -17,7 +17,8 @@ from common import Context  # noqa: E402
 from control import ControlHandler  # noqa: E402
 from gateway import GatewayHandler  # noqa: E402
 from http_base import StandinServer, server_tls_context  # noqa: E402
-from ocr import OcrHandler, Scripts  # noqa: E402
+from ocr import OcrHandler, Readings, Scripts  # noqa: E402
+from resolver import DnsServer  # noqa: E402
 from sftp import SftpServer  # noqa: E402
 from smtp import SmtpServer  # noqa: E402
 from vision import VisionHandler, VisionState  # noqa: E402
@@ -47,6 +48,7 @@ def main():
         "db_name": ports.DB_NAME,
         "schema": os.path.join(args.root, "schema.sql"),
         "seed": os.path.join(args.root, "seed.sql"),
+        "demo_seed": os.path.join(args.root, "demo.sql"),
         "seed_replacements": {"@@WEB_HOST@@": f"127.0.0.1:{p['web']}"},
         "web_root": os.path.join(args.run, "web"),
         "sftp_root": os.path.join(args.run, "sftp"),
@@ -58,10 +60,13 @@ def main():
         "ocr_app_key": ports.OCR_APP_KEY,
         "ocr_results": os.path.join(args.run, "ocr", "results"),
         "ocr_uploads": os.path.join(args.run, "ocr", "uploads"),
+        "ocr_read": os.path.join(args.run, "ocr", "read"),
         "mail_api_key": ports.MAIL_API_KEY,
+        "mailbox": os.path.join(args.run, "mail"),
         "vision": VisionState(os.path.join(args.root, "keys", "vision_service_account.pem")),
     })
     ctx.ocr_scripts = Scripts()
+    ctx.ocr_readings = Readings()
     trusted = server_tls_context(os.path.join(tls_dir, "server.pem"),
                                  os.path.join(tls_dir, "server.key"))
     untrusted = server_tls_context(os.path.join(tls_dir, "badcert.pem"),
@@ -75,6 +80,7 @@ def main():
         StandinServer(("127.0.0.1", p["ocr"]), OcrHandler, ctx, trusted, "ocr"),
         SftpServer(ctx, p["sftp"]),
         SmtpServer(ctx, p["smtp"], trusted, ports.SMTP_USER, ports.SMTP_PASS),
+        DnsServer(ctx, p["dns"]),
     ]
     for server in servers:
         threading.Thread(target=server.serve_forever, daemon=True).start()

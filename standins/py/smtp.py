@@ -4,12 +4,15 @@ Every connection is recorded under the service "smtp": when it came, the EHLO na
 the channel was already encrypted), whether STARTTLS happened, the AUTH user (never the password),
 the envelope and the message. Modes: no_starttls (STARTTLS never offered, so neither is AUTH),
 reject_auth (every login refused), stall (no greeting for "seconds"), drop (closed at once).
+Every delivered message is also written, as it came, to a file of its own in the mailbox folder.
 """
 
 import asyncio
 import hmac
 import logging
+import os
 import time
+import uuid
 
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import SMTP, AuthResult
@@ -18,8 +21,9 @@ log = logging.getLogger("standins")
 
 
 class _Handler:
-    def __init__(self, record):
+    def __init__(self, record, mailbox):
         self.record = record
+        self.mailbox = mailbox
 
     async def handle_EHLO(self, server, session, envelope, hostname, responses):
         self.record["ehlo"].append({"name": hostname, "tls": server._tls_protocol is not None})
@@ -32,12 +36,18 @@ class _Handler:
         self.record["mail_from"] = envelope.mail_from
         self.record["rcpt_to"] = list(envelope.rcpt_tos)
         self.record["message"] = envelope.original_content.decode("utf-8", errors="replace")
+        if self.mailbox:
+            # A person trying the program reads the mails here (the sign-up code, reports).
+            os.makedirs(self.mailbox, exist_ok=True)
+            name = time.strftime("%Y%m%d-%H%M%S-") + uuid.uuid4().hex[:8] + ".eml"
+            with open(os.path.join(self.mailbox, name), "wb") as f:
+                f.write(envelope.original_content)
         return "250 OK"
 
 
 class _Session(SMTP):
     def __init__(self, owner, setting, record, **kwargs):
-        super().__init__(_Handler(record), **kwargs)
+        super().__init__(_Handler(record, owner.ctx.config.get("mailbox")), **kwargs)
         self._owner = owner
         self._setting = setting
         self._record = record

@@ -28,7 +28,8 @@ def fingerprint(pub_path):
 def busy_ports(base):
     busy = []
     for name, port in ports.for_base(base).items():
-        with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        kind = socket.SOCK_DGRAM if name in ports.UDP else socket.SOCK_STREAM
+        with socket.socket(socket.AF_INET, kind) as s:
             # As the services bind: connections of an earlier run in TIME_WAIT do not count.
             s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
             try:
@@ -78,6 +79,8 @@ def _probe_one(name, env, run_dir):
     if name == "smtp":
         with socket.create_connection(("127.0.0.1", int(env["TOVI_SMTP_PORT"])), timeout=3) as s:
             return s.recv(4).startswith(b"220")
+    if name == "dns":
+        return _mx_answered(int(env["TOVI_MX_RESOLVER"].rsplit(":", 1)[1]))
     if name == "sftp":
         with socket.create_connection((env["TOVI_SFTP_HOST"], int(env["TOVI_SFTP_PORT"])),
                                       timeout=3) as s:
@@ -85,9 +88,16 @@ def _probe_one(name, env, run_dir):
     raise ValueError(name)
 
 
+def _mx_answered(port):
+    from dnslib import QTYPE, DNSRecord
+    query = DNSRecord.question("standin-probe.test", "MX")
+    reply = DNSRecord.parse(query.send("127.0.0.1", port, timeout=2))
+    return any(rr.rtype == QTYPE.MX for rr in reply.rr)
+
+
 def probe(env_path, run_dir, timeout, pid):
     env = read_env(env_path)
-    waiting = ["control", "gateway", "web", "badcert", "vision", "sftp", "ocr", "smtp"]
+    waiting = ["control", "gateway", "web", "badcert", "vision", "sftp", "ocr", "smtp", "dns"]
     deadline = time.monotonic() + timeout
     errors = {}
     while waiting and time.monotonic() < deadline:

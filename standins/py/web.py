@@ -19,6 +19,7 @@ import urllib.request
 
 CROP_KEYS = ("height", "width", "top_left_y", "top_left_x")
 
+import db
 from http_base import StandinHandler
 
 
@@ -59,8 +60,17 @@ def fetch_result(url, app_id, app_key, ca, timeout=20):
 SITE_PATHS = ("/usr/", "/pwah/index.php", "/login.php")
 POINT_PATH = "/api/get_point.php"
 AUTOPAY_PATH = "/api/autopay/auto_payment.php"
-# Balances of /api/get_point.php by member id, until the control API sets others.
-DEFAULT_POINTS = {"demo": 3000}
+BALANCE_SQL = (
+    "SELECT (SELECT COUNT(*) FROM `태그토비토비노트회원` WHERE `id` = ?) AS members,"
+    " (SELECT COALESCE(SUM(`충전포인트`), 0) FROM `태그토비토비노트충전내역` WHERE `id` = ?) AS credited,"
+    " (SELECT COALESCE(SUM(`포인트`), 0) FROM `태그토비토비노트작업목록` WHERE `id` = ?) AS charged")
+
+
+def member_balance(ctx, member):
+    """The member's points as the service keeps them: every credit (sign-up, purchases) less every
+    charge on the member's jobs; None when there is no such member."""
+    [row] = db.run(ctx.config["db_socket"], ctx.config["db_name"], BALANCE_SQL, [member] * 3)
+    return int(row["credited"]) - int(row["charged"]) if row["members"] else None
 
 
 class WebHandler(StandinHandler):
@@ -82,9 +92,12 @@ class WebHandler(StandinHandler):
         if setting is not None:
             self.answer_forced(setting)
             return
-        points = self.ctx.config.get("points", DEFAULT_POINTS)
-        if form.get("id") in points:
-            self.send_json(200, {"success": True, "point": points[form["id"]]})
+        # Balances set through the control API win; every other member's comes from the database.
+        member = form.get("id", "")
+        points = self.ctx.config.get("points", {})
+        balance = points[member] if member in points else member_balance(self.ctx, member)
+        if balance is not None:
+            self.send_json(200, {"success": True, "point": balance})
         else:
             self.send_json(200, {"success": False, "error": "unknown member"})
 

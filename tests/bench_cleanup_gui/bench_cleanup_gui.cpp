@@ -1,11 +1,12 @@
 // The previews' speed on the offscreen platform:
 // - one slider step (operation, turn, rescale onto a 1000 x 700 canvas) on a
 //   150-dpi A4 scan, for shading and red ink; target under 100 ms;
-// - opening a preview over a 200-page PDF up to its first painted page.
+// - opening a preview over a 200-page PDF up to its first painted page;
+// - listing the pages of a preview: 10,000 pages within 15 times 1,000 pages.
 //
 //   build-release/bin/bench_cleanup_gui
 //
-// Exits 1 when a slider step misses the target.
+// Exits 1 when a gate fails.
 
 #include <unistd.h>
 
@@ -21,6 +22,8 @@
 
 #include "app/cleanup_gui/interactive_canvas.h"
 #include "app/cleanup_gui/threshold_dialogs.h"
+#include "tests/bench_support/gate.h"
+#include "tests/bench_support/many_pages.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/synthetic_page.h"
 
@@ -74,5 +77,26 @@ int main(int argc, char** argv) {
     const double first_paint = ms_since(t0);
     std::printf("200-page PDF: pages listed in %.1f ms, first page painted after %.1f ms\n", listed, first_paint);
     fs::remove(pdf);
-    return shading_ms < 100 && red_ms < 100 ? 0 : 1;
+
+    tovi::bench::Gates gates;
+    gates.at_most("shading slider step", shading_ms, 100);
+    gates.at_most("red-ink slider step", red_ms, 100);
+    std::vector<double> listing;
+    for (const int n : {1000, 10000}) {
+        tovi::bench::write_many_pages(pdf.string(), n, {{595, 842, 0}, {842, 1191, 0}});
+        std::vector<double> ms;
+        for (int run = 0; run < 3; ++run) {
+            const auto t = Clock::now();
+            const PreviewPages many = PreviewPages::from_files({pdf.string()});
+            ms.push_back(ms_since(t));
+            if (many.count() != n)
+                gates.fail("a preview of " + std::to_string(n) + " pages lists " + std::to_string(many.count()));
+        }
+        std::sort(ms.begin(), ms.end());
+        listing.push_back(ms[1]);
+        std::printf("preview pages listed: %d pages in %.1f ms\n", n, ms[1]);
+    }
+    fs::remove(pdf);
+    gates.ratio_at_most("preview listing, 10,000 pages against 1,000", listing[1], listing[0], 15);
+    return gates.exit_code();
 }

@@ -11,6 +11,7 @@
 
 #include "platform/hwp/memory/memory_hwp.h"
 #include "platform/hwp/templates.h"
+#include "tests/bench_support/benchmark_gate.h"
 #include "tests/support/hwp_support.h"
 
 namespace {
@@ -124,4 +125,11 @@ BENCHMARK(BM_TypeAndSaveDocument)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Typing grows with the document, not with its square.
+int main(int argc, char** argv) {
+    return tovi::bench::run_gated(argc, argv, [](const tovi::bench::Figures& f, tovi::bench::Gates& g) {
+        const auto hundred = f.ms("BM_TypeAndSaveDocument/100");
+        const auto two_hundred = f.ms("BM_TypeAndSaveDocument/200");
+        if (hundred && two_hundred) g.ratio_at_most("200 pages against 100", *two_hundred, *hundred, 2.2);
+    });
+}

@@ -1,6 +1,6 @@
 // The jobs area's own GUI-thread work, network aside: refilling the job
 // table's 15 rows from a gateway answer, and the time estimate of a 20 MB
-// result. Target: each well under 100 ms.
+// result. Gate: each under 100 ms.
 //
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-release -j4 --target bench_jobs
@@ -15,6 +15,7 @@
 #include "app/mainwin/load_steps.h"
 #include "app/mainwin/window.h"
 #include "engine/services/files.h"
+#include "tests/bench_support/benchmark_gate.h"
 #include "tests/support/clients.h"
 
 using tovi::app::Json;
@@ -91,8 +92,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     tovi::app::set_form_description(
         tovi::app::read_form(QString::fromStdString(tovi::resource_path("ui_img/토비토비노트.ui"))));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tovi::bench::run_gated(argc, argv, [](const tovi::bench::Figures& f, tovi::bench::Gates& g) {
+        if (auto ms = f.ms("BM_RefillFifteenRows")) g.at_most("job table refilled", *ms, 100);
+        if (auto ms = f.ms("BM_EstimateTwentyMegabytes")) g.at_most("estimate of a 20 MB result", *ms, 100);
+    });
 }

@@ -2,6 +2,8 @@
 // first builds the Korean font list from the font database, a later one
 // takes it from the window's cache. Run it with FONTCONFIG_FILE naming the
 // fonts.conf of make_families.py to time several hundred families.
+// Gates: the first entry under 200 ms, a later one under 100 ms (the GUI
+// thread stays responsive), and the cached list no slower than a new one.
 #include <QApplication>
 #include <QDate>
 #include <QFontDatabase>
@@ -12,6 +14,7 @@
 #include "app/mainwin/load_steps.h"
 #include "app/mainwin/window.h"
 #include "engine/services/files.h"
+#include "tests/bench_support/gate.h"
 #include "tests/support/clients.h"
 
 int main(int argc, char** argv) {
@@ -48,5 +51,9 @@ int main(int argc, char** argv) {
         static_cast<int>(QFontDatabase().families().size()),
         static_cast<int>(window.cached_hwp_fonts ? window.cached_hwp_fonts->size() : 0), ms(t1 - t0), ms(t3 - t2),
         ms(t5 - t4), ms(t6 - t5));
-    return 0;
+    tovi::bench::Gates gates;
+    gates.at_most("first entry into the macro tab", ms(t1 - t0), 200);
+    gates.at_most("later entry into the macro tab", ms(t3 - t2), 100);
+    gates.at_most("font list from the cache", ms(t6 - t5), ms(t5 - t4));
+    return gates.exit_code();
 }

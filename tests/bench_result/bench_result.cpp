@@ -1,6 +1,6 @@
 // Layout analysis of a synthetic 100-page, two-column result of about 5,000
 // lines (equations, answer choices in rows and in one line), without the
-// download. Target: well under 100 ms per conversion on one core.
+// download. Gate: under 100 ms per conversion on one core.
 //
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-release -j8 --target bench_result
@@ -13,6 +13,7 @@
 #include "engine/builder/hwpwork.h"
 #include "engine/services/engine_settings.h"
 #include "engine/services/files.h"
+#include "tests/bench_support/benchmark_gate.h"
 #include "tests/support/synthetic_result.h"
 
 using namespace tovi;
@@ -41,4 +42,8 @@ BENCHMARK(BM_LayoutAnalysis100Pages)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return tovi::bench::run_gated(argc, argv, [](const tovi::bench::Figures& f, tovi::bench::Gates& g) {
+        if (auto ms = f.ms("BM_LayoutAnalysis100Pages")) g.at_most("layout analysis of 100 pages", *ms, 100);
+    });
+}

@@ -1,7 +1,9 @@
 // A whole synthetic result typed and saved: 100 two-column pages of 5
 // problems each (inline and display equations, numbers, answer choices,
 // endnotes), 50 tables and 100 pictures, into our automation layer's
-// in-memory document, then saved.
+// in-memory document, then saved; and the same for 200 pages. Gate: the
+// 200-page result within 2.2 times the 100-page one (typing grows with the
+// document, not with its square).
 //
 //   cmake --build build-release -j4 --target bench_typeset
 //   taskset -c 0 build-release/bin/bench_typeset
@@ -21,6 +23,7 @@
 #include "engine/services/core_state.h"
 #include "engine/services/image_host.h"
 #include "platform/hwp/memory/memory_hwp.h"
+#include "tests/bench_support/benchmark_gate.h"
 
 namespace {
 
@@ -51,10 +54,11 @@ const fs::path& scratch() {
     return dir;
 }
 
-std::vector<Text> result_groups() {
+// Per 100 pages: 50 tables and 100 pictures.
+std::vector<Text> result_groups(int pages) {
     std::vector<Text> groups;
     int tables = 0, pictures = 0;
-    for (int page = 1; page <= 100; ++page) {
+    for (int page = 1; page <= pages; ++page) {
         for (int k = 0; k < 5; ++k) {
             const int n = (page - 1) * 5 + k + 1;
             std::string g;
@@ -62,12 +66,12 @@ std::vector<Text> result_groups() {
             g += "\\미주" + std::to_string(n) + ". 함수 $f(x)=x^{2}-" + std::to_string(n) +
                  "x+3$ 에 대하여 $f(2)$ 의 값은? (단, $a>0$ 이다.)\\p";
             g += "\\[\\int_{0}^{1} f(x) dx=\\frac{1}{3}\\]";
-            if (n % 10 == 0 && tables < 50) {
+            if (n % 10 == 0 && tables < pages / 2) {
                 ++tables;
                 g += "\\begin{tabular}<<1500>>{|c|c|c|}\\hline $x$ & 1 & 2 \\\\ \\hline $f(x)$ & $a$ & $b$ \\\\ "
                      "\\hline\\end{tabular}\\p";
             }
-            if (n % 5 == 0 && pictures < 100) {
+            if (n % 5 == 0 && pictures < pages) {
                 ++pictures;
                 g += "![](http:600~//img.example/job-" + std::to_string(page) +
                      ".jpg?height=120&width=200&top_left_y=40&top_left_x=30)";
@@ -99,9 +103,9 @@ hwpwork& worker() {
     return *w;
 }
 
-void BM_HundredPages(benchmark::State& state) {
+void BM_Pages(benchmark::State& state) {
     core::set_lite_mode(false);
-    const std::vector<Text> groups = result_groups();
+    const std::vector<Text> groups = result_groups(static_cast<int>(state.range(0)));
     hwpwork& w = worker();
     const std::string out = (scratch() / "result.hwp").string();
     for (auto _ : state) {
@@ -111,8 +115,14 @@ void BM_HundredPages(benchmark::State& state) {
     }
     state.counters["groups"] = static_cast<double>(groups.size());
 }
-BENCHMARK(BM_HundredPages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Pages)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return tovi::bench::run_gated(argc, argv, [](const tovi::bench::Figures& f, tovi::bench::Gates& g) {
+        const auto hundred = f.ms("BM_Pages/100/min_time:2.000");
+        const auto two_hundred = f.ms("BM_Pages/200/min_time:2.000");
+        if (hundred && two_hundred) g.ratio_at_most("200 pages against 100", *two_hundred, *hundred, 2.2);
+    });
+}

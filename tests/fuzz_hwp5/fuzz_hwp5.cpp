@@ -17,9 +17,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/hwp/hwp5_reader.h"
-#include "platform/hwp/hwp5_records.h"
-#include "platform/hwp/hwp5_writer.h"
+#include "platform/hwp/hwp5/container.h"
+#include "platform/hwp/hwp5/reader.h"
+#include "platform/hwp/hwp5/records.h"
+#include "platform/hwp/hwp5/writer.h"
 #include "platform/hwp/memory/memory_hwp.h"
 #include "tests/support/hwp_support.h"
 

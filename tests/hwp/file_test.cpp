@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/hwp/document_file.h"
-#include "platform/hwp/hwp5_writer.h"
+#include "platform/hwp/hwp5/writer.h"
 #include "platform/hwp/memory/memory_hwp.h"
 #include "platform/hwp/templates.h"
 #include "tests/support/hwp5_cases.h"

@@ -8,9 +8,10 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/hwp/hwp5_reader.h"
-#include "platform/hwp/hwp5_records.h"
-#include "platform/hwp/hwp5_writer.h"
+#include "platform/hwp/hwp5/container.h"
+#include "platform/hwp/hwp5/reader.h"
+#include "platform/hwp/hwp5/records.h"
+#include "platform/hwp/hwp5/writer.h"
 #include "platform/hwp/memory/memory_hwp.h"
 #include "platform/hwp/templates.h"
 #include "tests/support/hwp5_cases.h"
@@ -219,7 +220,9 @@ TEST(Hwp5, ContentTheModelDoesNotKeepOpensForReadingOnly) {
     EXPECT_FALSE(fs::exists(dir / "copy.hwp"));
 }
 
-TEST(Hwp5, ValidatorCatchesWhatTheWordProcessorRejects) {
+// The faults the word processor rejects, and the line layout records that
+// its files have but ours leave out on purpose.
+TEST(Hwp5, ValidatorCatchesRejectedFilesAndOurLineLayoutPolicy) {
     const fs::path dir = fresh_dir("hwp5_validator");
     MemoryHwp h;
     type(h, "끝 표시");
@@ -254,7 +257,7 @@ TEST(Hwp5, ValidatorCatchesWhatTheWordProcessorRejects) {
              if (r.tag == hwp5::CTRL_HEADER && d.compare(0, 4, u32le(hwp5::kColumns)) == 0) r.tag = 0;
          }),
          "cold"},
-        {"a line layout record", rewrite([](hwp5::Record& r, std::string& d) {
+        {"a line layout record, which we never write", rewrite([](hwp5::Record& r, std::string& d) {
              if (r.tag == hwp5::PARA_CHAR_SHAPE) {
                  r.tag = hwp5::PARA_LINE_SEG;
                  d.assign(36, '\0');

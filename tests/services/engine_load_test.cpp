@@ -11,7 +11,7 @@
 // what the engine's own load took from the vault module beside it, built
 // with the development table.
 TEST(EngineLoad, TookTheSettingsFromTheVaultBesideTheLibrary) {
-    std::ifstream in(TOVI_SOURCE_DIR "/app/vault/dev/settings.dev.json");
+    std::ifstream in(TOVI_DEV_SETTINGS);
     ASSERT_TRUE(in) << "no development settings";
     const auto dev = nlohmann::json::parse(in);
     const tovi::settings::Constants c = tovi::settings::constants();

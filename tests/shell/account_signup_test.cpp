@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QTextBrowser>
 
+#include "app/mainwin/account_platform.h"
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/mail_worker.h"
 #include "app/mainwin/statements.h"
@@ -103,6 +104,34 @@ TEST_F(SignUp, AddressWithoutMailServerOrAlreadyUsed) {
     whole_address(QStringLiteral("demo@example.com"));
     EXPECT_EQ(label("label_38"), "사용중인 이메일입니다.");
     EXPECT_EQ(params_of(rig_.standins, sql::kEmailTaken).back(), nlohmann::json::array({"demo@example.com"}));
+}
+
+// The real look-up, pointed at the stand-ins' DNS server as the demo points it.
+TEST_F(SignUp, AddressCheckedByTheNamedDnsServer) {
+    tovi::test::ScopedEnv resolver("TOVI_MX_RESOLVER", rig_.standins->var("TOVI_MX_RESOLVER"));
+    tovi::app::account_seams().mx = tovi::app::default_account_seams().mx;
+    const struct {
+        const char* address;
+        const char* mode;  // of the DNS server
+        const char* label;
+    } cases[] = {
+        {"new.user@mail.tovi.test", "normal", "가능한 이메일입니다."},
+        {"new.user@example.com", "normal", "가능한 이메일입니다."},
+        {"x@nomx.example", "normal", "유효한 이메일이 아닙니다."},       // the domain exists without MX
+        {"x@vendor-unknown.kr", "normal", "유효한 이메일이 아닙니다."},  // no such domain
+        {"new.user@mail.tovi.test", "servfail", "유효한 이메일이 아닙니다."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.address) + " " + c.mode);
+        rig_.standins->mode({{"service", "dns"}, {"mode", c.mode}});
+        whole_address(QString::fromUtf8(c.address));
+        EXPECT_EQ(label("label_38"), QString::fromUtf8(c.label));
+    }
+    std::vector<std::string> asked;
+    for (const auto& r : rig_.standins->requests("dns"))
+        asked.push_back(r["name"].get<std::string>() + " " + r["type"].get<std::string>());
+    EXPECT_EQ(asked.front(), "mail.tovi.test MX");
+    EXPECT_EQ(asked.size(), 5u);
 }
 
 TEST_F(SignUp, IdAndPasswordChecks) {

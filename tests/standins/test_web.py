@@ -8,7 +8,7 @@ import time
 import urllib.parse
 import uuid
 
-from standin_env import (ENV, StandinTest, control, https, recorded, run, set_mode, tls_context,
+from standin_env import (ENV, StandinTest, control, gateway, https, recorded, run, set_mode, tls_context,
                          setUpModule)  # noqa: F401  (setUpModule is unittest's hook)
 
 
@@ -128,6 +128,28 @@ class MemberSite(StandinTest):
                 status, _, body = self.post("/api/get_point.php", {"id": member, "member_id": "1001"})
                 self.assertEqual((status, json.loads(body)), (200, reply))
         self.assertEqual(control("POST", "/web/points", {"demo": "many"})[0], 400)
+
+    def test_balances_of_every_member_come_from_the_database(self):
+        # Credits (sign-up, purchases) less the points charged on the member's jobs.
+        cases = [("demo", 1024 + 5000 - (120 + 30 + 60 + 40)), ("김토비", 1024 + 20000), ("free", 1024)]
+        for member, points in cases:
+            with self.subTest(member=member):
+                status, _, body = self.post("/api/get_point.php", {"id": member, "member_id": "0"})
+                self.assertEqual((status, json.loads(body)), (200, {"success": True, "point": points}))
+        # A member who just signed up has the 1024 points of the row the sign-up wrote.
+        gateway("INSERT INTO `태그토비토비노트회원` (`id`, `pw`, `email`, `가입일`) VALUES (?, ?, ?, ?)",
+                ["new-member", "pw", "new@mail.tovi.test", "2026-03-01"])
+        gateway("INSERT INTO `태그토비토비노트충전내역` (`id`, `회원고유번호`, `충전일`, `충전포인트`, `비고`) "
+                "VALUES (?, ?, ?, ?, ?)", ["new-member", 1700, "2026-03-01", 1024, "가입 축하 포인트"])
+        try:
+            status, _, body = self.post("/api/get_point.php", {"id": "new-member", "member_id": "1700"})
+            self.assertEqual(json.loads(body), {"success": True, "point": 1024})
+            # A balance set through the control API stands over the database's.
+            control("POST", "/web/points", {"new-member": 7})
+            self.assertEqual(json.loads(self.post("/api/get_point.php", {"id": "new-member"})[2])["point"], 7)
+            self.assertEqual(json.loads(self.post("/api/get_point.php", {"id": "free"})[2])["point"], 1024)
+        finally:
+            control("POST", "/db/reseed", {})
 
     def test_site_pages_record_the_posted_fields_unchanged(self):
         password = 'a"b&c<d 한글'

@@ -1,10 +1,12 @@
+// 본 제품은 한글과컴퓨터의 한글 문서 파일(.hwp) 공개 문서를 참고하여 개발하였습니다.
 #include "tests/support/hwp5_validator.h"
 
 #include <cstdio>
 #include <functional>
 #include <set>
 
-#include "platform/hwp/hwp5_records.h"
+#include "platform/hwp/hwp5/container.h"
+#include "platform/hwp/hwp5/records.h"
 
 namespace tovi::test {
 
@@ -156,7 +158,7 @@ private:
             nodes_.push_back({r, {}});
             (stack.empty() ? roots : nodes_[static_cast<std::size_t>(stack.back())].kids).push_back(id);
             stack.push_back(id);
-            if (r.tag == PARA_LINE_SEG) fail(name + ": 줄 배치 레코드(PARA_LINE_SEG)가 있음");
+            if (r.tag == PARA_LINE_SEG) fail(name + ": 줄 배치 레코드(PARA_LINE_SEG)가 있음 (우리 파일은 쓰지 않음)");
         }
         section_seen_ = columns_seen_ = false;
         list(roots, name + " 본문", true);

@@ -1,11 +1,17 @@
 #pragma once
-// A strict check of an HWP 5.0 file against what the word processor
-// insists on, for every file a test writes: the streams it always writes,
-// DocInfo's order and ID_MAPPINGS counts, record sizes, each paragraph's
-// character count against its text, the last-paragraph bit of every list,
-// real control ids in the order the text names them, a section and a column
-// definition in every section, no line layout, tables whose cells cover the
-// grid, pictures whose BinData exists.
+// 본 제품은 한글과컴퓨터의 한글 문서 파일(.hwp) 공개 문서를 참고하여 개발하였습니다.
+//
+// A strict check of an HWP 5.0 file, for every file a test writes. Most of
+// it is what the word processor insists on: the streams it always writes
+// (the scripts raw or deflated), DocInfo's order and ID_MAPPINGS counts,
+// record sizes, each paragraph's character count against its text, the
+// last-paragraph bit of every list, real control ids in the order the text
+// names them, a section and a column definition in every section, tables
+// whose cells cover the grid, pictures whose BinData exists.
+//
+// One check is our own policy, not the word processor's: no line layout
+// (PARA_LINE_SEG). Its files carry one per paragraph; ours carry none, so
+// that it lays the text out itself instead of trusting our guess.
 //
 // It shares only the byte and container helpers with the reader, so that a
 // fault in the reader's logic does not hide the same fault in the writer.

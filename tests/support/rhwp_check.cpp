@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/hwp/hwp5_records.h"
+#include "platform/hwp/hwp5/records.h"
 
 namespace tovi::test {
 

@@ -250,11 +250,11 @@ TEST(SecureConfig, ModuleFolderHoldsTheLibrary) {
 // The committed development table, made by python3-cryptography, gives the plain development settings.
 TEST(SecureConfig, DevelopmentTableDeciphersToTheDevelopmentSettings) {
     const auto read_json = [](const char* path) {
-        std::ifstream in(std::string(TOVI_SOURCE_DIR) + path);
+        std::ifstream in(path);
         return nlohmann::ordered_json::parse(in);
     };
-    const auto plain = read_json("/app/vault/dev/settings.dev.json");
-    const auto tokens = read_json("/app/vault/dev/vault_table.dev.json");
+    const auto plain = read_json(TOVI_DEV_SETTINGS);
+    const auto tokens = read_json(TOVI_DEV_TABLE);
     std::ifstream key_file(std::string(TOVI_SOURCE_DIR) + "/app/vault/dev/passphrase.dev.txt");
     std::string pass_phrase;
     std::getline(key_file, pass_phrase);

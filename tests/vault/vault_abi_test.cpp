@@ -52,7 +52,7 @@ TEST(VaultModule, HandsTheSettingsOutAsJsonInTableOrder) {
     const auto settings = nlohmann::ordered_json::parse(first);
     ASSERT_TRUE(settings.is_object());
 #if TOVI_VAULT_IS_DEV
-    std::ifstream in(TOVI_SOURCE_DIR "/app/vault/dev/settings.dev.json");
+    std::ifstream in(TOVI_DEV_SETTINGS);
     EXPECT_EQ(settings, nlohmann::ordered_json::parse(in));
     EXPECT_EQ(settings.begin().key(), "API_URL2");
     EXPECT_TRUE(capture.records().empty()) << capture.records().size() << " records";

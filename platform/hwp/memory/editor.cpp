@@ -78,8 +78,8 @@ std::uint16_t Editor::shape_at_cursor() const {
 
 CharShape Editor::shape_in_force() const { return doc_->shapes[shape_at_cursor()]; }
 
-void Editor::changed(int list) {
-    if (list == 0) doc_->body_layout_changed();
+void Editor::changed(const Pos& from) {
+    if (from.list == 0) doc_->body_changed(from.para);
 }
 
 void Editor::delete_range(const Range& r) {
@@ -114,7 +114,7 @@ void Editor::delete_range(const Range& r) {
     cur_ = r.from;
     line_end_ = false;
     pending_ = first_shape;
-    changed(r.from.list);
+    changed(r.from);
 }
 
 bool Editor::delete_selection() {
@@ -183,8 +183,7 @@ void Editor::insert_items(const Item* items, int n) {
     delete_selection();
     Paragraph& p = cur_para();
     p.items.insert(p.items.begin() + cur_.pos, items, items + n);
-    for (int i = 0; i < n; ++i)
-        if (items[i].code == kLineBreak) changed(cur_.list);
+    changed(cur_);
     pending_.reset();
     cur_.pos += n;
     line_end_ = false;
@@ -241,9 +240,9 @@ void Editor::break_para(Break brk) {
     p.end_shape = shape;
     l.paras.insert(l.paras.begin() + cur_.para + 1, std::move(next));
     pending_.reset();
+    changed(cur_);
     cur_ = Pos{cur_.list, cur_.para + 1, 0};
     line_end_ = false;
-    changed(cur_.list);
 }
 
 // ---- shapes and paragraphs -------------------------------------------------------
@@ -320,15 +319,6 @@ void Editor::set_align(Align a) {
 // ---- actions ------------------------------------------------------------------
 
 bool Editor::run(std::string_view a) {
-    // Anything but a move may change the flowing layout; it is laid out
-    // again only when asked.
-    static const std::unordered_map<std::string_view, bool> moves = {
-        {"MoveRight", true},          {"MoveLeft", true},    {"MoveSelRight", true},
-        {"NoteToNext", true},         {"Select", true},      {"Cancel", true},
-        {"CancelSelection", true},    {"MoveLineEnd", true}, {"Copy", true},
-        {"MoveSelTopLevelEnd", true}, {"SelectAll", true},
-    };
-    if (!moves.contains(a)) doc_->body_layout_changed();
     if (a == "TableSelectAll") return table_select_all();
     if (a.starts_with("Table")) {
         if (a == "TableCellBlock" || a == "TableCellBlockExtend" || a == "TableMergeCell" || a == "TableDeleteCell" ||
@@ -516,7 +506,6 @@ bool Editor::get_default(std::string_view action, ParameterSet& set) {
 bool Editor::execute(std::string_view action, ParameterSet& set) {
     check_set(action, set);
     if (action == "Goto") return go_to(set);
-    doc_->body_layout_changed();
     auto int_or = [&set](std::string_view name, std::int64_t fallback) {
         const Value v = set.Item(name);
         return v.empty() ? fallback : v.as_int();

@@ -290,7 +290,9 @@ private:
     bool delete_selection();
     void delete_range(const Range& r);
     std::uint16_t shape_at_cursor() const;
-    void changed(int list);  // layout bookkeeping after an edit of `list`
+    // The body's layout is stale from `from`'s paragraph on (nothing for a
+    // cell or a note: their text never moves the body).
+    void changed(const Pos& from);
 
     // --- typing ---
     void insert_text(std::u32string_view text);

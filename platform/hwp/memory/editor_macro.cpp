@@ -380,7 +380,6 @@ void Editor::set_ctrl_properties(int index, const ParameterSet& set) {
         const Value v = set.Item("TreatAsChar");
         if (!v.empty()) t->treat_as_char = v.as_int() != 0 ? 1 : 0;
     }
-    doc_->body_layout_changed();
 }
 
 ParameterSet Editor::anchor_pos(int index) {
@@ -491,7 +490,6 @@ bool Editor::paste() {
                 }
         }
     }
-    changed(cur_.list);
     return true;
 }
 
@@ -529,7 +527,7 @@ bool Editor::all_replace(const ParameterSet& set) {
     select_all_ = false;
     block_ = Block{};
     cur_.pos = std::min(cur_.pos, cur_para().size());
-    doc_->body_layout_changed();
+    doc_->body_changed(0);
     return true;
 }
 
@@ -561,6 +559,8 @@ void Editor::apply_char_shape(const ParameterSet& set) {
     if (!any) return;
     // Checks every value before anything changes.
     (void)shape_from(set, CharShape{}, true);
+    // Heights move text; the cells of a block and the pending shape do not.
+    if (auto r = selection()) changed(r->from);
     std::map<std::uint16_t, std::uint16_t> mapped;
     for_target_items([&](std::uint16_t& shape) {
         auto it = mapped.find(shape);
@@ -568,7 +568,6 @@ void Editor::apply_char_shape(const ParameterSet& set) {
             it = mapped.emplace(shape, doc_->shape_index(shape_from(set, doc_->shapes[shape], true))).first;
         shape = it->second;
     });
-    doc_->body_layout_changed();
 }
 
 void Editor::fill_outline(ParameterSet& set) const {
@@ -639,7 +638,6 @@ bool Editor::apply_page(const ParameterSet& set) {
     if (p.text_width() <= 0 || page_height - p.top_margin - p.bottom_margin - p.header_len - p.footer_len <= 0)
         return false;
     doc_->page = p;
-    doc_->body_layout_changed();
     return true;
 }
 

@@ -298,6 +298,8 @@ void Editor::append_row(Table& t, int table_index) {
         cell.list = doc_->new_list(table_index, s, shape);
         t.cells.push_back(cell);
     }
+    // A table takes a line per row.
+    changed(doc_->anchor_of(table_index));
 }
 
 bool Editor::insert_endnote() {

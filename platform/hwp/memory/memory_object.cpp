@@ -11,9 +11,10 @@
 
 #include "platform/files/new_file.h"
 #include "platform/hwp/document_file.h"
-#include "platform/hwp/hwp5_reader.h"
-#include "platform/hwp/hwp5_records.h"
-#include "platform/hwp/hwp5_writer.h"
+#include "platform/hwp/hwp5/container.h"
+#include "platform/hwp/hwp5/reader.h"
+#include "platform/hwp/hwp5/records.h"
+#include "platform/hwp/hwp5/writer.h"
 #include "platform/hwp/memory/clipboard.h"
 
 namespace tovi::hwp::mem {

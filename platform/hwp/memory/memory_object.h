@@ -1,7 +1,7 @@
 #pragma once
 // Our automation object: a real document in memory (document.h), edited by
-// the actions of editor.h, read and written as HWP 5.0 files (hwp5_writer.h,
-// hwp5_reader.h).
+// the actions of editor.h, read and written as HWP 5.0 files (hwp5/writer.h,
+// hwp5/reader.h).
 //
 // Files: Open reads an HWP 5.0 file, recognised by its content (or the
 // layer's earlier JSON form, document_file.h) and makes it the current

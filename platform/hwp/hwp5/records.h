@@ -4,8 +4,8 @@
 // The building blocks of HWP 5.0 files shared by the writer, the reader and
 // the test validator: record tags and control ids, little-endian byte
 // writing and bounds-checked reading, the record stream (a header of tag,
-// level and size before each record), raw deflate with a cap on what
-// inflating may produce, and the OLE compound file that holds the streams.
+// level and size before each record) and raw deflate with a cap on what
+// inflating may produce. The container is container.h.
 //
 // Everything that reads outside bytes throws HwpError("문서 형식 오류: …")
 // instead of reading past an end or allocating without limit.
@@ -97,11 +97,12 @@ inline constexpr std::uint32_t kVersion = 0x05000500;  // 5.0.5.0
 inline constexpr std::uint32_t kCompressedFlag = 1;
 
 // ---- limits for outside input ----
-inline constexpr std::size_t kMaxStream = 64u << 20;  // any stream, inflated
-inline constexpr std::size_t kMaxTotal = 256u << 20;  // all streams together, inflated
-inline constexpr std::size_t kMaxStreams = 4096;      // streams in the container
-inline constexpr int kMaxStorageDepth = 4;            // storages inside storages
-inline constexpr int kMaxNesting = 32;                // lists inside controls inside lists
+inline constexpr std::size_t kMaxStream = 64u << 20;   // any stream, inflated
+inline constexpr std::size_t kMaxTotal = 256u << 20;   // all streams together, inflated
+inline constexpr std::size_t kMaxStreams = 4096;       // streams in the container
+inline constexpr int kMaxStorageDepth = 4;             // storages inside storages
+inline constexpr int kMaxNesting = 32;                 // lists inside controls inside lists
+inline constexpr std::size_t kMaxRecords = 2'000'000;  // records in one stream
 
 // ---- field meanings both directions agree on ----
 // PARA_SHAPE property 1: alignment in bits 2-4, heading kind in bits 23-24
@@ -209,22 +210,13 @@ private:
     std::string out_;
 };
 
-// Splits a record stream; a header or size that runs past the end throws.
+// Splits a record stream; a header or size that runs past the end, or more
+// than kMaxRecords records, throws before anything more is kept.
 std::vector<Record> split_records(std::string_view stream, const std::string& what);
 
 // ---- compression ----
 std::string deflate_raw(std::string_view data);
 // Throws when the data is not raw deflate or would inflate past `cap`.
 std::string inflate_raw(std::string_view data, std::size_t cap, const std::string& what);
-
-// ---- the container ----
-// Stream paths use "/" between storage and stream ("BodyText/Section0"); a
-// path ending in "/" names an empty storage.
-using Streams = std::map<std::string, std::string>;
-
-std::string write_compound(const Streams& streams);
-bool is_compound(std::string_view bytes);
-// Reads every stream of an OLE compound file, within the limits above.
-Streams read_compound(std::string_view bytes);
 
 }  // namespace tovi::hwp::hwp5

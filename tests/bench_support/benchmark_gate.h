@@ -1,0 +1,77 @@
+#pragma once
+// run_gated() runs the registered Google Benchmark benchmarks (command-line
+// flags as usual) and hands their real times to the program's gates (gate.h);
+// its result is the program's exit status. A gate whose benchmark was
+// filtered out is reported as not run, not as failed.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/bench_support/gate.h"
+
+namespace tovi::bench {
+
+// The console output as usual, and each benchmark's real time per iteration
+// in milliseconds (the median when repeated).
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;
+            if (run.error_occurred) {
+                errors_.push_back(run.benchmark_name() + ": " + run.error_message);
+                continue;
+            }
+            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            ms_[run.benchmark_name()].push_back(seconds * 1e3);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::optional<double> ms(const std::string& name) const {
+        const auto it = ms_.find(name);
+        if (it == ms_.end() || it->second.empty()) return std::nullopt;
+        std::vector<double> v = it->second;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+    const std::vector<std::string>& errors() const { return errors_; }
+
+private:
+    std::map<std::string, std::vector<double>> ms_;
+    std::vector<std::string> errors_;
+};
+
+// The figures of one run, for the checks.
+class Figures {
+public:
+    Figures(const RecordingReporter& reporter, Gates& gates) : reporter_(reporter), gates_(gates) {}
+    // The benchmark's milliseconds, or nothing (reported as not run) when it was filtered out.
+    std::optional<double> ms(const std::string& name) const {
+        auto v = reporter_.ms(name);
+        if (!v) gates_.not_run(name);
+        return v;
+    }
+
+private:
+    const RecordingReporter& reporter_;
+    Gates& gates_;
+};
+
+inline int run_gated(int argc, char** argv, const std::function<void(const Figures&, Gates&)>& checks) {
+    benchmark::Initialize(&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    Gates gates;
+    for (const std::string& e : reporter.errors()) gates.fail(e);
+    checks(Figures(reporter, gates), gates);
+    return gates.exit_code();
+}
+
+}  // namespace tovi::bench
