@@ -13,7 +13,8 @@
 #include <thread>
 
 #include "app/macro/backup_copy.h"
-#include "platform/hwp/hwp5_records.h"
+#include "platform/hwp/hwp5/container.h"
+#include "platform/hwp/hwp5/records.h"
 #include "tests/macro/macro_rig.h"
 #include "tests/support/problem_docs.h"
 
