@@ -1,9 +1,11 @@
 #pragma once
-// A4 PDFs of cleaned pages, written with MuPDF: one page per picture, 595 x 842
-// points (842 x 595 for a landscape picture), holding the picture's JPEG as
-// encoded (DCTDecode) at its pixel size, fitted and centred.
+// A4 PDFs of cleaned pages, written through the picture and PDF library
+// (engine/pdf/pdf_writer.h, which also takes such pages one at a time): one
+// page per picture, 595 x 842 points (842 x 595 for a landscape picture),
+// holding the picture's JPEG as encoded (DCTDecode) at its pixel size,
+// fitted and centred.
 //
-// Thread safety: every call makes its own MuPDF context.
+// Thread safety: calls are independent of each other.
 
 #include <opencv2/core.hpp>
 #include <stdexcept>

@@ -9,12 +9,14 @@
 #include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
+#include "app/cleanup/pdf_pixels.h"
 #include "app/cleanup/text.h"
 #include "app/cleanup/vision_reply.h"
+#include "engine/pdf/pdf_error.h"
+#include "engine/pdf/picture_io.h"
 #include "engine/services/web_client.h"
 #include "platform/log/process_log.h"
 
@@ -118,13 +120,13 @@ std::string fetch_token(const VisionSettings& settings, const ServiceAccountKey&
 }
 
 std::vector<unsigned char> encode_jpeg(const cv::Mat& picture, int quality) {
-    std::vector<unsigned char> out;
+    const cv::Mat bgr = as_bgr(picture);
+    if (bgr.empty()) return {};
     try {
-        if (!cv::imencode(".jpg", picture, out, {cv::IMWRITE_JPEG_QUALITY, quality})) out.clear();
-    } catch (const cv::Exception&) {
-        out.clear();
+        return pdf::encode_jpeg(pixel_view(bgr), quality);
+    } catch (const pdf::PdfError&) {
+        return {};
     }
-    return out;
 }
 
 // "[Vision API Worker]" -> "Vision API Worker".

@@ -1,11 +1,11 @@
 #pragma once
-// The number of pages of a PDF, read with MuPDF.
+// The number of pages of a PDF (engine/pdf underneath).
 
 #include <string>
 
 namespace tovi::render {
 
-// Throws std::runtime_error (with MuPDF's reason) for a file MuPDF cannot open.
+// Throws pdf::PdfError (with MuPDF's reason) for a file that cannot be opened.
 int pdf_page_count(const std::string& pdf_path);
 
 }  // namespace tovi::render

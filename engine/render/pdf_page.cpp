@@ -1,54 +1,29 @@
 #include "engine/render/pdf_page.h"
 
-#include <mupdf/fitz.h>
+#include <algorithm>
 
-#include <stdexcept>
+#include "engine/pdf/a4_sheet.h"
+#include "engine/pdf/pdf_document.h"
+#include "engine/pdf/picture_io.h"
+#include "platform/error/error.h"
 
 namespace tovi::render {
-namespace {
 
-// MuPDF prints its errors and warnings on stderr; ours carry them instead.
-void quiet(void*, const char*) {}
-
-}  // namespace
-
-void render_pdf_page(const std::string& pdf_path, int page_index, int dpi, const std::string& png_path) {
-    if (dpi <= 0 || dpi > 2400) throw std::runtime_error("그릴 수 없는 해상도입니다: " + std::to_string(dpi));
-    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
-    if (!ctx) throw std::runtime_error("MuPDF를 시작할 수 없습니다");
-    fz_set_error_callback(ctx, quiet, nullptr);
-    fz_set_warning_callback(ctx, quiet, nullptr);
-    fz_document* doc = nullptr;
-    fz_page* page = nullptr;
-    fz_pixmap* pix = nullptr;
-    std::string failure;
-    bool failed = false;
-    fz_var(doc);
-    fz_var(page);
-    fz_var(pix);
-    fz_try(ctx) {
-        fz_register_document_handlers(ctx);
-        doc = fz_open_document(ctx, pdf_path.c_str());
-        const int pages = fz_count_pages(ctx, doc);
-        if (page_index < 0 || page_index >= pages) {
-            fz_throw(ctx, FZ_ERROR_GENERIC, "page %d of %d does not exist", page_index + 1, pages);
-        }
-        page = fz_load_page(ctx, doc, page_index);
-        const float zoom = static_cast<float>(dpi) / 72.0f;
-        pix = fz_new_pixmap_from_page(ctx, page, fz_scale(zoom, zoom), fz_device_rgb(ctx), 0);
-        fz_save_pixmap_as_png(ctx, pix, png_path.c_str());
-    }
-    fz_always(ctx) {
-        fz_drop_pixmap(ctx, pix);
-        fz_drop_page(ctx, page);
-        fz_drop_document(ctx, doc);
-    }
-    fz_catch(ctx) {
-        failed = true;
-        failure = fz_caught_message(ctx);
-    }
-    fz_drop_context(ctx);
-    if (failed) throw std::runtime_error("PDF 쪽을 그릴 수 없습니다: " + pdf_path + ": " + failure);
+void render_page_as_uploaded(const std::string& pdf_path, int page_index, int dpi, const std::string& png_path) {
+    if (dpi <= 0 || dpi > 2400)
+        throw Error(ErrorKind::outside_input, "그릴 수 없는 해상도입니다: " + std::to_string(dpi));
+    const pdf::Document doc = pdf::Document::open(pdf_path);
+    const pdf::RenderOptions at{.dpi = static_cast<double>(dpi)};
+    const std::vector<pdf::PageSize> sizes = doc.page_sizes();
+    // A page without area makes the redraw fail, and then the PDF went as it is.
+    const bool redrawn = a4::needs_redraw(sizes) && std::all_of(sizes.begin(), sizes.end(), [](const pdf::PageSize& s) {
+                             return s.width > 0 && s.height > 0;
+                         });
+    const pdf::Pixels page =
+        redrawn && page_index >= 0 && page_index < static_cast<int>(sizes.size())
+            ? doc.render_on_sheet(page_index, a4::as_shown_on_a4(sizes[static_cast<size_t>(page_index)]), at)
+            : doc.render(page_index, at);
+    pdf::write_picture(png_path, pdf::view_of(page));
 }
 
 }  // namespace tovi::render

@@ -1,52 +1,33 @@
 #include "engine/render/picture_file.h"
 
 #include <algorithm>
-#include <opencv2/imgcodecs.hpp>
-#include <stdexcept>
-#include <vector>
+#include <cstring>
+
+#include "engine/pdf/picture_io.h"
+#include "platform/error/error.h"
 
 namespace tovi::render {
-namespace {
 
-cv::Mat decode(const std::string& path) {
-    cv::Mat m;
-    try {
-        m = cv::imread(path, cv::IMREAD_COLOR);
-    } catch (const cv::Exception& e) {
-        throw std::runtime_error("그림을 읽을 수 없습니다: " + path + ": " + e.what());
-    }
-    if (m.empty()) throw std::runtime_error("그림을 읽을 수 없습니다: " + path);
-    return m;
+void reencode_picture(const std::string& from, const std::string& to) {
+    const pdf::Pixels picture = pdf::read_picture(from);
+    pdf::write_picture(to, pdf::view_of(picture));
 }
-
-void encode(const std::string& path, const cv::Mat& m) {
-    bool ok = false;
-    try {
-        ok = cv::imwrite(path, m, {cv::IMWRITE_JPEG_QUALITY, 75});
-    } catch (const cv::Exception& e) {
-        throw std::runtime_error("그림을 저장할 수 없습니다: " + path + ": " + e.what());
-    }
-    if (!ok) throw std::runtime_error("그림을 저장할 수 없습니다: " + path);
-}
-
-}  // namespace
-
-void reencode_picture(const std::string& from, const std::string& to) { encode(to, decode(from)); }
 
 void cut_picture(const std::string& from, const std::string& to, const CropBox& box) {
-    const cv::Mat m = decode(from);
-    const long long left = std::clamp<long long>(box.left, 0, m.cols);
-    const long long top = std::clamp<long long>(box.top, 0, m.rows);
-    const long long right = std::clamp<long long>(box.right, 0, m.cols);
-    const long long bottom = std::clamp<long long>(box.bottom, 0, m.rows);
+    const pdf::Pixels m = pdf::read_picture(from);
+    const long long left = std::clamp<long long>(box.left, 0, m.width);
+    const long long top = std::clamp<long long>(box.top, 0, m.height);
+    const long long right = std::clamp<long long>(box.right, 0, m.width);
+    const long long bottom = std::clamp<long long>(box.bottom, 0, m.height);
     if (right <= left || bottom <= top) {
-        throw std::runtime_error("잘라낼 영역이 그림 밖에 있습니다: " + from + " (" + std::to_string(box.left) + ", " +
-                                 std::to_string(box.top) + ", " + std::to_string(box.right) + ", " +
-                                 std::to_string(box.bottom) + ")");
+        throw Error(ErrorKind::outside_input, "잘라낼 영역이 그림 밖에 있습니다: " + from + " (" +
+                                                  std::to_string(box.left) + ", " + std::to_string(box.top) + ", " +
+                                                  std::to_string(box.right) + ", " + std::to_string(box.bottom) + ")");
     }
-    const cv::Rect r(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                     static_cast<int>(bottom - top));
-    encode(to, m(r).clone());
+    // The cut borrows the rows of the decoded picture.
+    const pdf::PixelView cut{m.samples.data() + static_cast<size_t>(top) * m.stride() + static_cast<size_t>(left) * 3,
+                             static_cast<int>(right - left), static_cast<int>(bottom - top), m.stride(), m.order};
+    pdf::write_picture(to, cut);
 }
 
 }  // namespace tovi::render

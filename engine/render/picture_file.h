@@ -2,7 +2,8 @@
 // Picture files: decoded, cut and encoded again in the format the target's
 // extension names (JPEG at quality 75 for ".jpg"). The source is decoded
 // completely before the target is written, so both may be the same file.
-// Failures throw std::runtime_error saying what failed on which file.
+// Failures throw tovi::Error (pdf::PdfError from the picture library) saying
+// what failed on which file.
 
 #include <string>
 

@@ -1,38 +1,16 @@
 #pragma once
 // Redraws a PDF onto A4 sheets when one of its pages is too large for the OCR
-// service (larger than 1.1 times an ISO B4 sheet in either direction).
+// service (larger than 1.1 times an ISO B4 sheet in either direction). The
+// sheets' geometry is engine/pdf/a4_sheet.h; the PDF work is the picture and
+// PDF library's (engine/pdf), so calls may run on several threads at once.
 //
-// MuPDF does the PDF work; its headers stay in the .cpp. Each call makes its
-// own MuPDF context, so calls may run on several threads at once.
+// Cost: linear in the pages, both the test and the redraw.
 
 #include <string>
 
+#include "engine/pdf/a4_sheet.h"
+
 namespace tovi::a4 {
-
-// Sheet sizes in PDF points.
-inline constexpr double A4_W = 595;
-inline constexpr double A4_H = 842;
-inline constexpr double B4_W = 709;
-inline constexpr double B4_H = 1001;
-inline constexpr double OVERSIZE = 1.1;
-
-// True when a page displayed `w` x `h` points is wider than B4_W * 1.1 or
-// taller than B4_H * 1.1 (strict). The page's orientation is not looked at: a
-// landscape A4 page counts as oversize.
-bool is_oversize(double w, double h);
-
-// Where a source page of unrotated size `orig_w` x `orig_h` with page rotation
-// `rotation` goes on its new sheet. The sheet is 842 x 595 for rotation 90 or
-// 270 and 595 x 842 otherwise (the sheet is rotated again afterwards); the
-// page is scaled to fit, up or down, and centred. Offsets are in the new
-// page's space, origin top left, y downward.
-struct Placement {
-    double target_w = 0, target_h = 0;
-    double scale = 0;
-    double scaled_w = 0, scaled_h = 0;
-    double offset_x = 0, offset_y = 0;
-};
-Placement place(double orig_w, double orig_h, int rotation);
 
 // The path to send for the PDF at `src_path`: the path of a new temporary
 // copy (system temporary folder, name ending "_.pdf") in which every page is

@@ -215,3 +215,129 @@ TEST(RemovalCandidates, StrictlyBelowTheThreshold) {
     EXPECT_EQ(removal_candidates(blocks, 0.0), (std::set<int>{}));
     EXPECT_EQ(removal_candidates(blocks, 0.01), (std::set<int>{2}));
 }
+
+// The operations work in stripes of rows; these compare them with OpenCV's
+// whole-page calls on pages whose ink, red and blocks fall across stripe
+// edges and the page's own edges.
+namespace {
+
+cv::Mat reference_turn(const cv::Mat& page, double angle) {
+    cv::Size turned;
+    const cv::Mat m = page_rotation_matrix(page.size(), angle, turned);
+    cv::Mat out;
+    cv::warpAffine(page, out, m, turned, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(255, 255, 255));
+    return out;
+}
+
+cv::Mat reference_red(const cv::Mat& page, int black_thresh) {
+    cv::Mat hsv, low, high, red, grey, dark;
+    cv::cvtColor(page, hsv, cv::COLOR_BGR2HSV);
+    cv::inRange(hsv, cv::Scalar(0, 30, 20), cv::Scalar(15, 255, 255), low);
+    cv::inRange(hsv, cv::Scalar(170, 60, 60), cv::Scalar(180, 255, 255), high);
+    cv::bitwise_or(low, high, red);
+    cv::morphologyEx(red, red, cv::MORPH_CLOSE, cv::Mat::ones(5, 5, CV_8U), cv::Point(-1, -1), 2);
+    cv::dilate(red, red, cv::Mat::ones(3, 3, CV_8U));
+    cv::cvtColor(page, grey, cv::COLOR_BGR2GRAY);
+    cv::dilate(grey <= black_thresh, dark, cv::Mat::ones(3, 3, CV_8U));
+    cv::Mat out = page.clone();
+    out.setTo(cv::Scalar(255, 255, 255), red & ~dark);
+    out.setTo(cv::Scalar(0, 0, 0), red & dark);
+    return out;
+}
+
+cv::Mat reference_shading(const cv::Mat& page, int threshold) {
+    cv::Mat grey, out = page.clone();
+    cv::cvtColor(page, grey, cv::COLOR_BGR2GRAY);
+    out.setTo(cv::Scalar(255, 255, 255), grey > threshold);
+    return out;
+}
+
+cv::Mat reference_handwriting(const cv::Mat& page, const std::vector<TextBlock>& blocks, const std::set<int>& ids) {
+    cv::Mat grey, removal = cv::Mat::zeros(page.size(), CV_8UC1);
+    cv::cvtColor(page, grey, cv::COLOR_BGR2GRAY);
+    for (const auto& b : blocks) {
+        if (!ids.count(b.id) || b.w <= 0 || b.h <= 0) continue;
+        const int x1 = std::max(0, b.x - 15), y1 = std::max(0, b.y - 15);
+        const int x2 = std::min(page.cols, b.x + b.w + 15), y2 = std::min(page.rows, b.y + b.h + 15);
+        if (x2 > x1 && y2 > y1) cv::rectangle(removal, {x1, y1}, {x2, y2}, 255, cv::FILLED);
+    }
+    cv::Mat final_mask = (grey <= 200) & removal;
+    cv::morphologyEx(final_mask, final_mask, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_CROSS, {3, 3}));
+    cv::Mat out = page.clone();
+    out.setTo(cv::Scalar(255, 255, 255), final_mask);
+    return out;
+}
+
+// Paper with print, red strokes and pencil, some of it on the stripe edges
+// (every 64 rows) and the page's edges; `noisy` makes every pixel random.
+cv::Mat marked_page(int w, int h, bool noisy, unsigned seed) {
+    cv::Mat page(h, w, CV_8UC3, cv::Scalar(245, 247, 246));
+    cv::RNG rng(seed);
+    if (noisy) rng.fill(page, cv::RNG::UNIFORM, 0, 256);
+    for (int k = 0; k < 40; ++k) {
+        const cv::Point a(rng.uniform(-10, w + 10), rng.uniform(-10, h + 10));
+        const cv::Point b = a + cv::Point(rng.uniform(-60, 60), rng.uniform(-60, 60));
+        const cv::Scalar colour = k % 3 == 0 ? cv::Scalar(rng.uniform(0, 90), rng.uniform(0, 90), rng.uniform(160, 256))
+                                  : k % 3 == 1 ? cv::Scalar::all(rng.uniform(0, 120))
+                                               : cv::Scalar::all(rng.uniform(150, 230));
+        cv::line(page, a, b, colour, rng.uniform(1, 8));
+    }
+    for (int y : {63, 64, 127, 128, h - 1}) cv::line(page, {0, y}, {w - 1, y}, cv::Scalar(30, 30, 220), 1);
+    if (h > 330) {
+        page(cv::Rect(w / 3, 60, 5, 9)).setTo(cv::Scalar(20, 20, 20));
+        page(cv::Rect(20, 257, 40, 62)).setTo(cv::Scalar(40, 40, 230));  // a red band just inside a stripe
+    }
+    return page;
+}
+
+}  // namespace
+
+TEST(RotatePageImage, QuarterTurnsAreTheBilinearWarp) {
+    const cv::Size sizes[] = {{1, 1}, {2, 3}, {7, 5}, {8, 8}, {17, 70}, {130, 67}, {301, 433}, {1240, 1754}};
+    const double angles[] = {90, 180, 270, -90, -180, 360, 450, 30};
+    for (const cv::Size& size : sizes) {
+        cv::Mat page(size, CV_8UC3);
+        cv::randu(page, 0, 256);
+        for (double angle : angles) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " at " +
+                         std::to_string(angle));
+            EXPECT_TRUE(same(rotate_page_image(page, angle), reference_turn(page, angle)));
+        }
+    }
+    // A part of a larger picture: its rows do not follow each other in memory.
+    cv::Mat big(400, 300, CV_8UC3);
+    cv::randu(big, 0, 256);
+    const cv::Mat part = big(cv::Rect(3, 5, 251, 333));
+    for (double angle : {90, 180, 270}) EXPECT_TRUE(same(rotate_page_image(part, angle), reference_turn(part, angle)));
+    // Pixels in memory of exactly their size: nothing is read past the last one.
+    std::vector<uchar> bytes(static_cast<size_t>(37 * 23 * 3));
+    cv::Mat held(23, 37, CV_8UC3, bytes.data());
+    cv::randu(held, 0, 256);
+    for (double angle : {90, 180, 270}) EXPECT_TRUE(same(rotate_page_image(held, angle), reference_turn(held, angle)));
+}
+
+TEST(PageOperations, SameAsTheWholePageOperations) {
+    struct Case {
+        int w, h;
+        bool noisy;
+    } pages[] = {{300, 701, false}, {257, 190, true}, {64, 64, false}, {5, 3, true}};
+    unsigned seed = 1;
+    for (const auto& c : pages) {
+        const cv::Mat page = marked_page(c.w, c.h, c.noisy, seed++);
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        for (int t : {0, 70, 90, 120, 255}) {
+            SCOPED_TRACE(t);
+            EXPECT_TRUE(same(process_remove_red_ink(page, t), reference_red(page, t)));
+            EXPECT_TRUE(same(process_remove_background_shading(page, t), reference_shading(page, t)));
+        }
+        // Blocks across stripe edges, overlapping, 3 to 5 px apart, in an L,
+        // past the page's edges, and one not chosen.
+        const std::vector<TextBlock> blocks = {
+            {0, 10, 50, 100, 30, 0.1},  {1, 90, 70, 40, 90, 0.1},     {2, 10, 170, 60, 20, 0.1},
+            {3, 10, 224, 60, 20, 0.1},  {4, 100, 160, 20, 80, 0.1},   {5, c.w - 20, c.h - 20, 60, 60, 0.1},
+            {6, -30, -30, 50, 50, 0.1}, {7, 150, 300, 100, 200, 0.1}, {8, 0, 0, c.w, c.h, 0.1},
+        };
+        for (const std::set<int>& ids : {std::set<int>{0, 1, 2, 3, 4, 5, 6, 7}, std::set<int>{8}, std::set<int>{2, 3}})
+            EXPECT_TRUE(same(_apply_handwriting_removal(page, blocks, ids), reference_handwriting(page, blocks, ids)));
+    }
+}

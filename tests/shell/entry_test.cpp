@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         const fs::path bin = TOVI_BIN_DIR;
         // No vault pass phrase: every setting is empty, so no case can reach a real server.
-        for (const char* f : {"ToviToviNote", "libtovilog.so", "libmainwin_25.so", "libcorework.so",
+        for (const char* f : {"ToviToviNote", "libtovilog.so", "libmainwin_25.so", "libcorework.so", "libtovipdf.so",
                               "libconfig_secure.so", "cacert.pem"})
             if (fs::exists(bin / f)) fs::copy_file(bin / f, program() / f);
         fs::copy(bin / "ui_img", program() / "ui_img", fs::copy_options::recursive);

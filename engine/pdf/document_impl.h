@@ -1,0 +1,35 @@
+#pragma once
+// The inside of a Document, for this library's .cpp files only.
+
+#include <string>
+
+#include "engine/pdf/mupdf_call.h"
+#include "engine/pdf/pdf_document.h"
+
+namespace tovi::pdf {
+
+struct Document::Impl {
+    detail::Context context;
+    std::string path;
+    fz_document* doc = nullptr;
+    pdf_document* pdf = nullptr;  // the same document when it is a PDF, else null
+    bool page_tree_loaded = false;
+    int pages = 0;
+
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    ~Impl();
+
+    fz_context* ctx() const { return context.get(); }
+    // Page `index`'s object as a new reference, for the caller to drop; the
+    // page tree loaded at opening makes this cost the same for every page.
+    // MuPDF calls only: for the body of call().
+    pdf_obj* keep_page_object(int index) const;
+    // Throws for an index outside the document.
+    void check_index(int index) const;
+    // "PDF 3쪽 (path)": what a failure on page `index` names.
+    std::string page_name(int index) const;
+};
+
+}  // namespace tovi::pdf
