@@ -28,7 +28,7 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // The open partial file the PDF is written into (write_pdf(int, ...)).
+    // The open partial file the PDF is written into (JpegPdfStream).
     int fd() const;
     // The published file's full path.
     QString publish(const QString& file_name);

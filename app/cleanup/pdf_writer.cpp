@@ -40,31 +40,14 @@ Placement place_on_a4(int width, int height) {
     return p;
 }
 
-namespace {
-
-pdf::PdfWriter document_of(const std::vector<const EncodedPage*>& pages) {
-    pdf::PdfWriter out;
-    for (const EncodedPage* page : pages) {
-        const Placement at = place_on_a4(page->width, page->height);
-        out.add_jpeg_page(page->jpeg, {at.page_width, at.page_height}, {at.left, at.top, at.width, at.height});
-    }
-    return out;
-}
-
-}  // namespace
-
 void write_pdf(const std::string& path, const std::vector<const EncodedPage*>& pages) {
     try {
-        document_of(pages).save(path, true);
-    } catch (const pdf::PdfError& e) {
-        throw PdfWriteError(e.reason().empty() ? e.what() : e.reason());
-    }
-}
-
-void write_pdf(int fd, const std::vector<const EncodedPage*>& pages) {
-    if (fd < 0) throw PdfWriteError("PDF를 쓸 파일이 열려 있지 않습니다");
-    try {
-        document_of(pages).save_to(fd, true);
+        pdf::PdfWriter out;
+        for (const EncodedPage* page : pages) {
+            const Placement at = place_on_a4(page->width, page->height);
+            out.add_jpeg_page(page->jpeg, {at.page_width, at.page_height}, {at.left, at.top, at.width, at.height});
+        }
+        out.save(path, true);
     } catch (const pdf::PdfError& e) {
         throw PdfWriteError(e.reason().empty() ? e.what() : e.reason());
     }

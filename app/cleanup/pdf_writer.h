@@ -44,8 +44,5 @@ Placement place_on_a4(int width, int height);
 // Writes `pages` in order as a new PDF at `path` (an existing file there is
 // overwritten). Throws PdfWriteError with MuPDF's text.
 void write_pdf(const std::string& path, const std::vector<const EncodedPage*>& pages);
-// The same into the file open at `fd`, from its current offset; the caller
-// keeps the descriptor. A write failure (a full disk) throws PdfWriteError.
-void write_pdf(int fd, const std::vector<const EncodedPage*>& pages);
 
 }  // namespace tovi::cleanup

@@ -1,9 +1,5 @@
 #include "engine/pdf/pdf_writer.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "engine/pdf/document_impl.h"
@@ -163,49 +159,6 @@ void PdfWriter::add_jpeg_page(const std::vector<unsigned char>& jpeg, PageSize s
         impl_->append(page.get());
     });
     ++impl_->count;
-}
-
-namespace {
-
-// MuPDF's output on a descriptor the caller owns.
-void fd_write(fz_context* ctx, void* state, const void* data, size_t n) {
-    const int fd = *static_cast<int*>(state);
-    const char* p = static_cast<const char*>(data);
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) fz_throw(ctx, FZ_ERROR_GENERIC, "파일에 쓸 수 없습니다 (%s)", std::strerror(w < 0 ? errno : EIO));
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-}
-
-void fd_seek(fz_context* ctx, void* state, int64_t offset, int whence) {
-    if (::lseek(*static_cast<int*>(state), offset, whence) < 0)
-        fz_throw(ctx, FZ_ERROR_GENERIC, "파일 위치를 옮길 수 없습니다 (%s)", std::strerror(errno));
-}
-
-int64_t fd_tell(fz_context* ctx, void* state) {
-    const off_t at = ::lseek(*static_cast<int*>(state), 0, SEEK_CUR);
-    if (at < 0) fz_throw(ctx, FZ_ERROR_GENERIC, "파일 위치를 읽을 수 없습니다 (%s)", std::strerror(errno));
-    return at;
-}
-
-}  // namespace
-
-void PdfWriter::save_to(int fd, bool compress) const {
-    fz_context* ctx = impl_->ctx();
-    int target = fd;
-    detail::Held<fz_output, fz_drop_output> out(ctx);
-    call(ctx, ErrorKind::file_system, "PDF 저장 실패", [&] {
-        out.slot() = fz_new_output(ctx, 8192, &target, fd_write, nullptr, nullptr);
-        out.get()->seek = fd_seek;
-        out.get()->tell = fd_tell;
-        pdf_write_options opts = pdf_default_write_options;
-        opts.do_compress = compress ? 1 : 0;
-        pdf_write_document(ctx, impl_->doc, out.get(), &opts);
-        fz_close_output(ctx, out.get());
-    });
 }
 
 void PdfWriter::save(const std::string& path, bool compress) const {

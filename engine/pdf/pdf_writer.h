@@ -56,10 +56,6 @@ public:
     // `compress` the streams are compressed; without, they are saved with
     // MuPDF's default options.
     void save(const std::string& path, bool compress) const;
-    // The same into the file open at `fd`, from its current offset, written
-    // through that descriptor only (never reopened by name); the caller
-    // keeps it. A write failure (a full disk) throws.
-    void save_to(int fd, bool compress) const;
 
 private:
     struct Impl;

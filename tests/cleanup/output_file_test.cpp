@@ -14,7 +14,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <optional>
 
-#include "app/cleanup/pdf_writer.h"
+#include "app/cleanup/pdf_stream.h"
 #include "tests/support/cleanup_worker.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/test_env.h"
@@ -80,7 +80,6 @@ TEST(CleanupOutput, APlantedLinkIsNeverWrittenThrough) {
 TEST(CleanupOutput, PartialOutputsOfKilledRunsGoAtTheNextRun) {
     Folders f;
     const EncodedPage page = encode_page(cv::Mat(2000, 1500, CV_8UC3, cv::Scalar(40, 90, 200)));
-    const std::vector<const EncodedPage*> pages(40, &page);
     // Runs killed while they write their PDF.
     for (int i = 0; i < 5; ++i) {
         int ready[2];
@@ -90,7 +89,8 @@ TEST(CleanupOutput, PartialOutputsOfKilledRunsGoAtTheNextRun) {
         if (child == 0) {
             OutputFile out(f.out_q());
             (void)!::write(ready[1], "x", 1);
-            for (;;) write_pdf(out.fd(), pages);
+            JpegPdfStream pdf(out.fd());
+            for (;;) pdf.add_page(page);
         }
         char c;
         ASSERT_EQ(::read(ready[0], &c, 1), 1);
