@@ -79,7 +79,7 @@ std::uint16_t Editor::shape_at_cursor() const {
 CharShape Editor::shape_in_force() const { return doc_->shapes[shape_at_cursor()]; }
 
 void Editor::changed(const Pos& from) {
-    if (from.list == 0) doc_->body_changed(from.para);
+    if (from.list == 0) doc_->body_changed(from.para, from.pos);
 }
 
 void Editor::delete_range(const Range& r) {
