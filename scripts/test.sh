@@ -220,9 +220,12 @@ if ((${#fuzzers[@]} > 0)); then
     mkdir -p "$work/$name"
     corpus=()
     [[ -d tests/fuzz_corpus/$name ]] && corpus=("tests/fuzz_corpus/$name")
+    # The HWP reader must stay small on its memory-bomb seeds too.
+    rss=2048
+    [[ $name == fuzz_hwp5 ]] && rss=512
     # New inputs go to the scratch folder; the committed seed corpus is only read.
     (
-      "$bin" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      "$bin" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb="$rss" -print_final_stats=1 \
         -artifact_prefix="build-fuzz/artifacts/$name-" "$work/$name" "${corpus[@]}" \
         >"$work/$name.log" 2>&1
       echo $? >"$work/$name.rc"

@@ -50,7 +50,7 @@ bool Pictures::이미지_do(const std::string& ur, const std::string& url, const
 void Pictures::local_cut(const PictureLink& link, int n, const std::string& picture_file) const {
     const int page = typeset::whole_number(u32(link.page), "쪽 번호");
     const std::string rendering = in_dir(f_.temp_dir, std::to_string(n) + ".png");
-    render_pdf_page(*f_.경로, page - 1, f_.이해d, rendering);
+    render_page_as_uploaded(*f_.경로, page - 1, f_.이해d, rendering);
     cut_picture(rendering, picture_file, scale_box(link.area, f_.이해d));
     remove_file_if_exists(rendering);
 }

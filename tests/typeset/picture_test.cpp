@@ -86,13 +86,14 @@ std::string write_page_picture(const fs::path& dir) {
     return path;
 }
 
-// A one-page PDF of 200 x 200 points, its top-left quarter filled red.
-std::string write_pdf(const fs::path& dir) {
-    const std::string content = "1 0 0 rg 0 100 100 100 re f";
+// A one-page PDF of `w` x `h` points turned by `rotate`, drawing `content`.
+std::string write_one_page(const fs::path& dir, const std::string& name, int w, int h, int rotate,
+                           const std::string& content) {
     std::vector<std::string> objs = {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(w) + " " + std::to_string(h) + "] /Rotate " +
+            std::to_string(rotate) + " /Contents 4 0 R >>",
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
     };
     std::ostringstream out;
@@ -110,9 +111,14 @@ std::string write_pdf(const fs::path& dir) {
         out << line;
     }
     out << "trailer\n<< /Size " << objs.size() + 1 << " /Root 1 0 R >>\nstartxref\n" << xref << "\n%%EOF\n";
-    const std::string path = (dir / "source.pdf").string();
+    const std::string path = (dir / name).string();
     std::ofstream(path, std::ios::binary) << out.str();
     return path;
+}
+
+// A one-page PDF of 200 x 200 points, its top-left quarter filled red.
+std::string write_pdf(const fs::path& dir) {
+    return write_one_page(dir, "source.pdf", 200, 200, 0, "1 0 0 rg 0 100 100 100 re f");
 }
 
 const char* kLink = "![](http:400~//img.example/job-1.jpg?height=100&width=150&top_left_y=20&top_left_x=10)";
@@ -128,8 +134,8 @@ protected:
         clients.images = host;
     }
     // The inserted picture decoded from the saved document.
-    cv::Mat inserted(const hwp::mem::Document& doc) {
-        const auto& pic = test::nth<hwp::mem::Picture>(doc);
+    cv::Mat inserted(const hwp::mem::Document& doc, int n = 0) {
+        const auto& pic = test::nth<hwp::mem::Picture>(doc, n);
         std::vector<unsigned char> bytes(pic.bytes.begin(), pic.bytes.end());
         return cv::imdecode(bytes, cv::IMREAD_COLOR);
     }
@@ -227,6 +233,48 @@ TEST_F(Pictures, LocalCutFromTheMembersPdf) {
     EXPECT_LT(red[1], 60);
     EXPECT_TRUE(host->asked.empty());
     for (const auto& e : fs::directory_iterator(w.temp_dir)) EXPECT_NE(e.path().extension(), ".png");
+}
+
+// A PDF with a page larger than 1.1 times B4, or turned so that it shows so,
+// went to the OCR service redrawn onto A4: its boxes are on the A4 sheet, so
+// the local cut is taken where the figure lies on that sheet.
+TEST_F(Pictures, LocalCutOfARedrawnPdfIsTakenFromItsA4Sheet) {
+    struct Case {
+        const char* name;
+        int w, h, rotate;
+        const char* figure;  // a red square, in the page's own space
+        const char* link;    // its box in pixels of the A4 sheet at 250 dpi
+    };
+    const Case cases[] = {
+        // A3: the square's sides are 500..700 and 700..900 points from the top left;
+        // on the sheet at 0.7067 they are 1227..1718 and 1718..2209 pixels.
+        {"A3", 842, 1191, 0, "1 0 0 rg 500 291 200 200 re f",
+         "![](http:2067~//img.example/job-1.jpg?height=300&width=300&top_left_y=1800&top_left_x=1300)"},
+        // An A4 page turned a quarter shows as 842 x 595; the square, 42..142 points from its
+        // top and 100..200 from its left, shows at 700..800 and 100..200, and on the sheet at
+        // 1718..1963 and 977..1223 pixels.
+        {"turned A4", 595, 842, 90, "1 0 0 rg 100 700 100 100 re f",
+         "![](http:2067~//img.example/job-1.jpg?height=180&width=180&top_left_y=1000&top_left_x=1750)"},
+    };
+    hwpwork& w = worker();
+    w.이해 = true;
+    w.이해d = 100;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.경로 = write_one_page(dir.path(), std::string(c.name) + ".pdf", c.w, c.h, c.rotate, c.figure);
+        type(c.link);
+        const cv::Mat m = inserted(saved(), n++);
+        ASSERT_FALSE(m.empty());
+        for (const cv::Point at :
+             {cv::Point(2, 2), cv::Point(m.cols / 2, m.rows / 2), cv::Point(m.cols - 3, m.rows - 3)}) {
+            const cv::Vec3b px = m.at<cv::Vec3b>(at);
+            EXPECT_GT(px[2], 200) << at;
+            EXPECT_LT(px[1], 60) << at;
+        }
+        EXPECT_TRUE(host->asked.empty());
+        EXPECT_TRUE(logs.lines.empty()) << logs.lines.front();
+    }
 }
 
 TEST_F(Pictures, MissingPdfFallsBackToTheDownload) {
