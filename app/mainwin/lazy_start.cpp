@@ -20,10 +20,9 @@ namespace tovi::app {
 
 void WindowClass::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (_splash) {
-        _splash->finish(this);
-        _splash = nullptr;
-    }
+    // Whoever shows the window finishes the splash after show(): finishing here, before Qt has put the
+    // window on the screen, waits out the splash's whole second for nothing.
+    _splash = nullptr;
     if (!_lazy_initialized && isVisible()) QTimer::singleShot(100, this, [this] { lazy_initialize(); });
 }
 

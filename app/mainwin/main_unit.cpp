@@ -108,6 +108,8 @@ int main_unit_main() {
         log::info("토비토비노트 시작");
         qputenv("QT_OPENGL", "software");
         qputenv("QT_ANGLE_PLATFORM", "warp");
+        // The widgets draw without OpenGL, so on X11 no GL driver (with its LLVM) is loaded either.
+        if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
         _configure_qt_plugin_paths();
         QCoreApplication::setAttribute(Qt::AA_DisableWindowContextHelpButton);
 

@@ -76,7 +76,13 @@ std::optional<Json> WindowClass::mysqll_any(const std::string& sql, const Json& 
 }
 
 void WindowClass::build_from_form() {
+    // The form holds Qt's own widgets only. A loader loads every Designer plugin of the library paths
+    // when it is made, and those (the web view, the Quick widget) would bring WebKit, Qt Quick and an
+    // OpenGL stack into the program for nothing: so it is made while no library path is set.
+    const QStringList library_paths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
     QUiLoader loader;
+    QCoreApplication::setLibraryPaths(library_paths);
     loader.setWorkingDirectory(QDir(data_file("ui_img")));
     QByteArray bytes = form_description();
     QBuffer buffer(&bytes);

@@ -76,6 +76,15 @@ TEST_F(Window, ConstructionShowsTheStartPageWithTheSignedInPartsHidden) {
     EXPECT_TRUE(seams_.boxes->shown.empty());
 }
 
+TEST_F(Window, TheFormBringsNoDesignerPluginLibraries) {
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    // The form holds Qt's own widgets; Designer's web view and Quick widget plugins would bring these.
+    for (const char* library : {"libQt5WebKit", "libQt5Quick"})
+        EXPECT_EQ(mapped.find(library), std::string::npos) << library;
+}
+
 TEST_F(Window, PreSignInButtonsLeadToTheirPages) {
     WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
     auto* stack = window.w<QStackedWidget>("stackedWidget");
