@@ -1,5 +1,7 @@
 // Tab 2 of the main window: the macro settings form, the drop lists and the
 // start of a macro run with its reports.
+#include "app/mainwin/macro_tab.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextBrowser>
@@ -16,11 +19,12 @@
 #include <ctime>
 
 #include "app/macro/MacroProcessThread.h"
+#include "app/macro/user_values.h"
 #include "app/mainwin/file_drop_list.h"
 #include "app/mainwin/macro_settings.h"
 #include "app/mainwin/outline_settings.h"
 #include "app/mainwin/seams.h"
-#include "app/mainwin/window.h"
+#include "app/mainwin/user_values.h"
 #include "platform/log/process_log.h"
 
 namespace tovi::app {
@@ -54,7 +58,13 @@ QStringList paths_of(const QListWidget* list) {
 
 }  // namespace
 
-void WindowClass::set_macro_buttons(bool enabled, const QString& text) {
+MacroTab::MacroTab(QWidget& form, Clients clients, Seams seams, SessionState& session, MacroLinks links,
+                   QObject* parent)
+    : WindowArea(form, std::move(clients), std::move(seams), session, parent), links_(std::move(links)) {}
+
+MacroTab::~MacroTab() { delete outline_settings_widget; }
+
+void MacroTab::set_macro_buttons(bool enabled, const QString& text) {
     for (const char* name : {"commandLinkButton_7", "commandLinkButton_31"})
         if (auto* b = w<QAbstractButton>(name)) {
             b->setEnabled(enabled);
@@ -62,9 +72,9 @@ void WindowClass::set_macro_buttons(bool enabled, const QString& text) {
         }
 }
 
-void WindowClass::on_tab_changed(int index) {
+void MacroTab::on_tab_changed(int index) {
     try {
-        update_tab_settings();
+        if (links_.update_tab_settings) links_.update_tab_settings();
     } catch (const std::exception& e) {
         log::error(std::string("탭 변경 처리 오류: ") + e.what());
     }
@@ -104,7 +114,7 @@ void WindowClass::on_tab_changed(int index) {
     wire<QAbstractButton>("pushButton_21", &QAbstractButton::clicked, [this] { open_outline_number_settings(); });
 }
 
-void WindowClass::load_macro_settings() {
+void MacroTab::load_macro_settings() {
     auto* stack = w<QStackedWidget>("stackedWidget_2");
     if (stack) {
         stack->setCurrentIndex(3);
@@ -148,7 +158,7 @@ void WindowClass::load_macro_settings() {
     method();
 }
 
-QStringList WindowClass::get_hwp_available_fonts() {
+QStringList MacroTab::get_hwp_available_fonts() {
     if (cached_hwp_fonts) return *cached_hwp_fonts;
     try {
         const QFontDatabase database;
@@ -167,50 +177,54 @@ QStringList WindowClass::get_hwp_available_fonts() {
     return *cached_hwp_fonts;
 }
 
-void WindowClass::method() {
-    if (QWidget* central = centralWidget()) apply_macro_visibility(*central);
+QWidget& MacroTab::settings_form() const {
+    auto* window = qobject_cast<QMainWindow*>(&form());
+    QWidget* central = window ? window->centralWidget() : nullptr;
+    return central ? *central : form();
 }
 
-void WindowClass::method_save() {
+void MacroTab::method() { apply_macro_visibility(settings_form()); }
+
+void MacroTab::method_save() {
     if (macro_form_loading_) return;
     QString text;
     try {
-        text = macro_settings_text(*centralWidget(), selected_color_20);
+        text = macro_settings_text(settings_form(), selected_color_20);
     } catch (const std::exception& e) {
         log::error(std::string("method_save 레지스트리 저장 오류: ") + e.what());
         return;
     }
-    save_folder_to_registry(kSettingsValue, text);
+    write_user_value(*seams().boxes, &form(), BoxIcon::none, kSettingsValue, text);
     method();
 }
 
-void WindowClass::method_load() {
+void MacroTab::method_load() {
     try {
-        const std::optional<QString> stored = load_folder_from_registry(kSettingsValue);
+        const std::optional<QString> stored = macro::load_folder_from_registry(kSettingsValue);
         if (!stored) return;
-        fill_macro_form(*centralWidget(), *stored, selected_color_20);
+        fill_macro_form(settings_form(), *stored, selected_color_20);
     } catch (const std::exception& e) {
         log::error(std::string("method_load 레지스트리 불러오기 오류: ") + e.what());
     }
 }
 
-void WindowClass::method_end1() {
+void MacroTab::method_end1() {
     auto* close = w<QAbstractButton>("checkBox_34");
     if (close && close->isChecked())
         if (auto* save = w<QAbstractButton>("checkBox_33")) save->setChecked(true);
     method_save();
 }
 
-void WindowClass::method_end2() {
+void MacroTab::method_end2() {
     auto* close = w<QAbstractButton>("checkBox_36");
     if (close && close->isChecked())
         if (auto* save = w<QAbstractButton>("checkBox_35")) save->setChecked(true);
     method_save();
 }
 
-QString WindowClass::get_text_color(const QString& colour) { return text_color_for(colour); }
+QString MacroTab::get_text_color(const QString& colour) { return text_color_for(colour); }
 
-void WindowClass::select_color_for_pushButton_20() {
+void MacroTab::select_color_for_pushButton_20() {
     const std::optional<QColor> chosen = seams().colours->pick(nullptr, QColor(), QString());
     if (!chosen) return;
     selected_color_20 = std::array<int, 3>{chosen->red(), chosen->green(), chosen->blue()};
@@ -218,16 +232,16 @@ void WindowClass::select_color_for_pushButton_20() {
     method_save();
 }
 
-void WindowClass::clear_hwp_list2() {
+void MacroTab::clear_hwp_list2() {
     if (auto* list = w<QListWidget>("listWidget_2")) list->clear();
 }
 
-void WindowClass::clear_hwp_lists() {
+void MacroTab::clear_hwp_lists() {
     for (const char* name : {"listWidget_3", "listWidget_4"})
         if (auto* list = w<QListWidget>(name)) list->clear();
 }
 
-void WindowClass::open_outline_number_settings() {
+void MacroTab::open_outline_number_settings() {
     if (outline_settings_widget) {
         outline_settings_widget->close();
         outline_settings_widget->deleteLater();
@@ -238,11 +252,11 @@ void WindowClass::open_outline_number_settings() {
     window->show();
 }
 
-void WindowClass::start_macro_process(const QString& kind) {
+void MacroTab::start_macro_process(const QString& kind) {
     raise_macro_counter();
     std::optional<QString> settings_text;
     try {
-        settings_text = load_folder_from_registry(kSettingsValue);
+        settings_text = macro::load_folder_from_registry(kSettingsValue);
     } catch (const std::exception& e) {
         log::warning(std::string("매크로 설정을 읽지 못해 기본값으로 실행합니다: ") + e.what());
     }
@@ -250,7 +264,7 @@ void WindowClass::start_macro_process(const QString& kind) {
     const QStringList files = paths_of(w<QListWidget>(document ? "listWidget_2" : "listWidget_3"));
     const QStringList answers = document ? QStringList() : paths_of(w<QListWidget>("listWidget_4"));
     if (files.isEmpty() || (!document && answers.isEmpty())) {
-        seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("안내"),
+        seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("안내"),
                            QStringLiteral("처리할 hwp 파일을 추가해주세요."));
         return;
     }
@@ -260,15 +274,16 @@ void WindowClass::start_macro_process(const QString& kind) {
             ? macro_thread_maker(kind, files, settings_text.value_or(QString()), answer_files)
             : new macro::MacroProcessThread(kind, files, settings_text.value_or(QString()), answer_files);
 
-    if (!macro_saved_flags_) macro_saved_flags_ = windowFlags();
-    setWindowFlags(*macro_saved_flags_ | Qt::WindowStaysOnTopHint);
-    show();
+    QWidget& window = form();
+    if (!macro_saved_flags_) macro_saved_flags_ = window.windowFlags();
+    window.setWindowFlags(*macro_saved_flags_ | Qt::WindowStaysOnTopHint);
+    window.show();
 
     using T = macro::MacroProcessThread;
-    connect(thread, &T::macro_end, this, &WindowClass::macro_process_finished, Qt::QueuedConnection);
-    connect(thread, &T::macro_err, this, &WindowClass::macro_process_error, Qt::QueuedConnection);
-    connect(thread, &T::macro_ing, this, &WindowClass::macro_process_ing, Qt::QueuedConnection);
-    connect(thread, &T::macro_ing2, this, &WindowClass::macro_process_ing2, Qt::QueuedConnection);
+    connect(thread, &T::macro_end, this, &MacroTab::macro_process_finished, Qt::QueuedConnection);
+    connect(thread, &T::macro_err, this, &MacroTab::macro_process_error, Qt::QueuedConnection);
+    connect(thread, &T::macro_ing, this, &MacroTab::macro_process_ing, Qt::QueuedConnection);
+    connect(thread, &T::macro_ing2, this, &MacroTab::macro_process_ing2, Qt::QueuedConnection);
     connect(thread, &QThread::finished, this, [this, thread] {
         thread->deleteLater();
         macro_thread_ended();
@@ -278,13 +293,14 @@ void WindowClass::start_macro_process(const QString& kind) {
     set_macro_buttons(false, QStringLiteral("작업 중"));
 }
 
-void WindowClass::macro_thread_ended() {
+void MacroTab::macro_thread_ended() {
     if (macro_saved_flags_) {
-        setWindowFlags(*macro_saved_flags_);
+        QWidget& window = form();
+        window.setWindowFlags(*macro_saved_flags_);
         macro_saved_flags_.reset();
-        show();
-        activateWindow();
-        raise();
+        window.show();
+        window.activateWindow();
+        window.raise();
         // The thread usually ends while its report's box is open; that box
         // stays in front of the window.
         if (QWidget* box = QApplication::activeModalWidget()) {
@@ -295,22 +311,22 @@ void WindowClass::macro_thread_ended() {
     set_macro_buttons(true, QStringLiteral("작업시작"));
 }
 
-void WindowClass::macro_process_ing(const QString& message) {
+void MacroTab::macro_process_ing(const QString& message) {
     if (auto* log_view = w<QTextBrowser>("textBrowser_9")) log_view->append(message);
 }
 
-void WindowClass::macro_process_ing2(const QString& message) {
+void MacroTab::macro_process_ing2(const QString& message) {
     if (auto* log_view = w<QTextBrowser>("textBrowser_10")) log_view->append(message);
 }
 
-void WindowClass::macro_process_finished(const QString& title, const QString& message) {
-    seams().boxes->ask(this, BoxIcon::information, title, message);
+void MacroTab::macro_process_finished(const QString& title, const QString& message) {
+    seams().boxes->ask(&form(), BoxIcon::information, title, message);
     for (const char* name : {"textBrowser_9", "textBrowser_10"})
         if (auto* log_view = w<QTextBrowser>(name)) log_view->clear();
 }
 
-void WindowClass::macro_process_error(const QString& title, const QString& message, const QString& mode) {
-    seams().boxes->ask(this, BoxIcon::critical, title, message);
+void MacroTab::macro_process_error(const QString& title, const QString& message, const QString& mode) {
+    seams().boxes->ask(&form(), BoxIcon::critical, title, message);
     if (auto* log_view = w<QTextBrowser>(mode == QStringLiteral("해설") ? "textBrowser_10" : "textBrowser_9"))
         log_view->setPlainText(message);
     log::error("매크로 처리 오류: " + message.toStdString());

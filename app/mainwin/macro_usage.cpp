@@ -1,7 +1,7 @@
 // The member's count of macro starts (`매크로` of the member row).
 #include "app/mainwin/gateway.h"
+#include "app/mainwin/macro_tab.h"
 #include "app/mainwin/statements.h"
-#include "app/mainwin/window.h"
 #include "platform/log/process_log.h"
 
 namespace tovi::app {
@@ -23,7 +23,7 @@ long long stored_count(const Json& value) {
 
 // Counted at every start, before the lists are looked at. When the count
 // cannot be read the start goes on without counting.
-void WindowClass::raise_macro_counter() {
+void MacroTab::raise_macro_counter() {
     const SessionState& s = session();
     const std::optional<Json> rows = query(sql::kMacroCount, Json::array({s.id.toStdString(), s.고유번호}));
     if (!rows || !rows->is_array() || rows->empty() || !(*rows)[0].is_object()) {

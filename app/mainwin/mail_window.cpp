@@ -17,10 +17,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/mainwin/account_area.h"
 #include "app/mainwin/mail_message.h"
 #include "app/mainwin/seams.h"
-#include "app/mainwin/window.h"
+#include "app/mainwin/support_area.h"
 #include "app/shell/log_setup.h"
 #include "platform/log/process_log.h"
 
@@ -37,7 +36,7 @@ QString host_of(const QString& url) {
 
 }  // namespace
 
-void WindowClass::send_email(const QString& to, const QString& subject, const QString& body, const QStringList& files,
+void SupportArea::send_email(const QString& to, const QString& subject, const QString& body, const QStringList& files,
                              int pno) {
     if (email_worker) {
         // The earlier mail ends in the background; only the newest one's outcome is shown.
@@ -45,28 +44,28 @@ void WindowClass::send_email(const QString& to, const QString& subject, const QS
         email_worker = nullptr;
     }
     try {
-        setCursor(Qt::WaitCursor);
+        form().setCursor(Qt::WaitCursor);
         disable_email_buttons();
         const QString log_path = QString::fromStdString(shell::get_writable_log_path().string());
         EmailWorker* worker = make_email_worker ? make_email_worker(pno, to, subject, body, log_path, files)
                                                 : new EmailWorker(pno, to, subject, body, log_path, files);
         email_worker = worker;
-        connect(worker, &EmailWorker::finished, this, &WindowClass::handle_email_finished);
-        connect(worker, &EmailWorker::error, this, &WindowClass::handle_email_error);
+        connect(worker, &EmailWorker::finished, this, &SupportArea::handle_email_finished);
+        connect(worker, &EmailWorker::error, this, &SupportArea::handle_email_error);
         // No parent across threads: the worker deletes itself once its thread has ended.
         connect(worker, &QThread::finished, worker, &QObject::deleteLater);
         worker->start();
     } catch (const std::exception& e) {
         log::error_with_trace(std::string("send_email() 오류: ") + e.what(), e.what());
-        setCursor(Qt::ArrowCursor);
+        form().setCursor(Qt::ArrowCursor);
         restore_button_states();
-        seams().boxes->ask(this, BoxIcon::critical, QStringLiteral("이메일 발송 오류"),
+        seams().boxes->ask(&form(), BoxIcon::critical, QStringLiteral("이메일 발송 오류"),
                            QStringLiteral("오류 발생: ") + QString::fromStdString(e.what()));
     }
 }
 
-void WindowClass::handle_email_finished(bool, const QString& message, int pno) {
-    setCursor(Qt::ArrowCursor);
+void SupportArea::handle_email_finished(bool, const QString& message, int pno) {
+    form().setCursor(Qt::ArrowCursor);
     restore_button_states();
     auto show_page = [&] {
         set_page(pno);
@@ -74,39 +73,39 @@ void WindowClass::handle_email_finished(bool, const QString& message, int pno) {
     };
     if (message == QStringLiteral("오류")) {
         seams().boxes->ask(
-            this, BoxIcon::information, QStringLiteral("오류신고"),
+            &form(), BoxIcon::information, QStringLiteral("오류신고"),
             QStringLiteral("오류 신고가 접수되었습니다. <br>빠른 확인 후 이메일로 연락을 드리겠습니다."));
         show_page();
     } else if (message == QStringLiteral("패스워드찾기")) {
-        seams().boxes->ask(this, BoxIcon::information, QStringLiteral("패스워드"),
+        seams().boxes->ask(&form(), BoxIcon::information, QStringLiteral("패스워드"),
                            QStringLiteral("회원님의 패스워드를 이메일로 보내드렸습니다."));
         show_page();
-        account_->password_mail_reported(true);
+        if (links_.password_mail_reported) links_.password_mail_reported(true);
     }
     email_worker = nullptr;
 }
 
-void WindowClass::handle_email_error(const QString& error_message) {
-    setCursor(Qt::ArrowCursor);
+void SupportArea::handle_email_error(const QString& error_message) {
+    form().setCursor(Qt::ArrowCursor);
     restore_button_states();
     const auto* title = w<QLabel>("label_86");
     const QString page = title ? title->text() : QString();
     if (page == QStringLiteral("문의 및 오류신고")) {
-        seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("이메일 발송 오류"),
+        seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("이메일 발송 오류"),
                            QStringLiteral("메일 발송에 오류가 발생했습니다.\n\n직접 ") + session().SUPPORT_EMAIL +
                                QStringLiteral(" 로 메일을 보내주시면 빠른 확인 후 바로 이메일로 연락을 드리겠습니다."
                                               "\n\n오류 내용: ") +
                                error_message);
     } else if (page != QStringLiteral("- 포인트 구매 [비 영수증]")) {
-        seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("이메일 발송 오류"),
+        seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("이메일 발송 오류"),
                            QStringLiteral("오류 발생:\n") + error_message);
     }
     // The forgotten-password page waits for its mail (nothing happens when none is pending).
-    account_->password_mail_reported(false);
+    if (links_.password_mail_reported) links_.password_mail_reported(false);
     email_worker = nullptr;
 }
 
-void WindowClass::disable_email_buttons() {
+void SupportArea::disable_email_buttons() {
     try {
         if (auto* b = w<QAbstractButton>("pushButton_27")) {
             b->setEnabled(false);
@@ -118,7 +117,7 @@ void WindowClass::disable_email_buttons() {
     }
 }
 
-void WindowClass::restore_button_states() {
+void SupportArea::restore_button_states() {
     try {
         if (auto* b = w<QAbstractButton>("pushButton_27")) {
             b->setEnabled(true);
@@ -130,7 +129,7 @@ void WindowClass::restore_button_states() {
     }
 }
 
-void WindowClass::errr(int) {
+void SupportArea::errr(int) {
     auto* send = w<QAbstractButton>("pushButton_27");
     auto* picker = w<QAbstractButton>("commandLinkButton_39");
     if (send) {
@@ -163,13 +162,13 @@ QString choice_caption(const QStringList& images) {
 
 }  // namespace
 
-void WindowClass::dirfind() {
+void SupportArea::dirfind() {
     QStringList chosen =
-        seams().dialogs->open_files(this, QStringLiteral("이미지선택 (최대 5개)"), QString(),
+        seams().dialogs->open_files(&form(), QStringLiteral("이미지선택 (최대 5개)"), QString(),
                                     QStringLiteral("이미지 파일 (*.jpg *.jpeg *.png *.gif *.bmp *.tiff *.webp)"));
     if (chosen.isEmpty()) return;
     if (chosen.size() > 5) {
-        seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("파일 개수 제한"),
+        seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("파일 개수 제한"),
                            QStringLiteral("최대 5개의 이미지 파일만 선택할 수 있습니다."));
         chosen = chosen.mid(0, 5);
     }
@@ -188,7 +187,7 @@ void WindowClass::dirfind() {
     update_image_thumbnails();
 }
 
-void WindowClass::update_image_thumbnails() {
+void SupportArea::update_image_thumbnails() {
     auto* strip = w<QLabel>("label_124");
     if (!strip) return;
     auto empty_layout = [](QLayout* layout) {
@@ -222,7 +221,7 @@ void WindowClass::update_image_thumbnails() {
     thumbnail_layout = nullptr;
 }
 
-QWidget* WindowClass::create_thumbnail_widget(const QString& image_path) {
+QWidget* SupportArea::create_thumbnail_widget(const QString& image_path) {
     auto* box = new QWidget;
     box->setMinimumSize(80, 100);
     box->setMaximumSize(100, 120);
@@ -273,7 +272,7 @@ QWidget* WindowClass::create_thumbnail_widget(const QString& image_path) {
     return box;
 }
 
-void WindowClass::remove_image_by_path(const QString& image_path) {
+void SupportArea::remove_image_by_path(const QString& image_path) {
     selected_images.removeAll(image_path);
     auto* picker = w<QAbstractButton>("commandLinkButton_39");
     if (!selected_images.isEmpty()) {
@@ -285,7 +284,7 @@ void WindowClass::remove_image_by_path(const QString& image_path) {
     if (picker) picker->setText(QStringLiteral("이미지 파일을 선택하세요"));
 }
 
-void WindowClass::clear_thumbnails() {
+void SupportArea::clear_thumbnails() {
     if (thumbnail_layout) {
         while (QLayoutItem* item = thumbnail_layout->takeAt(0)) {
             if (QWidget* widget = item->widget()) widget->deleteLater();
@@ -301,19 +300,19 @@ void WindowClass::clear_thumbnails() {
     }
 }
 
-void WindowClass::on_pushButton_27_clicked() {
+void SupportArea::on_pushButton_27_clicked() {
     try {
         mail(session().emm, QString(), 0, QStringLiteral("오류"));
     } catch (const std::exception& e) {
         log::error_with_trace(std::string("on_pushButton_27_clicked() 오류: ") + e.what(), e.what());
         restore_button_states();
         seams().boxes->ask(
-            this, BoxIcon::warning, QStringLiteral("오류"),
+            &form(), BoxIcon::warning, QStringLiteral("오류"),
             QStringLiteral("오류 신고 처리 중 오류가 발생했습니다:\n") + QString::fromStdString(e.what()));
     }
 }
 
-void WindowClass::mail(const QString& to, const QString&, int pno, const QString& 종류,
+void SupportArea::mail(const QString& to, const QString&, int pno, const QString& 종류,
                        const std::optional<QString>& temp_pw) {
     auto* send = w<QAbstractButton>("pushButton_27");
     if (send) {
@@ -321,7 +320,7 @@ void WindowClass::mail(const QString& to, const QString&, int pno, const QString
         send->setText(QStringLiteral("발송 중..."));
         send->setCursor(Qt::WaitCursor);
     }
-    setCursor(Qt::WaitCursor);
+    form().setCursor(Qt::WaitCursor);
     QString recipient = to;
     QString body;
     if (종류 == QStringLiteral("오류")) {

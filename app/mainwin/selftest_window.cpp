@@ -12,8 +12,8 @@
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/statements.h"
+#include "app/mainwin/support_area.h"
 #include "app/mainwin/update_check.h"
-#include "app/mainwin/window.h"
 #include "app/shell/log_setup.h"
 #include "engine/builder/hwpwork.h"
 #include "engine/services/core_state.h"
@@ -45,7 +45,7 @@ SpacingTable spacing_of(const Json& table) {
 
 }  // namespace
 
-void WindowClass::check_system_test_needed() {
+void SupportArea::check_system_test_needed() {
     try {
         const Json id = Json::array({session().id.toStdString()});
         long long count = 0;
@@ -67,10 +67,10 @@ void WindowClass::check_system_test_needed() {
     }
 }
 
-void WindowClass::show_system_test_recommendation() {
+void SupportArea::show_system_test_recommendation() {
     try {
         const QString answer = seams().boxes->ask(
-            this, BoxIcon::information, QStringLiteral("🔧 시스템 테스트 권장"),
+            &form(), BoxIcon::information, QStringLiteral("🔧 시스템 테스트 권장"),
             QStringLiteral("토비토비노트를 처음 사용하시는 경우 시스템 테스트를 먼저 해보시기를 추천드립니다.!\n\n"
                            "토비토비노트는 다운로드 폴더 등의 시스템폴더에서 비정상적으로 작동할 수 있습니다. \n"
                            "바탕화면 또는 제3의 폴더로 이동 후 실행해주세요.\n\n"
@@ -85,7 +85,7 @@ void WindowClass::show_system_test_recommendation() {
     }
 }
 
-void WindowClass::highlight_test_button() {
+void SupportArea::highlight_test_button() {
     try {
         if (auto* b = w<QAbstractButton>("commandLinkButton_72")) {
             b->setStyleSheet(QStringLiteral(
@@ -96,7 +96,7 @@ void WindowClass::highlight_test_button() {
     } catch (const std::exception& e) {
         log::error(std::string("시스템 테스트 버튼 강조 오류: ") + e.what());
         const QString answer = seams().boxes->ask(
-            this, BoxIcon::information, QStringLiteral("오류"), QStringLiteral("로그인 중 오류가 발생했습니다."),
+            &form(), BoxIcon::information, QStringLiteral("오류"), QStringLiteral("로그인 중 오류가 발생했습니다."),
             {{QStringLiteral("다시 시도"), ButtonRole::accept}, {QStringLiteral("오류 신고"), ButtonRole::action}});
         if (answer == QStringLiteral("다시 시도")) {
             if (auto* stack = w<QStackedWidget>("stackedWidget")) stack->setCurrentIndex(7);
@@ -107,10 +107,10 @@ void WindowClass::highlight_test_button() {
     }
 }
 
-void WindowClass::run_system_test() {
+void SupportArea::run_system_test() {
     const SessionState& s = session();
     const QString answer = seams().boxes->ask(
-        this, BoxIcon::question, QStringLiteral("시스템 테스트"),
+        &form(), BoxIcon::question, QStringLiteral("시스템 테스트"),
         QStringLiteral("토비토비노트 시스템 테스트를 시작하시겠습니까?\n\n다음 항목들을 테스트합니다:\n• 서버 연결\n"
                        "• 이메일 발송 기능\n• HWP 실행 및 저장\n• 데이터베이스 연결\n\n"
                        "테스트는 약 30초 소요되며, 완료 시 테스트 결과를 %1로 보내드립니다.")
@@ -118,13 +118,13 @@ void WindowClass::run_system_test() {
         {{QStringLiteral("Yes"), ButtonRole::accept}, {QStringLiteral("No"), ButtonRole::reject}});
     if (answer != QStringLiteral("Yes")) return;
 
-    auto* box = new QMessageBox(this);
+    auto* box = new QMessageBox(&form());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(QStringLiteral("시스템 테스트 진행중"));
     box->setText(QStringLiteral("시스템 테스트를 진행중입니다..."));
     box->setInformativeText(QStringLiteral("잠시만 기다려주세요."));
     QPushButton* cancel = box->addButton(QStringLiteral("중단"), QMessageBox::RejectRole);
-    connect(cancel, &QPushButton::clicked, this, &WindowClass::cancel_test);
+    connect(cancel, &QPushButton::clicked, this, &SupportArea::cancel_test);
     box->setModal(false);
     test_dialog = box;
     box->show();
@@ -154,14 +154,14 @@ void WindowClass::run_system_test() {
     if (setup.sftp_host_key.empty()) setup.sftp_host_key = s.SFTP_HOST_KEY.toStdString();
     if (!setup.now) setup.now = [] { return std::chrono::system_clock::now(); };
 
-    auto* thread = new SystemTestThread(this, s.emm, line, std::move(setup));
+    auto* thread = new SystemTestThread(&form(), s.emm, line, std::move(setup));
     system_test_thread = thread;
-    connect(thread, &SystemTestThread::test_progress, this, &WindowClass::update_test_progress);
-    connect(thread, &SystemTestThread::test_finished, this, &WindowClass::show_test_results);
+    connect(thread, &SystemTestThread::test_progress, this, &SupportArea::update_test_progress);
+    connect(thread, &SystemTestThread::test_finished, this, &SupportArea::show_test_results);
     thread->start();
 }
 
-QString WindowClass::test_hwp_in_main_thread() {
+QString SupportArea::test_hwp_in_main_thread() {
     hwp_test_result.reset();
     hwp_test_completed = false;
     try {
@@ -219,7 +219,8 @@ QString WindowClass::test_hwp_in_main_thread() {
             if (start_test_conversion) {
                 worker = start_test_conversion(o, done);
             } else {
-                auto* job = new hwpwork(this, o, clients());
+                // The window, whose column signal the worker would wait for.
+                auto* job = new hwpwork(&form(), o, clients());
                 connect(job, &hwpwork::relu, this,
                         [done](QString 결과, QString 파일명, QString, int) { done(결과, 파일명); });
                 connect(job, &QThread::finished, job, &QObject::deleteLater);
@@ -246,7 +247,7 @@ QString WindowClass::test_hwp_in_main_thread() {
     }
 }
 
-void WindowClass::update_test_progress(const QString& test_name, const QString& result) {
+void SupportArea::update_test_progress(const QString& test_name, const QString& result) {
     if (!test_dialog || !test_dialog->isVisible()) return;
     if (result.contains(QStringLiteral("테스트 중")))
         test_dialog->setInformativeText(QStringLiteral("현재 진행: ") + test_name);
@@ -254,21 +255,21 @@ void WindowClass::update_test_progress(const QString& test_name, const QString& 
         test_dialog->setInformativeText(QStringLiteral("완료: %1 - %2").arg(test_name, result));
 }
 
-void WindowClass::cancel_test() {
+void SupportArea::cancel_test() {
     try {
         if (system_test_thread && system_test_thread->isRunning()) {
             system_test_thread->stop();
             system_test_thread->wait(2000);
         }
         if (test_dialog) test_dialog->close();
-        seams().boxes->ask(this, BoxIcon::information, QStringLiteral("테스트 중단"),
+        seams().boxes->ask(&form(), BoxIcon::information, QStringLiteral("테스트 중단"),
                            QStringLiteral("시스템 테스트가 사용자에 의해 중단되었습니다."));
     } catch (const std::exception& e) {
         log::error(std::string("테스트 중단 중 오류: ") + e.what());
     }
 }
 
-void WindowClass::log_system_test_results(const QString& final_result, int success_count, int fail_count) {
+void SupportArea::log_system_test_results(const QString& final_result, int success_count, int fail_count) {
     try {
         if (fail_count == 0) {
             log::error(QStringLiteral("[시스템 테스트] 모든 테스트 성공 (%1/4)").arg(success_count).toStdString());
@@ -288,7 +289,7 @@ void WindowClass::log_system_test_results(const QString& final_result, int succe
     }
 }
 
-void WindowClass::update_test_completion_status() {
+void SupportArea::update_test_completion_status() {
     try {
         if (session().id.isEmpty()) return;
         mysqll_any(sql::kStoreTestMark, Json::array({"완료", session().id.toStdString()}));
@@ -297,7 +298,7 @@ void WindowClass::update_test_completion_status() {
     }
 }
 
-void WindowClass::restore_test_button_style() {
+void SupportArea::restore_test_button_style() {
     try {
         if (auto* b = w<QAbstractButton>("commandLinkButton_72")) {
             b->setStyleSheet(QString());
@@ -309,14 +310,14 @@ void WindowClass::restore_test_button_style() {
     }
 }
 
-void WindowClass::handle_test_result_button(const QString& caption) {
+void SupportArea::handle_test_result_button(const QString& caption) {
     if (caption != QStringLiteral("해결방법 보기")) return;
     QString error;
     if (!seams().browser->open(session().BLOG_URL + QStringLiteral("/159"), &error))
         log::error("웹사이트 열기 중 오류: " + error.toStdString());
 }
 
-void WindowClass::show_test_results(const QString& final_result) {
+void SupportArea::show_test_results(const QString& final_result) {
     if (test_dialog && test_dialog->isVisible()) test_dialog->close();
     const int success_count = occurrences(final_result, kPass);
     const int fail_count = occurrences(final_result, kFail);
@@ -336,7 +337,7 @@ void WindowClass::show_test_results(const QString& final_result) {
     std::vector<BoxButton> buttons{{QStringLiteral("OK"), ButtonRole::accept}};
     if (fail_count > 0) buttons.push_back({QStringLiteral("해결방법 보기"), ButtonRole::action});
     const QString clicked = seams().boxes->ask(
-        this, fail_count == 0 ? BoxIcon::information : BoxIcon::warning, QStringLiteral("시스템 테스트 결과"),
+        &form(), fail_count == 0 ? BoxIcon::information : BoxIcon::warning, QStringLiteral("시스템 테스트 결과"),
         QStringLiteral("시스템 테스트가 완료되었습니다.\n\n") + informative + QStringLiteral("\n\n") + final_result,
         buttons);
     handle_test_result_button(clicked);

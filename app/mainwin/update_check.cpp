@@ -9,7 +9,7 @@
 
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/seams.h"
-#include "app/mainwin/window.h"
+#include "app/mainwin/support_area.h"
 #include "engine/services/engine_settings.h"
 #include "engine/services/files.h"
 #include "platform/env/environment.h"
@@ -57,6 +57,14 @@ fs::path installer_folder(bool create) {
     return fallback;
 }
 
+SupportArea::SupportArea(QWidget& form, Clients clients, Seams seams, UpdateLayer update, SessionState& session,
+                         SupportLinks links, QObject* parent)
+    : WindowArea(form, std::move(clients), std::move(seams), session, parent),
+      update_(std::move(update)),
+      links_(std::move(links)) {}
+
+SupportArea::~SupportArea() = default;
+
 UpdateLayer default_update_layer() {
     UpdateLayer l;
     l.settings = [] { return settings::vault_config(); };
@@ -77,14 +85,13 @@ UpdateLayer default_update_layer() {
     return l;
 }
 
-std::optional<QString> download_setup_installer(const UpdateLayer& layer, QWidget* parent_widget) {
+std::optional<QString> SupportArea::download_setup_installer(QWidget* parent_widget) {
+    const UpdateLayer& layer = update_;
+    const SessionState& s = session();
     WaitCursor cursor(parent_widget);
-    const InstallerSource source{layer.settings,
-                                 session().FTPUR.toStdString(),
-                                 session().SFTP_HOST_KEY.toStdString(),
-                                 session().INSTALLER_PUBLISHER.toStdString(),
-                                 layer.ca_bundle,
-                                 layer.verify};
+    const InstallerSource source{
+        layer.settings,  s.FTPUR.toStdString(), s.SFTP_HOST_KEY.toStdString(), s.INSTALLER_PUBLISHER.toStdString(),
+        layer.ca_bundle, layer.verify};
     InstallerLimits limits;
     limits.whole = layer.installer_whole;
     limits.sftp_connect = layer.sftp_connect;
@@ -94,14 +101,14 @@ std::optional<QString> download_setup_installer(const UpdateLayer& layer, QWidge
     return q(path->string());
 }
 
-void verck(WindowClass& main_window, const QString& 루미셈, int re) {
+void SupportArea::verck(QWidget* main_window, const QString& 루미셈, int re) {
     if (루미셈 == QStringLiteral("루미셈정회원")) return;
     SessionState& s = session();
-    WindowClass* window = &main_window;
-    const UpdateLayer& layer = main_window.update_layer();
-    const Seams& seams = main_window.seams();
+    QWidget* window = main_window ? main_window : &form();
+    const UpdateLayer& layer = update_;
+    const Seams& seams = this->seams();
     const Json params = Json::array({"토비토비노트"});
-    const auto reply = layer.query ? layer.query(kVersionQuery, params) : window->query(kVersionQuery, params);
+    const auto reply = layer.query ? layer.query(kVersionQuery, params) : query(kVersionQuery, params);
     if (!reply) {
         seams.boxes->ask(window, BoxIcon::critical, QStringLiteral("서버 오류"),
                          QStringLiteral("버전 정보를 가져오는 데 실패했습니다.\n서버 상태를 확인하거나 잠시 후 다시 "
@@ -142,23 +149,23 @@ void verck(WindowClass& main_window, const QString& 루미셈, int re) {
                 {{QStringLiteral("Yes"), ButtonRole::accept}, {QStringLiteral("No"), ButtonRole::reject}});
             if (answer != QStringLiteral("Yes")) return;
         }
-        const auto path = download_setup_installer(layer, window);
+        const auto path = download_setup_installer(window);
         if (!path || !QFileInfo::exists(*path)) {
-            window->_show_update_failure_message(루미셈, QStringLiteral("Setup 파일 다운로드 실패"));
+            _show_update_failure_message(루미셈, QStringLiteral("Setup 파일 다운로드 실패"));
             return;
         }
         for (int i = 0; i < 50 && QFileInfo(*path).size() <= 0; ++i) layer.sleep(std::chrono::milliseconds(100));
         std::string error;
         if (!layer.start(path->toStdString(), {"/SUPPRESSMSGBOXES", "/NORESTART", "/SP-"}, &error)) {
             log::error_with_trace("Setup 실행 오류: " + error, error);
-            window->_show_update_failure_message(루미셈, QStringLiteral("Setup 실행 오류: ") + q(error));
+            _show_update_failure_message(루미셈, QStringLiteral("Setup 실행 오류: ") + q(error));
             return;
         }
         layer.sleep(std::chrono::seconds(1));
         // Uploads and conversions in progress end cleanly before the process does.
-        window->stop_workers();
+        if (links_.stop_workers) links_.stop_workers();
         // Pages that carry the password go before the process ends.
-        window->jobs().remove_scan_pages();
+        if (links_.remove_scan_pages) links_.remove_scan_pages();
         seams.exit->exit(0);
         return;
     }
@@ -190,30 +197,25 @@ void verck(WindowClass& main_window, const QString& 루미셈, int re) {
         remove_file_if_exists(program / name);
 }
 
-void WindowClass::verck(QWidget* window, const QString& 루미셈, int re) {
-    auto* main_window = qobject_cast<WindowClass*>(window);
-    tovi::app::verck(main_window ? *main_window : *this, 루미셈, re);
-}
-
-void WindowClass::_show_update_failure_message(const QString& 루미셈, const QString& error_details) {
+void SupportArea::_show_update_failure_message(const QString& 루미셈, const QString& error_details) {
     QString text = error_details.isEmpty()
                        ? QStringLiteral("업데이트 중 오류가 발생했습니다.\n\n")
                        : QStringLiteral("업데이트 파일을 다운로드하거나 적용하는 중 오류가 발생했습니다.\n(%1)\n\n")
                              .arg(error_details);
     text += QStringLiteral("다시 시도해 볼까요?");
-    const QString answer = seams().boxes->ask(this, BoxIcon::critical, QStringLiteral("자동 업데이트 실패"), text,
+    const QString answer = seams().boxes->ask(&form(), BoxIcon::critical, QStringLiteral("자동 업데이트 실패"), text,
                                               {{QStringLiteral("다시 시도"), ButtonRole::action},
                                                {QStringLiteral("직접 받기"), ButtonRole::accept},
                                                {QStringLiteral("취소"), ButtonRole::reject}});
     if (answer == QStringLiteral("다시 시도")) {
-        verck(this, 루미셈, 1);
+        verck(&form(), 루미셈, 1);
     } else if (answer == QStringLiteral("직접 받기")) {
         QString error;
         seams().browser->open(q(web::host_url(session().FTPUR.toStdString(), "/index.php#down")), &error);
     }
 }
 
-void WindowClass::hwsq() {
+void SupportArea::hwsq() {
     namespace reg = platform::registry;
     try {
         const std::string wanted = resource_path("FilePathCheckerModuleExample.dll");

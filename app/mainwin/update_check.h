@@ -1,15 +1,11 @@
 #pragma once
-// The version check and forced update: `verck` compares the program's
-// version with the service's version table and, when they differ, downloads
-// the installer (SFTP with the pinned host key, then HTTPS), checks its code
-// signature and starts it; `download_setup_installer` and the failure dialog
-// (WindowClass::_show_update_failure_message) come with it, and `hwsq`
-// writes the automation module's registry value.
+// What the version check and forced update (SupportArea::verck, with
+// download_setup_installer, the failure dialog and hwsq, in support_area.h)
+// do outside the window: the UpdateLayer of the window's seams, so that
+// tests hand in fakes or stand-in addresses, and the installer folder.
 //
 // GUI thread only: the download (installer_download.h) blocks it, under the
-// wait cursor, for at most its whole-call limit. The outside effects go
-// through the UpdateLayer the window was handed, so that tests hand in fakes
-// or stand-in addresses.
+// wait cursor, for at most its whole-call limit.
 
 #include <QString>
 #include <chrono>
@@ -25,11 +21,7 @@
 #include "app/mainwin/session_state.h"
 #include "platform/codesign/codesign.h"
 
-class QWidget;
-
 namespace tovi::app {
-
-class WindowClass;
 
 struct UpdateLayer {
     // The vault's settings, read afresh for each download.
@@ -59,9 +51,5 @@ UpdateLayer default_update_layer();
 // the home folder; "tovitovinote" in the temporary folder when that cannot
 // be created. `create` false only names the first one.
 std::filesystem::path installer_folder(bool create = true);
-
-// The check on the window's layer and seams; the boxes stand over `window`.
-void verck(WindowClass& window, const QString& 루미셈, int re = 0);
-std::optional<QString> download_setup_installer(const UpdateLayer& layer, QWidget* parent_widget = nullptr);
 
 }  // namespace tovi::app

@@ -50,9 +50,6 @@ WindowClass::WindowClass(QSplashScreen* splash, QWidget* parent, Clients clients
     core::init_core(s.토비토비완료.toStdString(), 0, s.루미셈.toStdString(), s.할인종료.toStdString(), s.is_lite_mode,
                     s.고유번호, s.id.toStdString(), s.버전.toStdString());
     log::info("WindowClass UI 설정 시작");
-    jobs_->is_uploading_pdf = false;
-    jobs_->is_err = false;
-    cached_hwp_fonts.reset();
     try {
         construct();
     } catch (const std::exception& e) {
@@ -68,7 +65,6 @@ WindowClass::~WindowClass() {
     // A query thread destroyed while it runs would abort the process; each is
     // bounded by the gateway's time-out.
     for (SqlWorker* worker : findChildren<SqlWorker*>()) worker->wait();
-    delete outline_settings_widget;
 }
 
 std::optional<Json> WindowClass::query(const std::string& sql, const Json& params) const {
@@ -209,7 +205,7 @@ void WindowClass::handle_initialization_error(const QString& e) {
                            QStringLiteral("오류 정보가 전송되었습니다. 빠른 확인을 하도록 하겠습니다."));
         // Ending the process under a sending worker would lose the report
         // and tear the TLS library down beneath it.
-        if (email_worker && !email_worker->wait(kReportMailWaitMs))
+        if (support_->email_worker && !support_->email_worker->wait(kReportMailWaitMs))
             log::warning("오류 신고 메일이 끝나기 전에 프로그램을 종료합니다");
     }
     seams().exit->exit(0);

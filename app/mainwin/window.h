@@ -3,41 +3,41 @@
 // "ui_img/토비토비노트.ui", every widget of the form reachable under its
 // object name (w<T>("pushButton_27")).
 //
-// Its operations are defined by feature, one file each: construction and the
-// pre-sign-in wiring (window.cpp), the lazy start (lazy_start.cpp), help links
-// (help_links.cpp), navigation and closing (navigation.cpp), notices and
-// notifications (notices.cpp), the modes (modes.cpp), output folders
-// (folders.cpp), the start-up queries (sql_worker.cpp), support mail
-// (mail_window.cpp), the version check and update (update_check.cpp) and the
-// self-test (selftest_window.cpp). Operations that later
-// features fill in are declared here with empty bodies (later.cpp) so that
-// every wiring table is complete.
+// The window itself is the shell: construction and the pre-sign-in wiring
+// (window.cpp), the lazy start (lazy_start.cpp), help links (help_links.cpp),
+// the post-login wiring (account_wiring.cpp), navigation and closing
+// (navigation.cpp), notices and the modes (notices.cpp, modes.cpp), output
+// folders (folders.cpp), the start-up queries and their router
+// (sql_worker.cpp) and the clean-up tab's controller (cleanup.cpp). The rest
+// are its areas, each a class of its own built from the form, the clients,
+// the seams and the session: AccountArea, JobsArea, SupportArea and MacroTab.
+// The window builds and links them (window_areas.cpp) and keeps each
+// designed operation of theirs as a one-line forward there.
 //
-// Everything runs on the GUI thread. Workers are owned by the window until
-// they have ended; a handle never destroys a running thread.
+// Everything runs on the GUI thread. Workers are owned by the window or the
+// area that started them until they have ended; a handle never destroys a
+// running thread.
 //
 // The window reaches the outside services only through the clients handed
 // to its constructor (the process default unless a test hands in others),
 // and the rest of the outside (boxes, dialogs, browser, exit, clock, the
 // machine, the update's downloads, the form) only through the seams handed
-// in beside them; the units it owns get the same bundle and seams.
+// in beside them; its areas get the same clients and seams.
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
-#include <array>
-#include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "app/mainwin/account_area.h"
 #include "app/mainwin/jobs_area.h"
-#include "app/mainwin/mail_worker.h"
-#include "app/mainwin/selftest_thread.h"
+#include "app/mainwin/macro_tab.h"
 #include "app/mainwin/session_state.h"
+#include "app/mainwin/support_area.h"
 #include "app/mainwin/window_seams.h"
-#include "engine/builder/job_options.h"
 #include "engine/services/clients.h"
 
 class QSplashScreen;
@@ -46,8 +46,6 @@ class QTimer;
 class QTabWidget;
 class QLabel;
 class QCloseEvent;
-class QHBoxLayout;
-class QMessageBox;
 class QShowEvent;
 class QDragEnterEvent;
 class QDropEvent;
@@ -56,15 +54,11 @@ namespace tovi::cleanup {
 class CleanupTab;
 class MessageBoxes;
 }  // namespace tovi::cleanup
-namespace tovi::macro {
-class MacroProcessThread;
-}
 
 namespace tovi::app {
 
 class SqlWorker;
 class ToviFolderDialog;
-class OutlineSettingsWidget;
 
 class WindowClass : public QMainWindow {
     Q_OBJECT
@@ -79,7 +73,6 @@ public:
     // The window's outside services and its other ways out.
     const Clients& clients() const { return clients_; }
     const Seams& seams() const { return seams_.ui; }
-    UpdateLayer& update_layer() { return seams_.update; }
     // The gateway calls of gateway.h on the window's clients.
     std::optional<Json> query(const std::string& sql, const Json& params = Json()) const;
     std::optional<Json> mysqll_any(const std::string& sql, const Json& params = Json()) const;
@@ -89,6 +82,12 @@ public:
     T* w(const QString& name) const {
         return findChild<T*>(name);
     }
+
+    // The areas.
+    AccountArea& account() const { return *account_; }
+    JobsArea& jobs() const { return *jobs_; }
+    SupportArea& support() const { return *support_; }
+    MacroTab& macro_tab() const { return *macro_tab_; }
 
     // --- start-up and construction
     void lazy_initialize();
@@ -118,6 +117,9 @@ public:
     void openfolder(const QString& 종류 = QStringLiteral("h"));
     // Opens an address in the browser; failures are logged.
     void open_url(const QString& url);
+    // Stops the macro, clean-up, poller, conversion and upload workers and
+    // waits for each as closing does; true when one is still running.
+    bool stop_workers();
 
     // --- notices, notifications, modes
     void info(const Json& rows);
@@ -141,29 +143,11 @@ public:
     bool save_folder_to_registry(const QString& key_name, const QString& folder_path);
     std::optional<QString> load_folder_from_registry(const QString& key_name);
 
-    // --- start-up queries
+    // --- start-up queries and the pending-job check, routed by identifier
     void load_initial_data_async();
     void handle_sql_result(const Json& rows, const QString& identifier);
     void handle_sql_error(const QString& error_message, const QString& identifier);
     SqlWorker* sql_worker(const QString& identifier) const;
-
-    // --- support: the version check, mail and the self-test (not yet an area)
-    void hwsq();
-    // Starts one mail and returns at once (app/mainwin/mail_window.cpp); the
-    // outcome comes to handle_email_finished or handle_email_error.
-    void send_email(const QString& to, const QString& subject, const QString& body, const QStringList& files = {},
-                    int pno = 0);
-    void errr(int a);
-    void dirfind();
-    void run_system_test();
-    // The update failure dialog (app/mainwin/update_check.cpp).
-    void _show_update_failure_message(const QString& 루미셈 = {}, const QString& error_details = {});
-    // The version check (app/mainwin/update_check.cpp).
-    void verck(QWidget* window, const QString& 루미셈, int re = 0);
-
-    // --- macro tab (not yet an area)
-    void start_macro_process(const QString& kind);
-    void on_tab_changed(int index);
 
     // --- clean-up tab (app/cleanup_gui/cleanup_tab.h)
     void start_file_processing();
@@ -175,66 +159,7 @@ public:
     void show_handwriting_settings_dialog();
     void update_settings_button_state();
 
-    // Window attributes.
-    QSplashScreen* _splash = nullptr;
-    std::optional<QStringList> cached_hwp_fonts;
-    QMovie* movie1 = nullptr;
-    // Tab 1: its controls, the preview records and the run (app/mainwin/cleanup.cpp).
-    cleanup::CleanupTab* cleanup_tab = nullptr;
-    WorkerHandle file_process_worker;
-    QPointer<QTimer> highlight_timer;
-    int highlight_count = 0;
-    QString original_stylesheet;
-    // update and mail
-    void handle_email_finished(bool success, const QString& message, int pno);
-    void handle_email_error(const QString& error_message);
-    void disable_email_buttons();
-    void restore_button_states();
-    void update_image_thumbnails();
-    QWidget* create_thumbnail_widget(const QString& image_path);
-    void remove_image_by_path(const QString& image_path);
-    void clear_thumbnails();
-    void mail(const QString& to, const QString& msgt, int pno, const QString& 종류,
-              const std::optional<QString>& temp_pw = std::nullopt);
-    // Builds the worker of one mail; tests put one pointed at the stand-ins.
-    using EmailWorkerFactory =
-        std::function<EmailWorker*(int pno, const QString& to, const QString& subject, const QString& body,
-                                   const std::optional<QString>& logpath, const QStringList& attachment)>;
-    EmailWorkerFactory make_email_worker;
-    QPointer<EmailWorker> email_worker;
-    QStringList selected_images;
-    QPointer<QHBoxLayout> thumbnail_layout;
-    // Stops the macro, clean-up, poller, conversion and upload workers and
-    // waits for each as closing does; true when one is still running.
-    bool stop_workers();
-    // self-test (app/mainwin/selftest_window.cpp)
-    void check_system_test_needed();
-    void show_system_test_recommendation();
-    void highlight_test_button();
-    QString test_hwp_in_main_thread();
-    void update_test_progress(const QString& test_name, const QString& result);
-    void cancel_test();
-    void show_test_results(const QString& final_result);
-    void log_system_test_results(const QString& final_result, int success_count, int fail_count);
-    void handle_test_result_button(const QString& caption);
-    void update_test_completion_status();
-    void restore_test_button_style();
-    QPointer<QMessageBox> test_dialog;
-    QPointer<SystemTestThread> system_test_thread;
-    std::optional<QString> hwp_test_result;
-    bool hwp_test_completed = false;
-    // How long the conversion check waits for its result, and what the worker
-    // thread gets; tests shorten the one and point the other at stand-ins.
-    std::chrono::milliseconds hwp_test_limit{50000};
-    std::function<SelfTestSetup()> self_test_setup;
-    // Starts the test conversion and reports its `relu` through the callback
-    // (queued to the GUI thread); empty: the engine's hwpwork.
-    using TestConversion = std::function<QThread*(
-        const HwpJobOptions& options, std::function<void(const QString& 결과, const QString& 파일명)> done)>;
-    TestConversion start_test_conversion;
-
-    // --- account (account_area.h), forwarded
-    AccountArea& account() const { return *account_; }
+    // --- account, forwarded
     void process_auto_login_result(const Json& rows);
     void loginb();
     void logout();
@@ -257,8 +182,7 @@ public:
     void pwck();
     void pwch();
 
-    // --- jobs (jobs_area.h), forwarded
-    JobsArea& jobs() const { return *jobs_; }
+    // --- jobs, forwarded
     void tablere(const QString& id, long long 고유번호, int a, int b);
     void prref();
     void prre();
@@ -306,7 +230,39 @@ public:
     void show_payment_options(const QString& kind);
     void open_tovitovi_scan();
 
-    // macro tab (macro_tab.cpp): settings form, drop lists and the macro run
+    // --- support, forwarded
+    void verck(QWidget* window, const QString& 루미셈, int re = 0);
+    void _show_update_failure_message(const QString& 루미셈 = {}, const QString& error_details = {});
+    void hwsq();
+    void send_email(const QString& to, const QString& subject, const QString& body, const QStringList& files = {},
+                    int pno = 0);
+    void handle_email_finished(bool success, const QString& message, int pno);
+    void handle_email_error(const QString& error_message);
+    void disable_email_buttons();
+    void restore_button_states();
+    void errr(int a);
+    void dirfind();
+    void update_image_thumbnails();
+    QWidget* create_thumbnail_widget(const QString& image_path);
+    void remove_image_by_path(const QString& image_path);
+    void clear_thumbnails();
+    void mail(const QString& to, const QString& msgt, int pno, const QString& 종류,
+              const std::optional<QString>& temp_pw = std::nullopt);
+    void check_system_test_needed();
+    void show_system_test_recommendation();
+    void highlight_test_button();
+    void run_system_test();
+    QString test_hwp_in_main_thread();
+    void update_test_progress(const QString& test_name, const QString& result);
+    void cancel_test();
+    void show_test_results(const QString& final_result);
+    void log_system_test_results(const QString& final_result, int success_count, int fail_count);
+    void handle_test_result_button(const QString& caption);
+    void update_test_completion_status();
+    void restore_test_button_style();
+
+    // --- macro tab, forwarded
+    void on_tab_changed(int index);
     void load_macro_settings();
     QStringList get_hwp_available_fonts();
     void method();
@@ -319,13 +275,17 @@ public:
     void clear_hwp_list2();
     void clear_hwp_lists();
     void open_outline_number_settings();
-    // Makes the thread of one start (mode, documents, settings text, answer
-    // documents); tests put their own thread here.
-    using MacroThreadMaker = std::function<macro::MacroProcessThread*(
-        const QString&, const QStringList&, const QString&, const std::optional<QStringList>&)>;
-    MacroThreadMaker macro_thread_maker;
-    std::optional<std::array<int, 3>> selected_color_20;
-    QPointer<OutlineSettingsWidget> outline_settings_widget;
+    void start_macro_process(const QString& kind);
+
+    // Window attributes.
+    QSplashScreen* _splash = nullptr;
+    QMovie* movie1 = nullptr;
+    // Tab 1: its controls, the preview records and the run (app/mainwin/cleanup.cpp).
+    cleanup::CleanupTab* cleanup_tab = nullptr;
+    WorkerHandle file_process_worker;
+    QPointer<QTimer> highlight_timer;
+    int highlight_count = 0;
+    QString original_stylesheet;
 
 signals:
     void column_choice_interaction_done();
@@ -333,7 +293,6 @@ signals:
 public slots:
     void on_tableWidget_5_cellChanged(int row, int column);
     void on_pushButton_27_clicked();
-    // macro tab: the thread's reports
     void macro_process_ing(const QString& message);
     void macro_process_ing2(const QString& message);
     void macro_process_finished(const QString& title, const QString& message);
@@ -350,6 +309,8 @@ private:
     void build_from_form();
     // Constructor steps under the failure guard.
     void construct();
+    // Builds and links the areas, before the form: they outlive a rebuilt form.
+    void make_areas();
     // Connects `signal` of widget `name` to `slot` when the form has it.
     template <class W, class Signal, class Slot>
     void wire(const QString& name, Signal signal, Slot slot) {
@@ -358,34 +319,19 @@ private:
     void set_page(int page);
     void make_cleanup_tab();
     void set_window_icon_for_mode();
+    void connect_wiring_group(char group);
 
     const Clients clients_;
     WindowSeams seams_;
     // The clean-up tab's boxes, through this window's box seam.
     std::unique_ptr<cleanup::MessageBoxes> cleanup_boxes_;
     bool _lazy_initialized = false;
+    bool account_wired_ = false;
     std::map<QString, QPointer<SqlWorker>> sql_workers_;
-
-    // The areas, built before the form and kept across a rebuilt form.
-    void make_areas();
+    std::unique_ptr<SupportArea> support_;
     std::unique_ptr<AccountArea> account_;
     std::unique_ptr<JobsArea> jobs_;
-
-    // post-login wiring
-    void connect_wiring_group(char group);
-    bool account_wired_ = false;
-
-    // macro tab
-    void set_macro_buttons(bool enabled, const QString& text);
-    void macro_thread_ended();
-    void raise_macro_counter();
-    bool macro_tab_wired_ = false;
-    bool macro_form_wired_ = false;
-    bool macro_form_loading_ = false;
-    std::optional<Qt::WindowFlags> macro_saved_flags_;
+    std::unique_ptr<MacroTab> macro_tab_;
 };
-
-// The temporary-password mail (HTML; the id and password escaped).
-QString temporary_password_html(const QString& id, const QString& temp_pw, const QString& site_url);
 
 }  // namespace tovi::app

@@ -7,13 +7,21 @@
 
 #include "app/mainwin/account_area.h"
 #include "app/mainwin/jobs_area.h"
+#include "app/mainwin/macro_tab.h"
 #include "app/mainwin/sql_worker.h"
+#include "app/mainwin/support_area.h"
 #include "app/mainwin/window.h"
 #include "platform/log/process_log.h"
 
 namespace tovi::app {
 
 void WindowClass::make_areas() {
+    SupportLinks u;
+    u.stop_workers = [this] { stop_workers(); };
+    u.remove_scan_pages = [this] { jobs_->remove_scan_pages(); };
+    u.password_mail_reported = [this](bool sent) { account_->password_mail_reported(sent); };
+    support_ = std::make_unique<SupportArea>(*this, clients_, seams_.ui, seams_.update, session(), std::move(u));
+
     AccountSeams machine = seams_.account;
     if (!machine.mailer) machine.mailer = window_mailer(*this);
     AccountLinks a;
@@ -31,7 +39,7 @@ void WindowClass::make_areas() {
 
     JobsLinks j;
     j.send_email = [this](const QString& to, const QString& subject, const QString& body) {
-        send_email(to, subject, body, {});
+        support_->send_email(to, subject, body, {});
     };
     j.choose_folders = [this] { select_and_save_tovi_folder(); };
     j.reduce_window = [this] { fnaltpahide(); };
@@ -44,6 +52,10 @@ void WindowClass::make_areas() {
         worker->start();
     };
     jobs_ = std::make_unique<JobsArea>(*this, clients_, seams_.ui, session(), std::move(j));
+    MacroLinks m;
+    m.update_tab_settings = [this] { update_tab_settings(); };
+    macro_tab_ = std::make_unique<MacroTab>(*this, clients_, seams_.ui, session(), std::move(m));
+
     // The conversion worker waits for the jobs area's signal; the window's is the designed one.
     connect(jobs_.get(), &JobsArea::column_choice_interaction_done, this, &WindowClass::column_choice_interaction_done);
 }
@@ -153,5 +165,75 @@ bool WindowClass::check_upload_status() { return jobs_->check_upload_status(); }
 void WindowClass::dirse() { jobs_->dirse(); }
 void WindowClass::show_payment_options(const QString& kind) { jobs_->show_payment_options(kind); }
 void WindowClass::open_tovitovi_scan() { jobs_->open_tovitovi_scan(); }
+
+// support
+void WindowClass::verck(QWidget* window, const QString& 루미셈, int re) { support_->verck(window, 루미셈, re); }
+void WindowClass::_show_update_failure_message(const QString& 루미셈, const QString& error_details) {
+    support_->_show_update_failure_message(루미셈, error_details);
+}
+void WindowClass::hwsq() { support_->hwsq(); }
+void WindowClass::send_email(const QString& to, const QString& subject, const QString& body, const QStringList& files,
+                             int pno) {
+    support_->send_email(to, subject, body, files, pno);
+}
+void WindowClass::handle_email_finished(bool success, const QString& message, int pno) {
+    support_->handle_email_finished(success, message, pno);
+}
+void WindowClass::handle_email_error(const QString& error_message) { support_->handle_email_error(error_message); }
+void WindowClass::disable_email_buttons() { support_->disable_email_buttons(); }
+void WindowClass::restore_button_states() { support_->restore_button_states(); }
+void WindowClass::errr(int a) { support_->errr(a); }
+void WindowClass::dirfind() { support_->dirfind(); }
+void WindowClass::update_image_thumbnails() { support_->update_image_thumbnails(); }
+QWidget* WindowClass::create_thumbnail_widget(const QString& image_path) {
+    return support_->create_thumbnail_widget(image_path);
+}
+void WindowClass::remove_image_by_path(const QString& image_path) { support_->remove_image_by_path(image_path); }
+void WindowClass::clear_thumbnails() { support_->clear_thumbnails(); }
+void WindowClass::on_pushButton_27_clicked() { support_->on_pushButton_27_clicked(); }
+void WindowClass::mail(const QString& to, const QString& msgt, int pno, const QString& 종류,
+                       const std::optional<QString>& temp_pw) {
+    support_->mail(to, msgt, pno, 종류, temp_pw);
+}
+void WindowClass::check_system_test_needed() { support_->check_system_test_needed(); }
+void WindowClass::show_system_test_recommendation() { support_->show_system_test_recommendation(); }
+void WindowClass::highlight_test_button() { support_->highlight_test_button(); }
+void WindowClass::run_system_test() { support_->run_system_test(); }
+QString WindowClass::test_hwp_in_main_thread() { return support_->test_hwp_in_main_thread(); }
+void WindowClass::update_test_progress(const QString& test_name, const QString& result) {
+    support_->update_test_progress(test_name, result);
+}
+void WindowClass::cancel_test() { support_->cancel_test(); }
+void WindowClass::show_test_results(const QString& final_result) { support_->show_test_results(final_result); }
+void WindowClass::log_system_test_results(const QString& final_result, int success_count, int fail_count) {
+    support_->log_system_test_results(final_result, success_count, fail_count);
+}
+void WindowClass::handle_test_result_button(const QString& caption) { support_->handle_test_result_button(caption); }
+void WindowClass::update_test_completion_status() { support_->update_test_completion_status(); }
+void WindowClass::restore_test_button_style() { support_->restore_test_button_style(); }
+
+// macro tab
+void WindowClass::on_tab_changed(int index) { macro_tab_->on_tab_changed(index); }
+void WindowClass::load_macro_settings() { macro_tab_->load_macro_settings(); }
+QStringList WindowClass::get_hwp_available_fonts() { return macro_tab_->get_hwp_available_fonts(); }
+void WindowClass::method() { macro_tab_->method(); }
+void WindowClass::method_save() { macro_tab_->method_save(); }
+void WindowClass::method_load() { macro_tab_->method_load(); }
+void WindowClass::method_end1() { macro_tab_->method_end1(); }
+void WindowClass::method_end2() { macro_tab_->method_end2(); }
+QString WindowClass::get_text_color(const QString& colour) { return MacroTab::get_text_color(colour); }
+void WindowClass::select_color_for_pushButton_20() { macro_tab_->select_color_for_pushButton_20(); }
+void WindowClass::clear_hwp_list2() { macro_tab_->clear_hwp_list2(); }
+void WindowClass::clear_hwp_lists() { macro_tab_->clear_hwp_lists(); }
+void WindowClass::open_outline_number_settings() { macro_tab_->open_outline_number_settings(); }
+void WindowClass::start_macro_process(const QString& kind) { macro_tab_->start_macro_process(kind); }
+void WindowClass::macro_process_ing(const QString& message) { macro_tab_->macro_process_ing(message); }
+void WindowClass::macro_process_ing2(const QString& message) { macro_tab_->macro_process_ing2(message); }
+void WindowClass::macro_process_finished(const QString& title, const QString& message) {
+    macro_tab_->macro_process_finished(title, message);
+}
+void WindowClass::macro_process_error(const QString& title, const QString& message, const QString& mode) {
+    macro_tab_->macro_process_error(title, message, mode);
+}
 
 }  // namespace tovi::app

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     window.on_tab_changed(2);
     const auto t3 = clock::now();
     // The list alone, built afresh and then from the cache.
-    window.cached_hwp_fonts.reset();
+    window.macro_tab().cached_hwp_fonts.reset();
     const auto t4 = clock::now();
     window.get_hwp_available_fonts();
     const auto t5 = clock::now();
@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
         "families %d, Korean families %d\nfirst entry %.1f ms\nlater entry %.1f ms\n"
         "font list built %.2f ms, from the cache %.3f ms\n",
         static_cast<int>(QFontDatabase().families().size()),
-        static_cast<int>(window.cached_hwp_fonts ? window.cached_hwp_fonts->size() : 0), ms(t1 - t0), ms(t3 - t2),
-        ms(t5 - t4), ms(t6 - t5));
+        static_cast<int>(window.macro_tab().cached_hwp_fonts ? window.macro_tab().cached_hwp_fonts->size() : 0),
+        ms(t1 - t0), ms(t3 - t2), ms(t5 - t4), ms(t6 - t5));
     tovi::bench::Gates gates;
     gates.at_most("first entry into the macro tab", ms(t1 - t0), 200);
     gates.at_most("later entry into the macro tab", ms(t3 - t2), 100);

@@ -417,8 +417,8 @@ TEST_F(PasswordMail, TemporaryPasswordGoesOutThroughTheMailWorker) {
     m.SERVER_EMAIL_API = "https://" + rig_.standins->var("TOVI_WEB_HOST") + "/api/send_email_api.php";
     m.EMAIL_API_KEY = rig_.standins->var("TOVI_MAIL_API_KEY");
     m.ca_bundle = rig_.standins->var("TOVI_STANDIN_CA");
-    window_.make_email_worker = [m](int pno, const QString& to, const QString& subject, const QString& body,
-                                    const std::optional<QString>& log, const QStringList& files) {
+    window_.support().make_email_worker = [m](int pno, const QString& to, const QString& subject, const QString& body,
+                                              const std::optional<QString>& log, const QStringList& files) {
         return new tovi::app::EmailWorker(
             m, [](std::chrono::milliseconds) {}, pno, to, subject, body, log, files);
     };
@@ -427,8 +427,8 @@ TEST_F(PasswordMail, TemporaryPasswordGoesOutThroughTheMailWorker) {
     window_.pwck();
     auto* browser = window_.w<QTextBrowser>("textBrowser_5");
     EXPECT_EQ(browser->toPlainText(), "임시 비밀번호를 메일로 보내드리는 중입니다. ") << "until the worker reports";
-    for (int i = 0; i < 400 && window_.email_worker; ++i) tovi::test::spin(25);
-    ASSERT_FALSE(window_.email_worker) << "the mail worker reported";
+    for (int i = 0; i < 400 && window_.support().email_worker; ++i) tovi::test::spin(25);
+    ASSERT_FALSE(window_.support().email_worker) << "the mail worker reported";
     EXPECT_EQ(browser->toPlainText(), "임시 비밀번호를 메일로 보내드렸습니다.\n로그인 후 비밀번호를 변경해주세요.");
     ASSERT_FALSE(rig_.seams.boxes->shown.empty());
     EXPECT_EQ(rig_.seams.boxes->shown.back().title, "패스워드");

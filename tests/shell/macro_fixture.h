@@ -1,6 +1,7 @@
 #pragma once
-// A main window on a temporary registry store, with fake seams, for the
-// macro tab and the outline window; helpers to read and seed the store.
+// The macro tab alone on a form of its own, on a temporary registry store,
+// with fake seams, for the macro tab and the outline window; helpers to read
+// and seed the store.
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,11 @@
 #include <sstream>
 
 #include "app/macro/user_values.h"
+#include "app/mainwin/macro_tab.h"
 #include "app/mainwin/window.h"
 #include "tests/support/clients.h"
 #include "tests/support/core_state.h"
+#include "tests/support/form_rig.h"
 #include "tests/support/shell_fakes.h"
 #include "tests/support/test_env.h"
 
@@ -26,18 +29,34 @@ class MacroWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         app::session().reset_member();
-        window_ = make_window();
+        make_tab();
     }
     void TearDown() override {
+        own_tab_.reset();
+        own_form_.reset();
         window_.reset();
         app::session().reset_member();
         reset_core_state();
     }
 
-    // A window on the fixture's clients (no peer unless a test points them
-    // at the stand-ins).
-    std::unique_ptr<app::WindowClass> make_window() const {
-        return std::make_unique<app::WindowClass>(nullptr, nullptr, clients_, seams_.window());
+    // The tab on a fresh form and the fixture's clients (no peer unless a
+    // test points them at the stand-ins).
+    void make_tab() {
+        window_.reset();
+        own_tab_.reset();
+        own_form_ = test_form();
+        own_tab_ =
+            std::make_unique<app::MacroTab>(*own_form_, clients_, seams_.ui(), app::session(), app::MacroLinks{});
+        form_ = own_form_.get();
+        tab_ = own_tab_.get();
+    }
+    // The whole window's tab instead, for what the window's construction wires on its pages.
+    void make_window() {
+        own_tab_.reset();
+        own_form_.reset();
+        window_ = std::make_unique<app::WindowClass>(nullptr, nullptr, clients_, seams_.window());
+        form_ = window_.get();
+        tab_ = &window_->macro_tab();
     }
     std::string store_file() const { return (root_.path() / "registry.json").string(); }
     std::string store_bytes() const {
@@ -69,16 +88,22 @@ protected:
         s.할인종료 = end;
         s.루미셈 = 루미셈;
     }
-    void enter_tab() { window_->on_tab_changed(2); }
+    void enter_tab() { tab_->on_tab_changed(2); }
     template <class T>
     T* w(const char* name) const {
-        return window_->w<T>(QString::fromUtf8(name));
+        return tab_->w<T>(QString::fromUtf8(name));
     }
 
     Clients clients_ = offline_clients();
     FakeSeams seams_;
     TempDir root_;
     ScopedEnv registry_{"TOVI_REGISTRY_FILE", (root_.path() / "registry.json").string()};
+    QMainWindow* form_ = nullptr;
+    app::MacroTab* tab_ = nullptr;
+
+private:
+    std::unique_ptr<QMainWindow> own_form_;
+    std::unique_ptr<app::MacroTab> own_tab_;
     std::unique_ptr<app::WindowClass> window_;
 };
 

@@ -73,8 +73,8 @@ protected:
         MacroWindow::TearDown();
     }
     void use_maker() {
-        window_->macro_thread_maker = [this](const QString& mode, const QStringList& files, const QString& settings,
-                                             const std::optional<QStringList>& answers) {
+        tab_->macro_thread_maker = [this](const QString& mode, const QStringList& files, const QString& settings,
+                                          const std::optional<QStringList>& answers) {
             made_.push_back({mode, files, settings, answers});
             last_ = new ScriptedThread(mode, files, settings, answers, script_);
             return last_;
@@ -109,11 +109,11 @@ TEST_F(MacroRun, EmptyListsRefuseTheStart) {
         {"해설", {{"listWidget_4", "/d/e.hwp"}}},
     };
     for (const auto& c : cases) {
-        window_->clear_hwp_list2();
-        window_->clear_hwp_lists();
+        tab_->clear_hwp_list2();
+        tab_->clear_hwp_lists();
         for (const auto& [list, path] : c.filled) w<QListWidget>(list)->addItem(path);
         seams_.boxes->shown.clear();
-        window_->start_macro_process(QString::fromUtf8(c.mode));
+        tab_->start_macro_process(QString::fromUtf8(c.mode));
         ASSERT_EQ(seams_.boxes->shown.size(), 1u) << c.mode;
         EXPECT_EQ(seams_.boxes->shown[0].title, "안내");
         EXPECT_EQ(seams_.boxes->shown[0].text, "처리할 hwp 파일을 추가해주세요.");
@@ -128,14 +128,14 @@ TEST_F(MacroRun, DocumentRunReportsAndGivesTheButtonsBackWhenTheThreadEnds) {
     script_ = {{ScriptedThread::Report::ing, "폰트 작업 시작..."},
                {ScriptedThread::Report::ing, "문서정리 시작..."},
                {ScriptedThread::Report::err, "수식편집", "수식 편집 중 오류 발생1: 없음", ""}};
-    const Qt::WindowFlags before = window_->windowFlags();
-    window_->start_macro_process(QStringLiteral("문서"));
+    const Qt::WindowFlags before = form_->windowFlags();
+    tab_->start_macro_process(QStringLiteral("문서"));
     ASSERT_EQ(made_.size(), 1u);
     EXPECT_EQ(made_[0].mode, "문서");
     EXPECT_EQ(made_[0].files, (QStringList{"/d/1.hwp", "/d/2.hwp"}));
     EXPECT_EQ(made_[0].settings, R"({"checkBox_31": false})");
     EXPECT_FALSE(made_[0].answers.has_value());
-    EXPECT_TRUE(window_->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(form_->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(tovi::app::session().macro_thread.thread, last_.data());
     for (const char* b : {"commandLinkButton_7", "commandLinkButton_31"}) {
         EXPECT_FALSE(start(b)->isEnabled());
@@ -152,7 +152,7 @@ TEST_F(MacroRun, DocumentRunReportsAndGivesTheButtonsBackWhenTheThreadEnds) {
     EXPECT_EQ(start("commandLinkButton_7")->text(), "작업 중");
 
     // Entering the tab while it runs keeps the buttons.
-    window_->on_tab_changed(0);
+    tab_->on_tab_changed(0);
     enter_tab();
     EXPECT_FALSE(start("commandLinkButton_31")->isEnabled());
     EXPECT_EQ(start("commandLinkButton_31")->text(), "작업 중");
@@ -163,7 +163,7 @@ TEST_F(MacroRun, DocumentRunReportsAndGivesTheButtonsBackWhenTheThreadEnds) {
         EXPECT_TRUE(start(b)->isEnabled());
         EXPECT_EQ(start(b)->text(), "작업시작");
     }
-    EXPECT_EQ(window_->windowFlags(), before);
+    EXPECT_EQ(form_->windowFlags(), before);
     until([&] { return !tovi::app::session().macro_thread; });
     EXPECT_FALSE(tovi::app::session().macro_thread) << "the ended thread is gone";
 }
@@ -179,7 +179,7 @@ TEST_F(MacroRun, ExplanationRunEndsWithItsBoxAndEmptiesBothLogs) {
     // The box of the end report: what the logs held while it showed.
     QString shown_log;
     seams_.boxes->hook = [&](const tovi::test::Box&) { shown_log = log_text("textBrowser_10"); };
-    window_->start_macro_process(QStringLiteral("해설"));
+    tab_->start_macro_process(QStringLiteral("해설"));
     ASSERT_EQ(made_.size(), 1u);
     EXPECT_EQ(made_[0].files, QStringList{"/d/p.hwp"});
     EXPECT_EQ(made_[0].answers, QStringList{"/d/e.hwp"});
@@ -205,7 +205,7 @@ TEST_F(MacroRun, ErrorReportOfTheExplanationModeGoesToItsLog) {
     w<QTextBrowser>("textBrowser_9")->append("문서 줄");
     script_ = {{ScriptedThread::Report::ing2, "해설 작업 시작..."},
                {ScriptedThread::Report::err, "설정값 오류", "설정값이 없습니다. 설정값을 정해주세요.", "해설"}};
-    window_->start_macro_process(QStringLiteral("해설"));
+    tab_->start_macro_process(QStringLiteral("해설"));
     ASSERT_EQ(made_.size(), 1u);
     EXPECT_EQ(made_[0].settings, "설정 아님");
     until([&] { return !seams_.boxes->shown.empty(); });
@@ -221,7 +221,7 @@ TEST_F(MacroRun, CounterRisesAtTheGatewayEvenForAnEmptyList) {
     const auto s = tovi::test::use_standins();
     if (!s) GTEST_SKIP() << "stand-ins are not running";
     clients_ = s.clients;
-    window_ = make_window();
+    make_tab();
     use_maker();
     enter_tab();
     const auto count = [&] {
@@ -230,11 +230,11 @@ TEST_F(MacroRun, CounterRisesAtTheGatewayEvenForAnEmptyList) {
         return rows && !rows->empty() ? (*rows)[0]["매크로"] : Json("no row");
     };
     EXPECT_TRUE(count().is_null());
-    window_->start_macro_process(QStringLiteral("문서"));
+    tab_->start_macro_process(QStringLiteral("문서"));
     EXPECT_EQ(count(), 1);
     ASSERT_EQ(seams_.boxes->shown.size(), 1u);
     EXPECT_EQ(seams_.boxes->shown[0].text, "처리할 hwp 파일을 추가해주세요.");
-    window_->start_macro_process(QStringLiteral("해설"));
+    tab_->start_macro_process(QStringLiteral("해설"));
     EXPECT_EQ(count(), 2);
     const auto seen = s->requests("gateway");
     bool bound = false;
@@ -247,7 +247,7 @@ TEST_F(MacroRun, CounterRisesAtTheGatewayEvenForAnEmptyList) {
     s->mode({{"service", "gateway"}, {"mode", "status"}, {"status", 503}});
     w<QListWidget>("listWidget_2")->addItem("/d/1.hwp");
     tovi::log::Capture log;
-    window_->start_macro_process(QStringLiteral("문서"));
+    tab_->start_macro_process(QStringLiteral("문서"));
     EXPECT_TRUE(log.contains("매크로 사용 횟수를 읽지 못해 세지 않고 시작합니다"));
     EXPECT_EQ(made_.size(), 1u);
     last_->release = true;
@@ -266,8 +266,8 @@ protected:
     void SetUp() override {
         MacroWindow::SetUp();
         member(QDate::currentDate().addDays(3).toString(Qt::ISODate));
-        window_->macro_thread_maker = [this](const QString& mode, const QStringList& files, const QString& settings,
-                                             const std::optional<QStringList>& answers) {
+        tab_->macro_thread_maker = [this](const QString& mode, const QStringList& files, const QString& settings,
+                                          const std::optional<QStringList>& answers) {
             return new MacroProcessThread(mode, files, settings, answers, factory_);
         };
         enter_tab();
@@ -299,8 +299,8 @@ TEST_F(RealRun, BothModesEndWithTheirBoxAndTheButtonsBack) {
          doc("p.hwp") + " 해설작업 완료되었습니다."},
     };
     for (const auto& c : cases) {
-        window_->clear_hwp_list2();
-        window_->clear_hwp_lists();
+        tab_->clear_hwp_list2();
+        tab_->clear_hwp_lists();
         w<QListWidget>("listWidget_2")->addItem(doc("a.hwp"));
         w<QListWidget>("listWidget_3")->addItem(doc("p.hwp"));
         w<QListWidget>("listWidget_4")->addItem(doc("e.hwp"));
@@ -309,7 +309,7 @@ TEST_F(RealRun, BothModesEndWithTheirBoxAndTheButtonsBack) {
         seams_.boxes->hook = [&](const tovi::test::Box& box) {
             if (box.title == QString::fromUtf8(c.title)) log_at_end = w<QTextBrowser>(c.log)->toPlainText();
         };
-        window_->start_macro_process(QString::fromUtf8(c.mode));
+        tab_->start_macro_process(QString::fromUtf8(c.mode));
         EXPECT_EQ(start("commandLinkButton_7")->text(), "작업 중") << c.mode;
         until_ended();
         ASSERT_TRUE(start("commandLinkButton_7")->isEnabled()) << c.mode << ": the thread ended";
@@ -322,7 +322,7 @@ TEST_F(RealRun, BothModesEndWithTheirBoxAndTheButtonsBack) {
         EXPECT_EQ(last.text, c.text);
         EXPECT_TRUE(log_at_end.startsWith(QString::fromUtf8(c.first_line))) << log_at_end.toStdString();
         EXPECT_EQ(w<QTextBrowser>(c.log)->toPlainText(), "") << "the end report empties the logs";
-        EXPECT_FALSE(window_->windowFlags() & Qt::WindowStaysOnTopHint) << c.mode;
+        EXPECT_FALSE(form_->windowFlags() & Qt::WindowStaysOnTopHint) << c.mode;
         seams_.boxes->hook = nullptr;
     }
 }

@@ -15,6 +15,7 @@
 
 #include "app/mainwin/file_drop_list.h"
 #include "app/mainwin/outline_settings.h"
+#include "app/mainwin/window.h"
 #include "platform/log/process_log.h"
 #include "tests/shell/macro_fixture.h"
 
@@ -57,7 +58,7 @@ TEST_F(MacroTab, StartIsForCurrentMembersAndPartnersOnly) {
         {"partner account", tovi::app::kNoMembership, "루미셈정회원", true, "토비토비 매크로"},
     };
     for (const auto& c : cases) {
-        window_ = make_window();
+        make_tab();
         member(c.end, c.루미셈);
         // The member line's wording plays no part.
         w<QLabel>("label_6")->setText(QStringLiteral("demo님은 [토비토비멤버]회원입니다."));
@@ -115,7 +116,7 @@ TEST_F(MacroTab, VisibilityFollowsTheJobsSwitchedOn) {
         for (const auto& [name, on] : c.ticks) tick(name, on);
         choose("comboBox_9", c.style);
         choose("comboBox_6", c.gap);
-        window_->method();
+        tab_->method();
         for (const char* name : c.shown) EXPECT_FALSE(w<QWidget>(name)->isHidden()) << name << " " << c.style;
         for (const char* name : c.hidden) EXPECT_TRUE(w<QWidget>(name)->isHidden()) << name << " " << c.style;
     }
@@ -143,8 +144,8 @@ TEST_F(MacroTab, RecordBytesHoldShownControlsOnlyInTableOrder) {
     choose("comboBox_6", "2줄");
     for (const char* name : {"checkBox_33", "checkBox_34", "checkBox_35"}) tick(name, false);
     tick("checkBox_36", true);
-    window_->selected_color_20 = std::array<int, 3>{255, 255, 0};
-    window_->method_save();
+    tab_->selected_color_20 = std::array<int, 3>{255, 255, 0};
+    tab_->method_save();
     EXPECT_EQ(stored("토비토비매크로")->toStdString(),
               R"({"checkBox_31": true, "comboBox_10": "함초롬바탕", "comboBox": "11 pt", "checkBox_37": true, )"
               R"("comboBox_8": "변경안함", "lineEdit_2": "\\displaystyle", "checkBox_30": true, "checkBox_38": false, )"
@@ -156,9 +157,9 @@ TEST_F(MacroTab, RecordBytesHoldShownControlsOnlyInTableOrder) {
     tick("checkBox_31", false);
     tick("checkBox_37", false);
     tick("checkBox_30", false);
-    window_->selected_color_20.reset();
+    tab_->selected_color_20.reset();
     choose("comboBox_6", "auto");
-    window_->method_save();
+    tab_->method_save();
     const auto r = record();
     for (const char* absent : {"comboBox_10", "comboBox", "comboBox_8", "lineEdit_2", "comboBox_7",
                                "pushButton_20_color", "comboBox_11", "lineEdit"})
@@ -203,7 +204,7 @@ TEST_F(MacroTab, SettingsAndColourSurviveARestartAndEntryWritesNothing) {
     w<QLineEdit>("lineEdit_2")->setText(QStringLiteral("rm"));
     const std::string before = store_bytes();
 
-    window_ = make_window();
+    make_tab();
     enter_tab();
     enter_tab();
     EXPECT_EQ(store_bytes(), before) << "entering the tab again does not change the record";
@@ -211,7 +212,7 @@ TEST_F(MacroTab, SettingsAndColourSurviveARestartAndEntryWritesNothing) {
     EXPECT_TRUE(button("checkBox_37")->isChecked());
     EXPECT_EQ(w<QLineEdit>("lineEdit_2")->text(), "rm");
     EXPECT_EQ(w<QWidget>("pushButton_20")->styleSheet(), "background-color: rgb(10, 20, 30);");
-    ASSERT_TRUE(window_->selected_color_20.has_value());
+    ASSERT_TRUE(tab_->selected_color_20.has_value());
 
     button("checkBox_38")->click();
     EXPECT_EQ(record()["pushButton_20_color"], nlohmann::json::array({10, 20, 30}))
@@ -223,7 +224,7 @@ TEST_F(MacroTab, CancelledColourKeepsTheButton) {
     member(day(1));
     enter_tab();
     button("pushButton_20")->click();
-    EXPECT_FALSE(window_->selected_color_20.has_value());
+    EXPECT_FALSE(tab_->selected_color_20.has_value());
     EXPECT_FALSE(stored("토비토비매크로").has_value());
     ASSERT_EQ(seams_.colours->asked.size(), 1u);
     EXPECT_FALSE(seams_.colours->asked[0].start.isValid()) << "no start colour";
@@ -244,13 +245,13 @@ TEST_F(MacroTab, BadRecordsAreLoggedAndTheFormKeepsWhatItHad) {
     };
     for (const auto& c : cases) {
         seed({{"토비토비매크로", c.text}});
-        window_ = make_window();
+        make_tab();
         tovi::log::Capture log;
         enter_tab();
         EXPECT_EQ(log.contains("method_load 레지스트리 불러오기 오류: "), c.logged) << c.text;
         EXPECT_EQ(button("checkBox_37")->isChecked(), c.checkBox_37) << c.text;
         EXPECT_EQ(w<QComboBox>("comboBox_2")->currentText(), QString::fromUtf8(c.comboBox_2)) << c.text;
-        EXPECT_FALSE(window_->selected_color_20.has_value()) << c.text;
+        EXPECT_FALSE(tab_->selected_color_20.has_value()) << c.text;
         EXPECT_TRUE(seams_.boxes->shown.empty()) << c.text;
     }
 }
@@ -271,7 +272,7 @@ TEST_F(MacroTab, BrokenOrDeniedStoreShowsTheWritingBoxes) {
             deny();
         else
             std::ofstream(store_file(), std::ios::binary) << "{broken";
-        window_ = make_window();
+        make_tab();
         seams_.boxes->shown.clear();
         tovi::log::Capture log;
         enter_tab();
@@ -281,11 +282,14 @@ TEST_F(MacroTab, BrokenOrDeniedStoreShowsTheWritingBoxes) {
         EXPECT_EQ(box.title, QString::fromUtf8(c.title));
         EXPECT_TRUE(box.text.startsWith(QString::fromUtf8(c.text_start))) << box.text.toStdString();
         EXPECT_EQ(box.icon, BoxIcon::none);
-        EXPECT_EQ(box.parent, window_.get()) << "the window's boxes stand over it";
-        EXPECT_FALSE(window_->save_folder_to_registry("토비토비완료", "/d")) << "a failed write says so";
+        EXPECT_EQ(box.parent, form_) << "the window's boxes stand over it";
+        // The window's own routine for its folders writes the same way.
+        tovi::app::WindowClass window(nullptr, nullptr, clients_, seams_.window());
+        EXPECT_FALSE(window.save_folder_to_registry("토비토비완료", "/d")) << "a failed write says so";
     }
     std::filesystem::remove(store_file());
-    EXPECT_TRUE(window_->save_folder_to_registry("토비토비완료", "/d"));
+    tovi::app::WindowClass window(nullptr, nullptr, clients_, seams_.window());
+    EXPECT_TRUE(window.save_folder_to_registry("토비토비완료", "/d"));
     EXPECT_EQ(stored("토비토비완료"), QString("/d"));
 }
 
@@ -313,8 +317,8 @@ TEST_F(MacroTab, TextColourByLuminance) {
 TEST_F(MacroTab, FontListIsKoreanCachedAndFallsBack) {
     member(day(1));
     enter_tab();
-    const QStringList fonts = window_->get_hwp_available_fonts();
-    ASSERT_TRUE(window_->cached_hwp_fonts.has_value());
+    const QStringList fonts = tab_->get_hwp_available_fonts();
+    ASSERT_TRUE(tab_->cached_hwp_fonts.has_value());
     QStringList sorted = fonts;
     sorted.sort();
     sorted.removeDuplicates();
@@ -333,7 +337,7 @@ TEST_F(MacroTab, FontListIsKoreanCachedAndFallsBack) {
     EXPECT_EQ(combo->currentIndex(), 0);
 
     // An empty cached list falls back to every family of the database.
-    window_->cached_hwp_fonts = QStringList();
+    tab_->cached_hwp_fonts = QStringList();
     enter_tab();
     QStringList all = db.families();
     all.sort();
@@ -458,6 +462,8 @@ TEST_F(DropList, OtherListsAcceptAndAddNothingAndNonUrlDropsAreIgnored) {
 }
 
 TEST_F(MacroTab, FirstEntryGivesTheListsDropsAndWiresTheButtons) {
+    // Two of the page buttons are wired when the window is built.
+    make_window();
     member(tovi::app::kNoMembership);
     enter_tab();
     for (const char* name : {"listWidget_2", "listWidget_3", "listWidget_4"}) {
@@ -485,13 +491,13 @@ TEST_F(MacroTab, FirstEntryGivesTheListsDropsAndWiresTheButtons) {
         EXPECT_EQ(stack->currentIndex(), p.page) << p.button;
     }
     button("pushButton_21")->click();
-    ASSERT_TRUE(window_->outline_settings_widget);
-    EXPECT_EQ(window_->outline_settings_widget->windowTitle(), "개요설정");
-    QPointer<QWidget> first = window_->outline_settings_widget.data();
+    ASSERT_TRUE(tab_->outline_settings_widget);
+    EXPECT_EQ(tab_->outline_settings_widget->windowTitle(), "개요설정");
+    QPointer<QWidget> first = tab_->outline_settings_widget.data();
     button("pushButton_21")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull()) << "the window held before is dropped";
-    EXPECT_TRUE(window_->outline_settings_widget);
+    EXPECT_TRUE(tab_->outline_settings_widget);
 }
 
 }  // namespace

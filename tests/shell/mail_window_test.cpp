@@ -13,15 +13,15 @@
 #include <fstream>
 
 #include "app/mainwin/session_state.h"
-#include "app/mainwin/window.h"
+#include "app/mainwin/support_area.h"
 #include "tests/support/clients.h"
+#include "tests/support/form_rig.h"
 #include "tests/support/shell_fakes.h"
 #include "tests/support/standins.h"
 #include "tests/support/test_env.h"
 
 using tovi::app::EmailWorker;
 using tovi::app::session;
-using tovi::app::WindowClass;
 
 namespace {
 
@@ -57,7 +57,10 @@ TEST_F(MailWindow, OnlyTheNewestMailsOutcomeIsShown) {
     s->reset();
     // The first mail's API call hangs; the second one goes through at once.
     s->mode({{"service", "web"}, {"mode", "stall"}, {"seconds", 2}, {"times", 1}, {"path", "/api/send_email_api.php"}});
-    WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), seams_.window());
+    // The support area alone, on a form of its own.
+    const auto form = tovi::test::test_form();
+    tovi::app::SupportArea window(*form, tovi::test::offline_clients(), seams_.ui(), tovi::app::default_update_layer(),
+                                  session(), {});
     window.make_email_worker = [&](int pno, const QString& to, const QString& subject, const QString& body,
                                    const std::optional<QString>& logpath, const QStringList& files) {
         auto settings = api_only(*s);
@@ -93,7 +96,10 @@ TEST_F(MailWindow, ErrorBoxDependsOnThePage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
         seams_.boxes->shown.clear();
-        WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), seams_.window());
+        // The support area alone, on a form of its own.
+        const auto form = tovi::test::test_form();
+        tovi::app::SupportArea window(*form, tovi::test::offline_clients(), seams_.ui(),
+                                      tovi::app::default_update_layer(), session(), {});
         window.w<QLabel>("label_86")->setText(QString::fromUtf8(c.page));
         window.handle_email_error("실패");
         if (!*c.expected) {
@@ -116,7 +122,10 @@ TEST_F(MailWindow, PicturesChosenKeptAndRemoved) {
     const QString not_a_picture = QString::fromStdString((dir.path() / "notes.png").string());
     { std::ofstream(not_a_picture.toStdString()) << "text"; }
 
-    WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), seams_.window());
+    // The support area alone, on a form of its own.
+    const auto form = tovi::test::test_form();
+    tovi::app::SupportArea window(*form, tovi::test::offline_clients(), seams_.ui(), tovi::app::default_update_layer(),
+                                  session(), {});
     window.errr(0);
     auto* picker = window.w<QAbstractButton>("commandLinkButton_39");
     seams_.dialogs->next_files = pictures;
@@ -152,7 +161,10 @@ TEST_F(MailWindow, ThumbnailNamesAndBrokenPictures) {
         {"abcdefghi.png", "abcdefghi.png"},  // 13 characters
         {"abcdefgh.png", "abcdefgh.png"},    // 12
     };
-    WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), seams_.window());
+    // The support area alone, on a form of its own.
+    const auto form = tovi::test::test_form();
+    tovi::app::SupportArea window(*form, tovi::test::offline_clients(), seams_.ui(), tovi::app::default_update_layer(),
+                                  session(), {});
     for (const auto& c : cases) {
         const QString path = QString::fromStdString((dir.path() / c.file).string());
         QImage(300, 120, QImage::Format_RGB32).save(path);

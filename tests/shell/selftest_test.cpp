@@ -12,8 +12,9 @@
 
 #include "app/mainwin/selftest_thread.h"
 #include "app/mainwin/session_state.h"
-#include "app/mainwin/window.h"
+#include "app/mainwin/support_area.h"
 #include "tests/support/clients.h"
+#include "tests/support/form_rig.h"
 #include "tests/support/shell_fakes.h"
 #include "tests/support/standin_window.h"
 #include "tests/support/standins.h"
@@ -23,7 +24,6 @@ using tovi::app::Json;
 using tovi::app::SelfTestSetup;
 using tovi::app::session;
 using tovi::app::SystemTestThread;
-using tovi::app::WindowClass;
 
 namespace {
 
@@ -218,8 +218,10 @@ TEST(SelfTestRun, ResultsByConversionAnswerAndMail) {
         session().id = "demo";
         session().emm = "member@tovi.test";
         auto gateway = std::make_shared<tovi::test::RecordingGateway>(Json::array());
-        WindowClass window(nullptr, nullptr, tovi::test::with_gateway(tovi::test::offline_clients(), gateway),
-                           seams.window());
+        // The support area alone, on a form of its own.
+        const auto form = tovi::test::test_form();
+        tovi::app::SupportArea window(*form, tovi::test::with_gateway(tovi::test::offline_clients(), gateway),
+                                      seams.ui(), tovi::app::default_update_layer(), session(), {});
         window.hwp_test_limit = std::chrono::milliseconds(300);
         window.highlight_test_button();
         window.self_test_setup = [&] { return standin_setup(*s, local.path()); };
@@ -274,7 +276,9 @@ TEST(SelfTestRun, ConversionCheckTypesTheTestJobIntoTheLayer) {
     tovi::test::ScopedEnv registry{"TOVI_REGISTRY_FILE", (home.path() / "registry.json").string()};
     session().reset_member();
     session().SYSTEM_TEST_JOB_ID = QString::fromStdString(s->var("TOVI_SYSTEM_TEST_JOB_ID"));
-    WindowClass window(nullptr, nullptr, s.clients, seams.window());
+    // The support area alone, on a form of its own.
+    const auto form = tovi::test::test_form();
+    tovi::app::SupportArea window(*form, s.clients, seams.ui(), tovi::app::default_update_layer(), session(), {});
     const QString line = window.test_hwp_in_main_thread();
     EXPECT_EQ(line, QStringLiteral("✅ 성공 - HWP 작업 완료 (파일: 토비토비 테스트.pdf)"));
     EXPECT_TRUE(window.hwp_test_completed);
@@ -291,8 +295,10 @@ TEST(SelfTestRun, CancelStopsTheRunWithoutResults) {
     session().reset_member();
     session().id = "demo";
     auto gateway = std::make_shared<tovi::test::RecordingGateway>(Json::array());
-    WindowClass window(nullptr, nullptr, tovi::test::with_gateway(tovi::test::offline_clients(), gateway),
-                       seams.window());
+    // The support area alone, on a form of its own.
+    const auto form = tovi::test::test_form();
+    tovi::app::SupportArea window(*form, tovi::test::with_gateway(tovi::test::offline_clients(), gateway), seams.ui(),
+                                  tovi::app::default_update_layer(), session(), {});
     std::atomic<bool> in_query{false};
     window.self_test_setup = [&] {
         SelfTestSetup setup = standin_setup(*s, local.path());
@@ -376,8 +382,10 @@ TEST(SelfTestRun, RecommendedOnlyWithoutJobsAndWithoutPassedTest) {
         session().reset_member();
         session().id = "demo";
         auto gateway = std::make_shared<tovi::test::RecordingGateway>(c.reply);
-        WindowClass window(nullptr, nullptr, tovi::test::with_gateway(tovi::test::offline_clients(), gateway),
-                           seams.window());
+        // The support area alone, on a form of its own.
+        const auto form = tovi::test::test_form();
+        tovi::app::SupportArea window(*form, tovi::test::with_gateway(tovi::test::offline_clients(), gateway),
+                                      seams.ui(), tovi::app::default_update_layer(), session(), {});
         seams.boxes->answers = {"나중에 하기"};
         window.check_system_test_needed();
         EXPECT_EQ(!seams.boxes->shown.empty(), c.recommended);

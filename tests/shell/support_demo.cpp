@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
             p.end();
             const QString path = folder + "/" + QString::fromUtf8(names[i]);
             picture.save(path);
-            window.selected_images << path;
+            window.support().selected_images << path;
         }
         window.update_image_thumbnails();
     } else if (scene == "update") {

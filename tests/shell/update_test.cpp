@@ -16,6 +16,7 @@
 #include "platform/log/process_log.h"
 #include "platform/registry/registry.h"
 #include "tests/support/clients.h"
+#include "tests/support/form_rig.h"
 #include "tests/support/shell_fakes.h"
 #include "tests/support/standins.h"
 #include "tests/support/test_env.h"
@@ -118,7 +119,7 @@ TEST_F(Update, VersionCheckBranches) {
         session().up = QString::fromUtf8(c.up);
         answer(c.reply);
         WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), window_seams());
-        tovi::app::verck(window, "일반회원", c.re);
+        window.verck(&window, "일반회원", c.re);
         if (*c.box_title) {
             ASSERT_EQ(seams_.boxes->shown.size(), 1u);
             EXPECT_EQ(seams_.boxes->shown[0].title, QString::fromUtf8(c.box_title));
@@ -134,7 +135,7 @@ TEST_F(Update, VersionCheckBranches) {
 TEST_F(Update, PartnerAccountsAreNeverChecked) {
     answer(version_row("0"));
     WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), window_seams());
-    tovi::app::verck(window, "루미셈정회원", 1);
+    window.verck(&window, "루미셈정회원", 1);
     EXPECT_TRUE(queries_.empty());
     EXPECT_TRUE(seams_.boxes->shown.empty());
 }
@@ -154,7 +155,7 @@ TEST_F(Update, FirstStartAfterUpdateOpensWebPagesOnlyAndCleansUp) {
             write_all(layer_.program_folder / n, "x");
         answer(version_row("26-2-25-1", c.page));
         WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), window_seams());
-        tovi::app::verck(window, "일반회원", 0);
+        window.verck(&window, "일반회원", 0);
         EXPECT_EQ(seams_.browser->opened, c.opened ? QStringList{QString::fromUtf8(c.page)} : QStringList{});
         EXPECT_TRUE(started_.empty());
         EXPECT_TRUE(fs::is_empty(installer_folder()));
@@ -204,7 +205,7 @@ TEST_F(Update, ForcedUpdateStartsTheVerifiedInstallerWithItsSwitches) {
             upload.quit();
         };
         WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), window_seams());
-        tovi::app::verck(window, "일반회원", 0);
+        window.verck(&window, "일반회원", 0);
         EXPECT_EQ(stopped, c.exits);
         upload.quit();
         upload.wait();
@@ -233,14 +234,14 @@ TEST_F(Update, MenuUpdateAsksFirstAndFailedDownloadNeverStarts) {
     // "No": nothing happens.
     seams_.boxes->answers = {"No"};
     WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), window_seams());
-    tovi::app::verck(window, "일반회원", 1);
+    window.verck(&window, "일반회원", 1);
     ASSERT_EQ(seams_.boxes->shown.size(), 1u);
     EXPECT_EQ(seams_.boxes->shown[0].title, QStringLiteral("업데이트 발견"));
     EXPECT_NE(seams_.boxes->shown[0].text.indexOf("최신 버전: 26-2-25-9"), -1);
     // "Yes", both downloads fail: the dialog, then "직접 받기" opens the download section.
     seams_.boxes->shown.clear();
     seams_.boxes->answers = {"Yes", "직접 받기"};
-    tovi::app::verck(window, "일반회원", 1);
+    window.verck(&window, "일반회원", 1);
     EXPECT_TRUE(started_.empty());
     EXPECT_TRUE(seams_.exit->codes.empty());
     ASSERT_EQ(seams_.boxes->shown.size(), 2u);
@@ -287,6 +288,11 @@ public:
         Update::TearDown();
     }
     std::string fixture(const char* name) const { return read_all(signed_.path() / name); }
+    // The download of the support area alone, on this test's layer.
+    std::optional<QString> download() {
+        tovi::app::SupportArea area(*form_, tovi::test::offline_clients(), seams_.ui(), layer_, session(), {});
+        return area.download_setup_installer(nullptr);
+    }
     bool https_asked() const {
         for (const auto& r : s_->requests("web"))
             if (r.value("path", "").find("/ftp/") == 0) return true;
@@ -298,6 +304,7 @@ public:
         return false;
     }
 
+    const std::unique_ptr<QMainWindow> form_ = tovi::test::test_form();
     const tovi::test::Standins* s_ = nullptr;
     tovi::test::TempDir signed_;
     std::map<std::string, std::string> cfg_;
@@ -334,7 +341,7 @@ TEST_F(InstallerDownload, SftpFirstThenHttpsFallBack) {
         session().SFTP_HOST_KEY = QString::fromStdString(s_->var("TOVI_SFTP_HOST_KEY"));
         cfg_["SFTPUSER"] = s_->var("TOVI_SFTP_USER");
         c.arrange(*this);
-        const auto path = tovi::app::download_setup_installer(layer_, nullptr);
+        const auto path = download();
         ASSERT_TRUE(path.has_value());
         EXPECT_EQ(read_all(path->toStdString()), fixture("good.exe"));
         EXPECT_EQ(https_asked(), c.via_https);
@@ -371,7 +378,7 @@ TEST_F(InstallerDownload, FailuresKeepTheEarlierInstaller) {
             mode["path"] = "/ftp/";
             s_->mode(mode);
         }
-        EXPECT_FALSE(tovi::app::download_setup_installer(layer_, nullptr).has_value());
+        EXPECT_FALSE(download().has_value());
         EXPECT_EQ(read_all(installer_folder() / "install_토비토비노트.exe"), "earlier installer");
         EXPECT_FALSE(fs::exists(installer_folder() / "install_토비토비노트.tmp"));
         EXPECT_FALSE(fs::exists(installer_folder() / "install_토비토비노트.exe.bak"));
@@ -408,7 +415,7 @@ TEST_F(InstallerDownload, BoundedInTimeAndSizeWhateverTheStoreDoes) {
         if (!c.sftp_mode.is_null()) s_->mode(c.sftp_mode);
         if (!c.web_mode.is_null()) s_->mode(c.web_mode);
         const auto start = Clock::now();
-        const auto path = tovi::app::download_setup_installer(layer_, nullptr);
+        const auto path = download();
         const double took = std::chrono::duration<double>(Clock::now() - start).count();
         EXPECT_LE(took, c.at_most);
         EXPECT_EQ(path.has_value(), c.installed);

@@ -125,13 +125,13 @@ TEST_F(Window, BrokenFormGivesTheBoxAndEachAnswerItsOutcome) {
             // The report mail goes nowhere: no server, no pause.
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (auto* building = qobject_cast<WindowClass*>(top))
-                    building->make_email_worker = [](int pno, const QString& to, const QString& subject,
-                                                     const QString& body, const std::optional<QString>& logpath,
-                                                     const QStringList& files) {
-                        return new tovi::app::EmailWorker(
-                            tovi::app::MailSettings{}, [](std::chrono::milliseconds) {}, pno, to, subject, body,
-                            logpath, files);
-                    };
+                    building->support().make_email_worker =
+                        [](int pno, const QString& to, const QString& subject, const QString& body,
+                           const std::optional<QString>& logpath, const QStringList& files) {
+                            return new tovi::app::EmailWorker(
+                                tovi::app::MailSettings{}, [](std::chrono::milliseconds) {}, pno, to, subject, body,
+                                logpath, files);
+                        };
         };
         WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), handed);
         ASSERT_GE(seams.boxes->shown.size(), 1u);
