@@ -420,6 +420,10 @@ public:
     virtual void Quit() = 0;
     // The document's path ("" before Open/SaveAs).
     virtual std::string Path() const = 0;
+    // Why saving the current document would lose some of it (content the
+    // object cannot write back); "" when it can be saved whole. Asked before
+    // work that ends in a save, so that a refusal comes before the work.
+    virtual std::string save_refusal() const = 0;
 
     // Actions and parameter sets.
     virtual Actions& HAction() = 0;
