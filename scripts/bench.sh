@@ -4,16 +4,42 @@
 # measures in one run, checks its own gates (bounds, and ratios against a yardstick run beside it:
 # Python + OpenCV, mutool) and exits non-zero when one failed; this script fails when any did.
 # Extra arguments go to each program (e.g. --benchmark_filter=... for the Google Benchmark ones).
-# Tools only the benchmarks use are listed in scripts/bench-packages.txt and installed here.
+# Tools only the benchmarks use are listed in scripts/bench-packages.txt and installed here; the
+# stand-ins are started for the run (and stopped after it) unless they already run.
 # The long fuzz run is scripts/fuzz.sh.
 set -uo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=$ROOT/build-release
+STANDINS=$ROOT/standins/standins.sh
+started_standins=0
+stop_standins() { ((started_standins)) && "$STANDINS" stop >/dev/null 2>&1 || true; }
+trap stop_standins EXIT
+trap 'exit 130' INT TERM
+
 "$ROOT/scripts/setup.sh" --no-build --packages "$ROOT/scripts/bench-packages.txt" ||
   { echo "bench: setup failed" >&2; exit 1; }
+
+# The program's benchmark signs in against this checkout's stand-ins: the ones running, else started on
+# TOVI_STANDIN_PORT_BASE or the first free port base from 18000 on; the vault is built for that base.
+if "$STANDINS" status >/dev/null 2>&1; then
+  echo "bench: stand-ins already running; using them"
+else
+  if [[ -z ${TOVI_STANDIN_PORT_BASE:-} ]]; then
+    for base in $(seq 18000 1000 60000); do
+      /usr/bin/python3 "$ROOT/standins/py/tool.py" busy-ports "$base" >/dev/null && break
+    done
+    export TOVI_STANDIN_PORT_BASE=$base
+  fi
+  started_standins=1
+  "$STANDINS" start || { echo "bench: the stand-ins did not start" >&2; exit 1; }
+fi
+port_base=$(sed -n "s/^export TOVI_STANDIN_PORT_BASE=//p" "$ROOT/standins/run/env.sh" | tr -d "'")
+export TOVI_STANDIN_ENV=$ROOT/standins/run/env.sh
+
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTOVI_BUILD_TESTS=ON -DTOVI_BUILD_BENCHMARKS=ON &&
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DTOVI_BUILD_TESTS=ON -DTOVI_BUILD_BENCHMARKS=ON \
+  -DTOVI_DEV_PORT_BASE="$port_base" &&
   cmake --build "$BUILD" --target benchmarks || { echo "bench: the Release build failed" >&2; exit 1; }
 
 # The GUI benchmarks draw offscreen.

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The one test command:
-#   0. source checks: the format (.clang-format, clang-format-14) and the layers
+#   0. source checks: the format (.clang-format, clang-format-14), the layers and the one reader of
+#      the environment
 #   1. setup (missing packages), Debug build in build/; every build treats warnings as errors
 #   2. sanitizer build in build-asan (AddressSanitizer + UndefinedBehaviorSanitizer)
 #   3. fuzz build in build-fuzz with clang-14, when clang-14 is there and fuzz targets exist
-#   4. the stand-ins started (and stopped again on any exit), ctest on build/ and build-asan/, and the
-#      unit tests again under strace: none may connect to the network
+#   4. the stand-ins started (and stopped again on any exit), ctest on build/ and build-asan/, every
+#      test program of build/ once more as one process in a shuffled order, and the unit tests again
+#      under strace: none may connect to the network
 #   5. every fuzz_* target for a bounded time (TOVI_FUZZ_SECONDS, default 30) on its seed corpus
 # Exits non-zero when any step failed.
 #
@@ -111,6 +113,14 @@ layer_rule "engine/, platform/ or app/cleanup/ includes a Widgets header" \
 layer_rule "engine/ or platform/ includes program code" '#include *"app/' engine platform
 layer_rule "platform/ includes engine code" '#include *"engine/' platform
 layer_rule "code outside tests/ includes test code" '#include *"tests/' engine platform app
+# The environment is read in one unit, so every variable the program depends on is named there.
+env_reads=$(grep -rnE --include='*.h' --include='*.cpp' '(getenv|qgetenv|qEnvironmentVariable)' engine platform app |
+  grep -v '^platform/env/')
+if [[ -n $env_reads ]]; then
+  echo "test: the environment is read outside platform/env:" >&2
+  echo "$env_reads" >&2
+  failed+=("layer check")
+fi
 
 step "setup and Debug build"
 "$ROOT/scripts/setup.sh" --no-build || { echo "test: setup failed" >&2; exit 1; }
@@ -186,6 +196,11 @@ run_ctest() {
 step "ctest build"
 run_ctest build
 
+step "each test program once as one process, shuffled"
+# ctest gives every test a process of its own; one process over a whole program, in a random order,
+# shows a test that depends on what another left behind.
+/usr/bin/python3 "$ROOT/scripts/one_process_runs.py" build -j8 || failed+=("one-process runs")
+
 step "unit tests open no socket"
 # Only tests labelled standins talk to a peer; the others run again under strace, and any connection
 # to an address of the network (not a local socket file) is a fault.
@@ -220,9 +235,12 @@ if ((${#fuzzers[@]} > 0)); then
     mkdir -p "$work/$name"
     corpus=()
     [[ -d tests/fuzz_corpus/$name ]] && corpus=("tests/fuzz_corpus/$name")
+    # The HWP reader must stay small on its memory-bomb seeds too.
+    rss=2048
+    [[ $name == fuzz_hwp5 ]] && rss=512
     # New inputs go to the scratch folder; the committed seed corpus is only read.
     (
-      "$bin" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      "$bin" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb="$rss" -print_final_stats=1 \
         -artifact_prefix="build-fuzz/artifacts/$name-" "$work/$name" "${corpus[@]}" \
         >"$work/$name.log" 2>&1
       echo $? >"$work/$name.rc"

@@ -5,9 +5,12 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <exception>
+#include <optional>
+#include <set>
 
 #include "app/cleanup/page_ops.h"
 #include "app/cleanup/page_sources.h"
+#include "app/cleanup/pdf_stream.h"
 #include "app/cleanup/text.h"
 #include "platform/log/process_log.h"
 
@@ -47,6 +50,62 @@ QString FileProcessWorker::generate_merged_filename() const {
            context_.clock().toString(QStringLiteral("yyyyMMdd_HHmmss")) + ".pdf";
 }
 
+// An output PDF on its way: written page by page into a temporary file in the
+// output folder, published at the end under the first free name.
+class FileProcessWorker::Output {
+public:
+    Output(const QString& folder, QString file_name) : file_name_(std::move(file_name)), folder_(folder) {
+        temp_.setFileTemplate(QDir(folder).filePath(QStringLiteral(".tovi_writing_XXXXXX.part")));
+        if (!temp_.open()) throw PdfWriteError("임시 파일을 만들 수 없습니다: " + s(temp_.errorString()));
+        pdf_.emplace(temp_.handle());
+    }
+    JpegPdfStream& pdf() { return *pdf_; }
+    const QString& file_name() const { return file_name_; }
+    void set_file_name(QString name) { file_name_ = std::move(name); }
+    QString planned_path() const { return QDir(folder_).filePath(file_name_); }
+
+    // Completes the PDF and gives it the first free name of "stem.pdf",
+    // "stem (2).pdf" …; returns its path.
+    QString publish() {
+        pdf_->finish();
+        temp_.close();
+        const QFileInfo info(file_name_);
+        const QString stem = info.completeBaseName();
+        const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
+        for (int k = 1; k <= kMaxNameTries; ++k) {
+            const QString candidate = QDir(folder_).filePath(
+                k == 1 ? file_name_ : stem + QStringLiteral(" (") + QString::number(k) + QStringLiteral(")") + suffix);
+            // Renaming never replaces an existing file, so a name is taken only when it was free.
+            if (QFile::rename(temp_.fileName(), candidate)) {
+                temp_.setAutoRemove(false);
+                return candidate;
+            }
+            if (!QFileInfo::exists(candidate)) throw PdfWriteError("파일 이름을 바꿀 수 없습니다: " + s(candidate));
+        }
+        throw PdfWriteError("빈 파일 이름을 찾을 수 없습니다: " + s(file_name_));
+    }
+
+private:
+    QString file_name_;
+    QString folder_;
+    QTemporaryFile temp_;
+    std::optional<JpegPdfStream> pdf_;
+};
+
+namespace {
+
+// The name of a file's own output PDF.
+QString separate_name(const QString& file_name) {
+    return QStringLiteral("처리완료_") + QFileInfo(file_name).completeBaseName() + ".pdf";
+}
+
+// A write to an output that failed (a full disk): it ends the run.
+struct OutputFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace
+
 void FileProcessWorker::run() {
     const int n = static_cast<int>(file_list_.size());
     try {
@@ -59,8 +118,11 @@ void FileProcessWorker::run() {
         if (!QDir().mkpath(output_dir_) || !QFileInfo(output_dir_).isDir())
             throw std::runtime_error("출력 폴더를 만들 수 없습니다: " + s(output_dir_));
 
-        std::vector<FileResult> results;
+        // Merged: one output for every file; otherwise one a file, published at the end in list order.
+        std::unique_ptr<Output> merged;
+        std::vector<std::unique_ptr<Output>> separate;
         QStringList failed;
+        QStringList unsaved;
         page_count_ = 0;
         for (int i = 0; i < n; ++i) {
             const QString& name = file_list_[i].first;
@@ -72,12 +134,18 @@ void FileProcessWorker::run() {
             const int percent = static_cast<int>((i + 1) / static_cast<double>(n) * 100);
             emit progress(percent, name + QStringLiteral(" 처리 중..."));
             last_produced_ = 0;
+            std::unique_ptr<Output> own;
+            std::unique_ptr<Output>& out = option(27) ? merged : own;
             try {
-                std::vector<EncodedPage> pages = process_file(path, name);
-                if (pages.empty())
+                if (process_file(path, name, out) == 0)
                     failed << name;
-                else
-                    results.push_back({name, std::move(pages)});
+                else if (!option(27))
+                    separate.push_back(std::move(own));
+            } catch (const OutputFailed& e) {
+                log::error(std::string(option(27) ? "통합 PDF 저장 오류: " : "PDF 저장 오류: ") + e.what());
+                unsaved << QDir(output_dir_).filePath(option(27) ? generate_merged_filename() : separate_name(name));
+                if (option(27)) merged.reset();
+                break;
             } catch (const std::exception& e) {
                 log::error("파일 처리 오류 (" + s(name) + "): " + e.what());
                 emit progress(percent, QStringLiteral("❌ ") + name + QStringLiteral(" 처리 실패: ") +
@@ -87,13 +155,8 @@ void FileProcessWorker::run() {
             page_count_ += last_produced_;
         }
 
-        QStringList unsaved;
-        if (!results.empty()) {
-            if (option(27))
-                unsaved = save_images_to_pdf(results, generate_merged_filename());
-            else
-                unsaved = save_images_separately(results);
-        }
+        if (merged) unsaved << save_images_to_pdf(*merged, generate_merged_filename());
+        unsaved = save_images_separately(separate) + unsaved;
         if (!unsaved.isEmpty()) throw std::runtime_error("PDF 저장 실패: " + s(unsaved.join(", ")));
 
         const int failures = static_cast<int>(failed.size());
@@ -126,112 +189,146 @@ void FileProcessWorker::run() {
     }
 }
 
-std::vector<EncodedPage> FileProcessWorker::process_file(const QString& file_path, const QString& file_name) {
+int FileProcessWorker::process_file(const QString& file_path, const QString& file_name, std::unique_ptr<Output>& out) {
     const FileKind kind = file_kind(s(file_name));
     if (kind == FileKind::other) {
         log::warning("지원하지 않는 파일 형식: " + s(file_name));
-        return {};
+        return 0;
     }
-    std::vector<cv::Mat> images;
-    try {
-        convert_to_images(file_path, file_name, kind == FileKind::pdf, images);
-    } catch (...) {
-        last_produced_ = static_cast<int>(images.size());
-        throw;
-    }
-    last_produced_ = static_cast<int>(images.size());
-    if (images.empty()) return {};
-
-    std::vector<Page> pages;
-    pages.reserve(images.size());
-    for (size_t k = 0; k < images.size(); ++k) {
-        const int number = page_count_ + static_cast<int>(k);
-        const auto angle = rotation_angles_.find(number);
-        if (angle != rotation_angles_.end() && angle->second != 0)
-            pages.push_back({rotate_page_image(images[k], angle->second), number});
+    file_first_page_ = page_count_;
+    const std::optional<JpegPdfStream::Mark> start = out ? std::optional(out->pdf().mark()) : std::nullopt;
+    const QStringList warnings_before = warnings_;
+    QStringList step_failures;
+    std::set<Step> left_out;
+    // Cuts the file's pages off the output again.
+    auto take_back = [&] {
+        if (!out) return;
+        if (start)
+            out->pdf().rewind(*start);
         else
-            pages.push_back({std::move(images[k]), number});
-        images[k].release();
-    }
-    if (option(25)) show_red_removal_dialog(pages, file_name);
-    if (option(24)) show_shading_removal_dialog(pages, file_name);
-    if (option(26)) show_handwriting_removal_dialog(pages, file_name);
+            out.reset();
+    };
 
-    // Between files only the encoded pages are kept.
-    std::vector<EncodedPage> encoded;
-    encoded.reserve(pages.size());
-    for (auto& page : pages) {
-        encoded.push_back(encode_page(page.image));
-        page.image.release();
+    for (;;) {
+        int produced = 0;
+        if (option(25) && !left_out.count(Step::red) && red_config_)
+            log::info("빨강 제거 자동 처리 (페이지별 설정): " +
+                      std::to_string(red_config_->page_black_threshes.size()) + "개 페이지 설정");
+        if (option(24) && !left_out.count(Step::shading) && shading_config_)
+            log::info("음영 제거 자동 처리 (페이지별 설정): " +
+                      std::to_string(shading_config_->page_intensities.size()) + "개 페이지 설정");
+        try {
+            convert_to_images(file_path, file_name, kind == FileKind::pdf, [&](cv::Mat image) {
+                const int number = page_count_ + produced++;
+                std::vector<Page> window;
+                const auto angle = rotation_angles_.find(number);
+                if (angle != rotation_angles_.end() && angle->second != 0)
+                    window.push_back({rotate_page_image(image, angle->second), number});
+                else
+                    window.push_back({std::move(image), number});
+                image.release();
+                if (option(25) && !left_out.count(Step::red)) show_red_removal_dialog(window, file_name);
+                if (option(24) && !left_out.count(Step::shading)) show_shading_removal_dialog(window, file_name);
+                if (option(26) && !left_out.count(Step::handwriting))
+                    show_handwriting_removal_dialog(window, file_name);
+                for (Page& page : window) {
+                    const EncodedPage encoded = encode_page(page.image);
+                    page.image.release();
+                    try {
+                        if (!out)
+                            out = std::make_unique<Output>(
+                                output_dir_,
+                                QStringLiteral("처리완료_") + QFileInfo(file_name).completeBaseName() + ".pdf");
+                        out->pdf().add_page(encoded);
+                    } catch (const PdfWriteError& e) {
+                        throw OutputFailed(e.what());
+                    }
+                }
+            });
+        } catch (const StepFailed& failed) {
+            // The file starts again without the step, as if it had never run.
+            take_back();
+            static const std::map<Step, QString> kWarnings = {{Step::red, QStringLiteral("빨강 제거")},
+                                                              {Step::shading, QStringLiteral("음영 제거")},
+                                                              {Step::handwriting, QStringLiteral("손글씨 제거")}};
+            left_out.insert(failed.step);
+            step_failures << QStringLiteral("경고: ") + file_name + " " + kWarnings.at(failed.step) +
+                                 QStringLiteral(" 실패");
+            warnings_ = warnings_before + step_failures;
+            continue;
+        } catch (const OutputFailed&) {
+            last_produced_ = produced;
+            throw;
+        } catch (...) {
+            last_produced_ = produced;
+            take_back();
+            warnings_ = warnings_before;
+            throw;
+        }
+        last_produced_ = produced;
+        if (produced == 0) warnings_ = warnings_before;
+        return produced;
     }
-    return encoded;
 }
 
 void FileProcessWorker::convert_to_images(const QString& file_path, const QString& file_name, bool is_pdf,
-                                          std::vector<cv::Mat>& pages) {
+                                          const std::function<void(cv::Mat page)>& on_page) {
     if (is_pdf) {
         PdfRenderOptions options;
         options.on_empty_box = [&](int page) {
             log::warning("페이지 크기 오류: " + s(file_name) + " " + std::to_string(page));
         };
-        render_pdf_pages(s(file_path), options, [&](cv::Mat page) { pages.push_back(std::move(page)); });
+        render_pdf_pages(s(file_path), options, on_page);
         return;
     }
+    cv::Mat page;
     try {
-        pages.push_back(load_picture(s(file_path)));
+        page = load_picture(s(file_path));
     } catch (const std::exception& e) {
         log::error("이미지 로드 실패 (" + s(file_path) + "): " + e.what());
+        return;
     }
+    on_page(std::move(page));
 }
 
-void FileProcessWorker::threshold_step(std::vector<Page>& pages, const QString& file_name, const ThresholdStep& step,
-                                       const std::map<int, int>* entries, int record_default) {
+void FileProcessWorker::threshold_step(std::vector<Page>& pages, const ThresholdStep& step,
+                                       const std::map<int, int>* entries, int record_default, Step which) {
     try {
-        if (entries) log::info(step.settings_log + std::to_string(entries->size()) + "개 페이지 설정");
-        std::vector<Page> out;
-        out.reserve(pages.size());
-        for (const auto& page : pages) {
+        for (auto& page : pages) {
             int value = step.fallback;
             if (entries) {
                 const auto it = entries->find(page.number);
                 value = it != entries->end() ? it->second : record_default;
             }
-            out.push_back({step.apply(page.image, value), page.number});
+            page.image = step.apply(page.image, value);
         }
-        pages = std::move(out);
     } catch (const std::exception& e) {
         log::error(step.error_log + e.what());
-        warnings_ << QStringLiteral("경고: ") + file_name + " " + step.warning + QStringLiteral(" 실패");
+        throw StepFailed{which};
     }
 }
 
-void FileProcessWorker::show_red_removal_dialog(std::vector<Page>& pages, const QString& file_name) {
+void FileProcessWorker::show_red_removal_dialog(std::vector<Page>& pages, const QString&) {
     static const ThresholdStep step{
         "빨강 제거 자동 처리 (페이지별 설정): ", "빨강 제거 처리 오류: ", QStringLiteral("빨강 제거"), 90,
         [](const cv::Mat& page, int t) { return process_remove_red_ink(page, t); }};
-    threshold_step(pages, file_name, step, red_config_ ? &red_config_->page_black_threshes : nullptr,
-                   red_config_ ? red_config_->default_black_thresh : 0);
+    threshold_step(pages, step, red_config_ ? &red_config_->page_black_threshes : nullptr,
+                   red_config_ ? red_config_->default_black_thresh : 0, Step::red);
 }
 
-void FileProcessWorker::show_shading_removal_dialog(std::vector<Page>& pages, const QString& file_name) {
+void FileProcessWorker::show_shading_removal_dialog(std::vector<Page>& pages, const QString&) {
     static const ThresholdStep step{"음영 제거 자동 처리 (페이지별 설정): ", "음영 제거 처리 오류: ",
                                     QStringLiteral("음영 제거"), 210, process_remove_background_shading};
-    threshold_step(pages, file_name, step, shading_config_ ? &shading_config_->page_intensities : nullptr,
-                   shading_config_ ? shading_config_->default_intensity : 0);
+    threshold_step(pages, step, shading_config_ ? &shading_config_->page_intensities : nullptr,
+                   shading_config_ ? shading_config_->default_intensity : 0, Step::shading);
 }
 
-void FileProcessWorker::show_handwriting_removal_dialog(std::vector<Page>& pages, const QString& file_name) {
-    const int warnings_before = static_cast<int>(warnings_.size());
+void FileProcessWorker::show_handwriting_removal_dialog(std::vector<Page>& pages, const QString&) {
     try {
-        std::vector<Page> out;
-        out.reserve(pages.size());
-        for (const auto& page : pages) out.push_back({clean_handwriting(page), page.number});
-        pages = std::move(out);
+        for (auto& page : pages) page.image = clean_handwriting(page);
     } catch (const std::exception& e) {
         log::error(std::string("손글씨 제거 처리 오류: ") + e.what());
-        // The pages go on as they were, so their detection notes no longer apply.
-        while (warnings_.size() > warnings_before) warnings_.removeLast();
-        warnings_ << QStringLiteral("경고: ") + file_name + QStringLiteral(" 손글씨 제거 실패");
+        throw StepFailed{Step::handwriting};
     }
 }
 
@@ -291,58 +388,29 @@ cv::Mat FileProcessWorker::clean_handwriting(const Page& page) {
     return remove_candidates(found.blocks);
 }
 
-QString FileProcessWorker::write_new_file(const QString& file_name, const std::vector<const EncodedPage*>& pages) {
-    QTemporaryFile temp(QDir(output_dir_).filePath(QStringLiteral(".tovi_writing_XXXXXX.part")));
-    if (!temp.open()) throw PdfWriteError("임시 파일을 만들 수 없습니다: " + s(temp.errorString()));
-    temp.close();
-    write_pdf(s(temp.fileName()), pages);
-
-    const QFileInfo info(file_name);
-    const QString stem = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
-    for (int k = 1; k <= kMaxNameTries; ++k) {
-        const QString candidate =
-            QDir(output_dir_)
-                .filePath(k == 1 ? file_name
-                                 : stem + QStringLiteral(" (") + QString::number(k) + QStringLiteral(")") + suffix);
-        // Renaming never replaces an existing file, so a name is taken only when it was free.
-        if (QFile::rename(temp.fileName(), candidate)) {
-            temp.setAutoRemove(false);
-            return candidate;
-        }
-        if (!QFileInfo::exists(candidate)) throw PdfWriteError("파일 이름을 바꿀 수 없습니다: " + s(candidate));
-    }
-    throw PdfWriteError("빈 파일 이름을 찾을 수 없습니다: " + s(file_name));
-}
-
-QStringList FileProcessWorker::save_images_to_pdf(const std::vector<FileResult>& results,
-                                                  const QString& output_filename) {
-    std::vector<const EncodedPage*> pages;
-    for (const auto& r : results)
-        for (const auto& page : r.pages) pages.push_back(&page);
+QStringList FileProcessWorker::save_images_to_pdf(Output& merged, const QString& output_filename) {
+    merged.set_file_name(output_filename);
     try {
-        const QString path = write_new_file(output_filename, pages);
+        const QString path = merged.publish();
         log::info("통합 PDF 저장 완료 (방향별 A4 크기 조정): " + s(path));
         return {};
     } catch (const std::exception& e) {
         log::error(std::string("통합 PDF 저장 오류: ") + e.what());
-        return {QDir(output_dir_).filePath(output_filename)};
+        return {merged.planned_path()};
     }
 }
 
-QStringList FileProcessWorker::save_images_separately(const std::vector<FileResult>& results) {
+QStringList FileProcessWorker::save_images_separately(std::vector<std::unique_ptr<Output>>& outputs) {
     QStringList unsaved;
-    for (const auto& r : results) {
-        const QString name = QStringLiteral("처리완료_") + QFileInfo(r.file_name).completeBaseName() + ".pdf";
-        std::vector<const EncodedPage*> pages;
-        for (const auto& page : r.pages) pages.push_back(&page);
+    for (auto& out : outputs) {
         try {
-            const QString path = write_new_file(name, pages);
+            const QString path = out->publish();
             log::info("개별 PDF 저장 완료: " + s(path));
         } catch (const std::exception& e) {
             log::error(std::string("PDF 저장 오류: ") + e.what());
-            unsaved << QDir(output_dir_).filePath(name);
+            unsaved << out->planned_path();
         }
+        out.reset();
     }
     return unsaved;
 }

@@ -11,8 +11,15 @@
 // honoured between files. Exactly one of `finished` and `error` is emitted per
 // run; the thread's own end is QThread::finished(). A worker runs once.
 //
-// Output files are written under a temporary name and renamed at the end, to
-// the first free name: an existing file is never replaced or deleted.
+// Pages stream: each page is rendered (or loaded), cleaned, encoded and
+// written to its output PDF before the next one is rendered, so memory holds
+// one page whatever the length of the run. A step that fails on a page makes
+// its file start again without that step, the pages written for the file cut
+// off first, so the whole file goes on as it was before the step.
+//
+// Output files are written into temporary files in the output folder as the
+// pages come and renamed at the end, to the first free name: an existing file
+// is never replaced or deleted, and a run that stops leaves nothing.
 
 #include <QDateTime>
 #include <QList>
@@ -24,13 +31,13 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <opencv2/core.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/cleanup/cleanup_records.h"
-#include "app/cleanup/pdf_writer.h"
 #include "app/cleanup/vision_client.h"
 
 namespace tovi::cleanup {
@@ -53,11 +60,8 @@ public:
         cv::Mat image;
         int number = 0;
     };
-    // One file's cleaned pages.
-    struct FileResult {
-        QString file_name;
-        std::vector<EncodedPage> pages;
-    };
+    // An output PDF on its way into the output folder (file_process_worker.cpp).
+    class Output;
 
     // `file_list`: (file name, full path) in list order. `checkbox_values`:
     // 24 shading, 25 red ink, 26 handwriting, 27 one merged PDF.
@@ -89,9 +93,20 @@ protected:
     void run() override;
 
 private:
-    std::vector<EncodedPage> process_file(const QString& file_path, const QString& file_name);
+    enum class Step { red, shading, handwriting };
+    // Thrown by a step whose page failed; the failure is logged already.
+    struct StepFailed {
+        Step step;
+    };
+
+    // Cleans the file's pages and writes them to `out`, created on the first
+    // page; returns the number of pages written (0: the file failed).
+    int process_file(const QString& file_path, const QString& file_name, std::unique_ptr<Output>& out);
+    // Hands the file's page images to `on_page` one by one, in order.
     void convert_to_images(const QString& file_path, const QString& file_name, bool is_pdf,
-                           std::vector<cv::Mat>& pages);
+                           const std::function<void(cv::Mat page)>& on_page);
+    // The steps work on the pages handed over (the window being cleaned) and
+    // throw StepFailed when one fails.
     // A step whose pages each get a threshold: their record entry, else the
     // record's default, else `fallback` without a record.
     struct ThresholdStep {
@@ -101,17 +116,15 @@ private:
         int fallback;
         cv::Mat (*apply)(const cv::Mat&, int);
     };
-    void threshold_step(std::vector<Page>& pages, const QString& file_name, const ThresholdStep& step,
-                        const std::map<int, int>* entries, int record_default);
+    void threshold_step(std::vector<Page>& pages, const ThresholdStep& step, const std::map<int, int>* entries,
+                        int record_default, Step which);
     void show_red_removal_dialog(std::vector<Page>& pages, const QString& file_name);
     void show_shading_removal_dialog(std::vector<Page>& pages, const QString& file_name);
     void show_handwriting_removal_dialog(std::vector<Page>& pages, const QString& file_name);
     cv::Mat clean_handwriting(const Page& page);
-    // Writes the files; returns the paths that could not be saved.
-    QStringList save_images_to_pdf(const std::vector<FileResult>& results, const QString& output_filename);
-    QStringList save_images_separately(const std::vector<FileResult>& results);
-    // Writes `pages` under the first free name from `file_name` in output_dir.
-    QString write_new_file(const QString& file_name, const std::vector<const EncodedPage*>& pages);
+    // Completes and publishes the outputs; returns the paths that could not be saved.
+    QStringList save_images_to_pdf(Output& merged, const QString& output_filename);
+    QStringList save_images_separately(std::vector<std::unique_ptr<Output>>& outputs);
     bool option(int number) const { return checkbox_values_.value(number, false); }
 
     QList<QPair<QString, QString>> file_list_;
@@ -126,7 +139,8 @@ private:
 
     int page_count_ = 0;     // pages produced by the earlier files
     int last_produced_ = 0;  // pages the current file's conversion produced
-    QStringList warnings_;   // steps that failed; they make the outcome unsuccessful
+    int file_first_page_ = 0;
+    QStringList warnings_;  // steps that failed; they make the outcome unsuccessful
 };
 
 }  // namespace tovi::cleanup

@@ -40,9 +40,14 @@ namespace {
 // The library's texts already say which page of which file failed, as ours do.
 [[noreturn]] void rethrow(const pdf::PdfError& e) { throw PageSourceError(e.what()); }
 
-pdf::Document open_document(const std::string& path) {
+// A reader that draws each page once keeps fonts and shared resources only:
+// in the shared store every decoded page of a scan (26 MB at 300 dpi) would
+// stay, up to 256 MB.
+constexpr std::size_t kRenderOnceStore = 16 << 20;
+
+pdf::Document open_document(const std::string& path, std::size_t own_store = 0) {
     try {
-        return pdf::Document::open(path);
+        return pdf::Document::open(path, {.own_store = own_store});
     } catch (const pdf::PdfError& e) {
         rethrow(e);
     }
@@ -86,7 +91,7 @@ cv::Mat render_pdf_page(const std::string& path, int index, int dpi) {
 
 int render_pdf_pages(const std::string& path, const PdfRenderOptions& options,
                      const std::function<void(cv::Mat page)>& on_page) {
-    const pdf::Document doc = open_document(path);
+    const pdf::Document doc = open_document(path, kRenderOnceStore);
     int delivered = 0;
     for (int i = 0; i < doc.page_count(); ++i) {
         pdf::PageSize size;

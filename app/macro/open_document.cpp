@@ -11,6 +11,7 @@
 #include "app/macro/MacroProcessThread.h"
 #include "app/macro/backup_copy.h"
 #include "app/macro/steps.h"
+#include "platform/env/environment.h"
 
 namespace tovi::macro {
 
@@ -39,9 +40,9 @@ Access probe_access(const std::string& path) {
 
 void remove_wrapper_cache(hwp::HwpFactory& factory) {
     try {
-        if (const char* profile = std::getenv("USERPROFILE"); profile && *profile) {
+        if (const auto profile = env::user_profile()) {
             std::error_code ec;
-            const fs::path dir = factory.wrapper_cache_dir(profile);
+            const fs::path dir = factory.wrapper_cache_dir(profile->string());
             if (fs::exists(dir, ec)) fs::remove_all(dir, ec);
         }
         factory.rebuild_wrapper_cache();

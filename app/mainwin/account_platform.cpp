@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "app/mainwin/window.h"
+#include "platform/env/environment.h"
 
 namespace tovi::app {
 namespace {
@@ -76,8 +77,7 @@ private:
 // unset, the system's resolvers answer. A value that is no IPv4 address and
 // port counts as unset.
 std::shared_ptr<MxResolver> mx_resolver() {
-    const char* setting = std::getenv("TOVI_MX_RESOLVER");
-    const QString text = setting ? QString::fromUtf8(setting).trimmed() : QString();
+    const QString text = QString::fromStdString(env::mx_resolver().value_or(std::string())).trimmed();
     const int colon = text.lastIndexOf(QLatin1Char(':'));
     bool port_ok = false;
     const uint port = colon > 0 ? text.mid(colon + 1).toUInt(&port_ok) : 0;
@@ -118,11 +118,6 @@ std::optional<QString> first_mac_address() {
 
 AccountSeams default_account_seams() {
     return AccountSeams{mx_resolver(), std::make_shared<InterfaceMac>(), std::make_shared<WorkerMailer>()};
-}
-
-AccountSeams& account_seams() {
-    static AccountSeams current = default_account_seams();
-    return current;
 }
 
 }  // namespace tovi::app

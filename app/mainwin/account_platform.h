@@ -1,8 +1,9 @@
 #pragma once
 // What the account pages need of the machine and the mail worker, one seam
 // each: the MX look-up of a mail domain, the PC's MAC address, and the two
-// mails (sign-up code, temporary password). The defaults are the real ones;
-// tests put fakes in place. GUI thread only.
+// mails (sign-up code, temporary password). Handed to the window with its
+// other seams; default_account_seams() gives the real ones, tests hand in
+// fakes. GUI thread only.
 
 #include <QString>
 #include <memory>
@@ -43,8 +44,6 @@ struct AccountSeams {
     std::shared_ptr<AccountMailer> mailer;
 };
 
-// The seams in use (the real ones until a test replaces some).
-AccountSeams& account_seams();
 // The real seams. The MX look-up asks the DNS server named by the setting
 // TOVI_MX_RESOLVER ("address:port", IPv4) when it is set, else the system's
 // resolvers.

@@ -39,8 +39,8 @@ const QRegularExpression& address_form() {
     return re;
 }
 
-QString today() {
-    const auto now = seams().clock->now();
+QString today(const Clock& clock) {
+    const auto now = clock.now();
     const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
     return QDateTime::fromMSecsSinceEpoch(ms).date().toString(QStringLiteral("yyyy-MM-dd"));
 }
@@ -280,7 +280,7 @@ void WindowClass::newlog() {
         const std::string id = text("lineEdit_7").toStdString();
         const std::string pw = text("lineEdit_12").toStdString();
         const std::string email = address.toStdString();
-        const std::string day = today().toStdString();
+        const std::string day = today(*seams().clock).toStdString();
         const std::optional<QString> mac = account_seams().mac->mac();
         std::optional<long long> count;
         if (mac) {

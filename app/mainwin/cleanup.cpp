@@ -22,15 +22,19 @@ namespace {
 // The tab's boxes through the window's box seam.
 class WindowBoxes final : public cleanup::MessageBoxes {
 public:
+    explicit WindowBoxes(std::shared_ptr<app::MessageBoxes> boxes) : boxes_(std::move(boxes)) {}
     void warning(QWidget* parent, const QString& title, const QString& text) override {
-        seams().boxes->ask(parent, BoxIcon::warning, title, text);
+        boxes_->ask(parent, BoxIcon::warning, title, text);
     }
     void critical(QWidget* parent, const QString& title, const QString& text) override {
-        seams().boxes->ask(parent, BoxIcon::critical, title, text);
+        boxes_->ask(parent, BoxIcon::critical, title, text);
     }
     void information(QWidget* parent, const QString& title, const QString& text) override {
-        seams().boxes->ask(parent, BoxIcon::information, title, text);
+        boxes_->ask(parent, BoxIcon::information, title, text);
     }
+
+private:
+    std::shared_ptr<app::MessageBoxes> boxes_;
 };
 
 // The detection service's settings, read anew for every use.
@@ -58,10 +62,10 @@ void WindowClass::make_cleanup_tab() {
     c.checkBox_27 = w<QCheckBox>("checkBox_27");
     c.textEdit_3 = w<QTextEdit>("textEdit_3");
 
-    static WindowBoxes boxes;
+    cleanup_boxes_ = std::make_unique<WindowBoxes>(seams().boxes);
     cleanup::CleanupTabSeams s;
     s.window = this;
-    s.boxes = &boxes;
+    s.boxes = cleanup_boxes_.get();
     s.query = [this](const std::string& sql, const Json& params) { return query(sql, params); };
     s.write = [this](const std::string& sql, const Json& params) { mysqll_any(sql, params); };
     s.member = [] { return QPair<QString, long long>(session().id, session().고유번호); };

@@ -18,20 +18,22 @@ bool is_hwp_file(const QString& path) {
     return path.endsWith(QStringLiteral(".hwp"), Qt::CaseInsensitive) && !QFileInfo(path).isDir();
 }
 
-void notice_later(const QString& text) {
-    QTimer::singleShot(0, [text] { seams().boxes->ask(nullptr, BoxIcon::warning, QStringLiteral("안내"), text); });
-}
-
 }  // namespace
 
-FileDropListWidget::FileDropListWidget(QWidget* parent) : QListWidget(parent) {
+void FileDropListWidget::notice_later(const QString& text) {
+    QTimer::singleShot(0,
+                       [boxes = boxes_, text] { boxes->ask(nullptr, BoxIcon::warning, QStringLiteral("안내"), text); });
+}
+
+FileDropListWidget::FileDropListWidget(QWidget* parent, std::shared_ptr<MessageBoxes> boxes)
+    : QListWidget(parent), boxes_(std::move(boxes)) {
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
 }
 
-FileDropListWidget* FileDropListWidget::take_place_of(QListWidget* list) {
+FileDropListWidget* FileDropListWidget::take_place_of(QListWidget* list, std::shared_ptr<MessageBoxes> boxes) {
     if (auto* already = qobject_cast<FileDropListWidget*>(list)) return already;
-    auto* fresh = new FileDropListWidget(list->parentWidget());
+    auto* fresh = new FileDropListWidget(list->parentWidget(), std::move(boxes));
     fresh->setObjectName(list->objectName());
     fresh->setMinimumSize(list->minimumSize());
     fresh->setMaximumSize(list->maximumSize());

@@ -18,6 +18,7 @@
 #include "app/mainwin/user_values.h"
 #include "app/mainwin/window.h"
 #include "engine/services/core_state.h"
+#include "platform/env/environment.h"
 #include "platform/log/process_log.h"
 
 namespace tovi::app {
@@ -37,13 +38,14 @@ std::optional<std::string> make_subfolder(const QString& folder, const char* sub
 }  // namespace
 
 QString desktop_folder() {
-    const QByteArray profile = qgetenv("USERPROFILE");
-    const QString base = profile.isEmpty() ? QDir::homePath() : QString::fromLocal8Bit(profile);
+    const auto profile = env::user_profile();
+    const QString base = profile ? QString::fromStdString(profile->string()) : QDir::homePath();
     return QDir::toNativeSeparators(QDir(base).filePath(QStringLiteral("Desktop")));
 }
 
-ToviFolderDialog::ToviFolderDialog(QWidget* parent, const QString& done_path_init, const QString& util_path_init)
-    : QDialog(parent) {
+ToviFolderDialog::ToviFolderDialog(QWidget* parent, const QString& done_path_init, const QString& util_path_init,
+                                   Seams seams)
+    : QDialog(parent), seams_(std::move(seams)) {
     setWindowTitle(QStringLiteral("토비토비 폴더 경로 설정"));
     resize(500, 300);
     auto* layout = new QVBoxLayout(this);
@@ -129,7 +131,7 @@ void ToviFolderDialog::accept() {
 void WindowClass::select_and_save_tovi_folder() {
     SessionState& s = session();
     ToviFolderDialog dialog(this, s.토비토비완료.isEmpty() ? desktop_folder() : s.토비토비완료,
-                            s.토비토비유틸.isEmpty() ? desktop_folder() : s.토비토비유틸);
+                            s.토비토비유틸.isEmpty() ? desktop_folder() : s.토비토비유틸, seams());
     if (dialog.exec() != QDialog::Accepted) return;
     const QString done = dialog.done_edit->text().trimmed();
     const QString util = dialog.util_edit->text().trimmed();
@@ -192,7 +194,7 @@ bool WindowClass::check_folder_writable(const QString& folder_path) {
 }
 
 bool WindowClass::save_folder_to_registry(const QString& key_name, const QString& folder_path) {
-    return write_user_value(this, BoxIcon::none, key_name, folder_path);
+    return write_user_value(*seams().boxes, this, BoxIcon::none, key_name, folder_path);
 }
 
 std::optional<QString> WindowClass::load_folder_from_registry(const QString& key_name) {

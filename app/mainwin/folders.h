@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "app/mainwin/seams.h"
+
 class QLabel;
 class QLineEdit;
 
@@ -19,7 +21,9 @@ QString desktop_folder();
 class ToviFolderDialog : public QDialog {
     Q_OBJECT
 public:
-    ToviFolderDialog(QWidget* parent = nullptr, const QString& done_path_init = {}, const QString& util_path_init = {});
+    // The folder dialogs and boxes it shows come from `seams`.
+    ToviFolderDialog(QWidget* parent = nullptr, const QString& done_path_init = {}, const QString& util_path_init = {},
+                     Seams seams = default_seams());
 
     void change_done();
     void change_util();
@@ -34,6 +38,9 @@ public:
 
 private:
     void pick(QLineEdit* edit, const QString& title);
+    const Seams& seams() const { return seams_; }
+
+    Seams seams_;
 };
 
 }  // namespace tovi::app

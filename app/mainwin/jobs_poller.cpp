@@ -73,7 +73,7 @@ void WindowClass::fnc_changed(const QString& pdfid, int upp, int rowff) {
                 poller_restart_pending = false;
                 SessionState& st = session();
                 push_member_into_engine();
-                PollerArgs args{st.id, st.고유번호, st.할인률, st.포인트, st.할인종료};
+                PollerArgs args{st.id, st.고유번호, st.할인률, st.포인트, st.할인종료, poller_failures};
                 PollerSlots cb;
                 cb.wor = [this](int po, int move, QString fi, QString er) { work_th(po, move, fi, er); };
                 cb.worerr = [this](QString message) { errinfo(message); };
@@ -240,7 +240,7 @@ void WindowClass::poin_re(int a, int re) {
         l->setToolTip(renew ? QString::number(s.멤버자동연장) + QStringLiteral("개월권 멤버십 자동연장 사용 중입니다.")
                             : QStringLiteral("멤버십 자동연장 미사용"));
     }
-    const QString today = [] {
+    const QString today = [this] {
         const auto t = std::chrono::system_clock::to_time_t(seams().clock->now());
         std::tm tm{};
         localtime_r(&t, &tm);

@@ -17,6 +17,7 @@
 #include "app/mainwin/session_state.h"
 #include "engine/builder/job_options.h"
 #include "engine/services/clients.h"
+#include "engine/workers/failure_time.h"
 
 namespace tovi::app {
 
@@ -34,6 +35,8 @@ struct PollerArgs {
     double 할인률 = 0;
     long long 포인트 = 0;
     QString 할인종료;
+    // The window's record of the last failed run, shared by every poller it starts.
+    std::shared_ptr<FailureTime> last_failure;
 };
 struct PollerSlots {
     std::function<void(int, int, QString, QString)> wor;

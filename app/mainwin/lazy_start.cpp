@@ -20,10 +20,9 @@ namespace tovi::app {
 
 void WindowClass::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (_splash) {
-        _splash->finish(this);
-        _splash = nullptr;
-    }
+    // Whoever shows the window finishes the splash after show(): finishing here, before Qt has put the
+    // window on the screen, waits out the splash's whole second for nothing.
+    _splash = nullptr;
     if (!_lazy_initialized && isVisible()) QTimer::singleShot(100, this, [this] { lazy_initialize(); });
 }
 
@@ -94,10 +93,10 @@ void WindowClass::setup_tab_styles() {
 }
 
 void WindowClass::cleanup_temp_folders_async() {
-    std::thread([] {
+    std::thread([clock = seams().clock] {
         try {
             std::this_thread::sleep_for(std::chrono::seconds(2));
-            cleanup_old_temp_folders(QDir::tempPath(), seams().clock->now());
+            cleanup_old_temp_folders(QDir::tempPath(), clock->now());
         } catch (const std::exception& e) {
             log::error(std::string("백그라운드 임시 폴더 정리 중 오류: ") + e.what());
         }

@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
-#include <QXmlStreamReader>
 #include <stdexcept>
 
+#include "app/mainwin/form.h"
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/session_state.h"
 #include "app/mainwin/statements.h"
@@ -14,12 +14,11 @@
 #include "app/vault/config_secure.h"
 #include "engine/services/core_state.h"
 #include "engine/services/files.h"
+#include "platform/env/environment.h"
 #include "platform/log/process_log.h"
 
 namespace tovi::app {
 namespace {
-
-QByteArray g_form;
 
 void take_vault_settings(SessionState& s) {
     try {
@@ -46,31 +45,7 @@ QStringList& command_line() {
     return args;
 }
 
-QByteArray read_form(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("form file cannot be read: " + path.toStdString() + ": " +
-                                 file.errorString().toStdString());
-    QByteArray bytes = file.readAll();
-    QXmlStreamReader xml(bytes);
-    bool is_form = false;
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && !is_form) {
-            if (xml.name() != QLatin1String("ui")) break;
-            is_form = true;
-        }
-    }
-    if (!is_form || xml.hasError())
-        throw std::runtime_error("form file is not a Qt Designer form: " + path.toStdString() +
-                                 (xml.hasError() ? ": " + xml.errorString().toStdString() : std::string()));
-    return bytes;
-}
-
-const QByteArray& form_description() { return g_form; }
-
-void set_form_description(QByteArray form) { g_form = std::move(form); }
-
-void run_load_steps(const QStringList& arguments, const Clients& clients) {
+QByteArray run_load_steps(const QStringList& arguments, const Clients& clients) {
     SessionState& s = session();
     s.버전 = kVersion;
     s.is_lite_mode = false;
@@ -94,7 +69,7 @@ void run_load_steps(const QStringList& arguments, const Clients& clients) {
             s.tns = QString::fromStdString((*rows)[0]["성명"].get<std::string>());
     }
 
-    g_form = read_form(QString::fromStdString(resource_path("ui_img/토비토비노트.ui")));
+    return read_form(QString::fromStdString(resource_path("ui_img/토비토비노트.ui")));
 }
 
 QString _configure_qt_plugin_paths() {
@@ -103,9 +78,9 @@ QString _configure_qt_plugin_paths() {
         if (root.isEmpty() || !QDir(root).exists()) return {};
         QCoreApplication::addLibraryPath(root);
         const QString platforms = QDir(root).filePath(QStringLiteral("platforms"));
-        if (QDir(platforms).exists() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM_PLUGIN_PATH"))
+        if (QDir(platforms).exists() && !env::qt_platform_plugin_path_set())
             qputenv("QT_QPA_PLATFORM_PLUGIN_PATH", QFile::encodeName(platforms));
-        if (qEnvironmentVariableIsEmpty("QT_PLUGIN_PATH")) qputenv("QT_PLUGIN_PATH", QFile::encodeName(root));
+        if (!env::qt_plugin_path_set()) qputenv("QT_PLUGIN_PATH", QFile::encodeName(root));
         return root;
     } catch (...) {
         return {};

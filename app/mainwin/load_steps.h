@@ -20,14 +20,9 @@ namespace tovi::app {
 QString argument_one(const QStringList& arguments);
 
 // Steps 2 to 10, with `arguments` the command line without the program name;
-// the teacher lookup asks the gateway of `clients`.
-void run_load_steps(const QStringList& arguments, const Clients& clients = Clients::process_default());
-
-// The form read in the last step (empty before it); tests set one directly.
-const QByteArray& form_description();
-void set_form_description(QByteArray form);
-// Reads and checks the form at `path` (throws when missing or not a form).
-QByteArray read_form(const QString& path);
+// the teacher lookup asks the gateway of `clients`. Gives the form read in
+// the last step, which the window is built from.
+QByteArray run_load_steps(const QStringList& arguments, const Clients& clients = Clients::process_default());
 
 // The command line handed to the unit (program name first).
 QStringList& command_line();

@@ -41,7 +41,9 @@ QString today(const Clock& clock) {
 // Macros are for members whose membership runs until today or later and
 // for partner accounts; decided from the member's values, not from the
 // wording of the member line.
-bool may_use_macros(const SessionState& s) { return s.루미셈 == kPartnerClass || s.할인종료 >= today(*seams().clock); }
+bool may_use_macros(const SessionState& s, const Clock& clock) {
+    return s.루미셈 == kPartnerClass || s.할인종료 >= today(clock);
+}
 
 QStringList paths_of(const QListWidget* list) {
     QStringList out;
@@ -70,7 +72,7 @@ void WindowClass::on_tab_changed(int index) {
     auto* stack = w<QStackedWidget>("stackedWidget_2");
     if (stack) stack->setCurrentIndex(0);
     const SessionState& s = session();
-    if (may_use_macros(s)) {
+    if (may_use_macros(s, *seams().clock)) {
         // A second run beside a running one would share its documents and
         // the clipboard, so the buttons stay as they are until it has ended.
         if (s.macro_thread.running())
@@ -95,7 +97,8 @@ void WindowClass::on_tab_changed(int index) {
     wire<QAbstractButton>("commandLinkButton_29", &QAbstractButton::clicked, to_page(0));
     wire<QAbstractButton>("commandLinkButton_34", &QAbstractButton::clicked, to_page(0));
     for (const char* name : {"listWidget_2", "listWidget_3", "listWidget_4"})
-        if (auto* list = w<QListWidget>(name)) FileDropListWidget::take_place_of(list)->setAcceptDrops(true);
+        if (auto* list = w<QListWidget>(name))
+            FileDropListWidget::take_place_of(list, seams().boxes)->setAcceptDrops(true);
     wire<QAbstractButton>("pushButton_22", &QAbstractButton::clicked, [this] { clear_hwp_lists(); });
     wire<QAbstractButton>("pushButton_23", &QAbstractButton::clicked, [this] { clear_hwp_list2(); });
     wire<QAbstractButton>("pushButton_21", &QAbstractButton::clicked, [this] { open_outline_number_settings(); });
@@ -229,7 +232,7 @@ void WindowClass::open_outline_number_settings() {
         outline_settings_widget->close();
         outline_settings_widget->deleteLater();
     }
-    auto* window = new OutlineSettingsWidget;
+    auto* window = new OutlineSettingsWidget(seams());
     window->setAttribute(Qt::WA_DeleteOnClose);
     outline_settings_widget = window;
     window->show();

@@ -17,6 +17,7 @@
 #include "app/mainwin/translations.h"
 #include "app/mainwin/window.h"
 #include "engine/services/files.h"
+#include "platform/env/environment.h"
 #include "platform/errorbox/error_box.h"
 #include "platform/log/process_log.h"
 
@@ -24,12 +25,10 @@ namespace tovi::app {
 namespace {
 
 QPointer<WindowClass> g_window;
-
-void start_failed(const std::string& e) {
-    log::error("Main Error: " + e);
-    if (!platform::errorbox::show("시작 오류", "프로그램 시작 중 오류가 발생했습니다:\n" + e))
-        log::error("Fatal Error: " + e);
-}
+// The form the load steps read, kept from the unit's init to its main.
+QByteArray g_loaded_form;
+// Qt's message handler takes no context: the box of the start being prepared.
+const platform::errorbox::Handler* g_box_while_preparing = nullptr;
 
 // While Qt is being prepared, its fatal errors (no display, no platform
 // plug-in) end the start with the start-failure box instead of an abort.
@@ -38,7 +37,8 @@ void fatal_while_preparing(QtMsgType type, const QMessageLogContext&, const QStr
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
         return;
     }
-    start_failed(message.toStdString());
+    report_start_failure(message.toStdString(),
+                         g_box_while_preparing ? *g_box_while_preparing : platform::errorbox::Handler());
     std::fflush(nullptr);
     ::_exit(1);
 }
@@ -72,8 +72,10 @@ QSplashScreen* make_splash(const QStringList& arguments) {
     }
 }
 
-WindowClass* build_window(QSplashScreen* splash) {
-    auto* window = new WindowClass(splash);
+WindowClass* build_window(QSplashScreen* splash, const QByteArray& form) {
+    WindowSeams seams;
+    seams.form = [form] { return form; };
+    auto* window = new WindowClass(splash, nullptr, Clients::process_default(), std::move(seams));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->show();
     if (splash) splash->finish(window);
@@ -82,10 +84,21 @@ WindowClass* build_window(QSplashScreen* splash) {
 
 }  // namespace
 
-void create_and_show_main(QSplashScreen* splash) {
+bool report_start_failure(const std::string& e, const platform::errorbox::Handler& box) {
+    log::error("Main Error: " + e);
+    bool shown = false;
+    try {
+        shown = box && box("시작 오류", "프로그램 시작 중 오류가 발생했습니다:\n" + e);
+    } catch (...) {
+    }
+    if (!shown) log::error("Fatal Error: " + e);
+    return shown;
+}
+
+void create_and_show_main(QSplashScreen* splash, const QByteArray& form) {
     log::info("_create_and_show_main 함수 진입");
     try {
-        g_window = build_window(splash);
+        g_window = build_window(splash, form);
     } catch (const std::exception& e) {
         log::error_with_trace(std::string("Splash/Window error occurred: ") + e.what(), e.what());
         try {
@@ -95,7 +108,7 @@ void create_and_show_main(QSplashScreen* splash) {
         log::info("스플래시 없이 WindowClass 재생성 시도");
         try {
             delete g_window.data();
-            g_window = build_window(nullptr);
+            g_window = build_window(nullptr, form);
         } catch (const std::exception& e2) {
             log::error_with_trace(std::string("Window show failed critically: ") + e2.what(), e2.what());
         }
@@ -103,11 +116,13 @@ void create_and_show_main(QSplashScreen* splash) {
     if (splash && splash->isVisible()) splash->close();
 }
 
-int main_unit_main() {
+int main_unit_main(const QByteArray& form, const platform::errorbox::Handler& box) {
     try {
         log::info("토비토비노트 시작");
         qputenv("QT_OPENGL", "software");
         qputenv("QT_ANGLE_PLATFORM", "warp");
+        // The widgets draw without OpenGL, so on X11 no GL driver (with its LLVM) is loaded either.
+        if (!env::qt_xcb_gl_integration_set()) qputenv("QT_XCB_GL_INTEGRATION", "none");
         _configure_qt_plugin_paths();
         QCoreApplication::setAttribute(Qt::AA_DisableWindowContextHelpButton);
 
@@ -121,20 +136,23 @@ int main_unit_main() {
         argv.push_back(nullptr);
         argc = static_cast<int>(storage.size());
 
+        g_box_while_preparing = &box;
         const QtMessageHandler previous = qInstallMessageHandler(fatal_while_preparing);
         QApplication app(argc, argv.data());
         qInstallMessageHandler(previous);
+        g_box_while_preparing = nullptr;
         QApplication::setQuitOnLastWindowClosed(true);
         load_qt_translations(app);
         QSplashScreen* splash = make_splash(command_line().mid(1));
         suppress_qt_warnings();
-        QTimer::singleShot(100, [splash] { create_and_show_main(splash); });
+        QTimer::singleShot(100, [splash, form] { create_and_show_main(splash, form); });
         const int code = app.exec();
         delete g_window.data();
         delete splash;
         return code;
     } catch (const std::exception& e) {
-        start_failed(e.what());
+        g_box_while_preparing = nullptr;
+        report_start_failure(e.what(), box);
         return 1;
     }
 }
@@ -146,7 +164,7 @@ extern "C" int tovi_mainwin_init(int argc, char** argv, char** error_out) {
         QStringList& args = tovi::app::command_line();
         args.clear();
         for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-        tovi::app::run_load_steps(args.mid(1));
+        tovi::app::g_loaded_form = tovi::app::run_load_steps(args.mid(1));
         return 0;
     } catch (const std::exception& e) {
         if (error_out) *error_out = ::strdup(e.what());
@@ -154,4 +172,4 @@ extern "C" int tovi_mainwin_init(int argc, char** argv, char** error_out) {
     }
 }
 
-extern "C" int tovi_mainwin_main() { return tovi::app::main_unit_main(); }
+extern "C" int tovi_mainwin_main() { return tovi::app::main_unit_main(tovi::app::g_loaded_form); }

@@ -48,7 +48,7 @@ void select_exact(QComboBox* combo, const QString& text) {
 
 }  // namespace
 
-OutlineSettingsWidget::OutlineSettingsWidget() : QWidget(nullptr) {
+OutlineSettingsWidget::OutlineSettingsWidget(Seams seams) : QWidget(nullptr), seams_(std::move(seams)) {
     build();
     load_settings();
 }
@@ -173,8 +173,8 @@ void OutlineSettingsWidget::load_settings() {
         }
         fill_from(*stored);
     } catch (const std::exception& e) {
-        seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("설정 불러오기 오류"),
-                           QStringLiteral("설정값을 불러오는 중 오류 발생: ") + QString::fromUtf8(e.what()));
+        seams_.boxes->ask(this, BoxIcon::warning, QStringLiteral("설정 불러오기 오류"),
+                          QStringLiteral("설정값을 불러오는 중 오류 발생: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -264,24 +264,24 @@ void OutlineSettingsWidget::save_settings() {
     try {
         text = settings_text();
     } catch (const std::exception& e) {
-        seams().boxes->ask(this, BoxIcon::critical, QStringLiteral("저장 실패"),
-                           QStringLiteral("설정 저장 중 오류 발생: ") + QString::fromUtf8(e.what()));
+        seams_.boxes->ask(this, BoxIcon::critical, QStringLiteral("저장 실패"),
+                          QStringLiteral("설정 저장 중 오류 발생: ") + QString::fromUtf8(e.what()));
         return;
     }
-    if (!macro_save_to_registry(kValueName, text)) return;
-    seams().boxes->ask(this, BoxIcon::information, QStringLiteral("저장 완료"),
-                       QStringLiteral("설정이 저장되었습니다."));
+    if (!macro_save_to_registry(*seams_.boxes, kValueName, text)) return;
+    seams_.boxes->ask(this, BoxIcon::information, QStringLiteral("저장 완료"),
+                      QStringLiteral("설정이 저장되었습니다."));
     close();
 }
 
 void OutlineSettingsWidget::choose_font_color() {
-    if (const auto c = seams().colours->pick(this, QColor(font_color), QStringLiteral("글자색 선택")))
+    if (const auto c = seams_.colours->pick(this, QColor(font_color), QStringLiteral("글자색 선택")))
         set_colour(false, c->name());
 }
 
 void OutlineSettingsWidget::choose_shade_color() {
     const QColor start = shade_color ? QColor(*shade_color) : QColor(Qt::white);
-    if (const auto c = seams().colours->pick(this, start, QStringLiteral("음영색 선택"))) set_colour(true, c->name());
+    if (const auto c = seams_.colours->pick(this, start, QStringLiteral("음영색 선택"))) set_colour(true, c->name());
 }
 
 }  // namespace tovi::app

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "app/mainwin/seams.h"
+
 class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
@@ -19,8 +21,9 @@ namespace tovi::app {
 class OutlineSettingsWidget : public QWidget {
     Q_OBJECT
 public:
-    // Builds the window (no parent, not modal) and loads the stored record.
-    OutlineSettingsWidget();
+    // Builds the window (no parent, not modal) and loads the stored record;
+    // its boxes and colour dialogs come from `seams`.
+    explicit OutlineSettingsWidget(Seams seams = default_seams());
 
     // The record as written: 17 keys in their order, indent 2, non-ASCII
     // characters as they are, "font_size" always with a fraction.
@@ -59,6 +62,8 @@ private:
     void set_defaults_for_nothing_stored();
     void fill_from(const QString& text);
     void set_colour(bool shade, const QString& colour);
+
+    Seams seams_;
 };
 
 }  // namespace tovi::app

@@ -114,9 +114,4 @@ Seams default_seams() {
                  std::make_shared<RealColours>()};
 }
 
-Seams& seams() {
-    static Seams current = default_seams();
-    return current;
-}
-
 }  // namespace tovi::app

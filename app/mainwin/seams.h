@@ -1,9 +1,11 @@
 #pragma once
 // The window's ways out of the process, one seam each: message boxes, file
-// and folder dialogs, the browser, the file manager, the process exit and
-// the clock, and the colour dialog. The defaults are the real ones; tests put fakes in place
-// (answering boxes by button text, recording what was opened, catching the
-// exit code). GUI thread only, except the clock.
+// and folder dialogs, the browser, the file manager, the process exit, the
+// clock and the colour dialog. They are handed in (the window's constructor
+// takes them and gives them to its areas and dialogs); default_seams() gives
+// the real ones, tests hand in fakes (answering boxes by button text,
+// recording what was opened, catching the exit code). GUI thread only,
+// except the clock.
 
 #include <QColor>
 #include <QString>
@@ -82,8 +84,6 @@ struct Seams {
     std::shared_ptr<ColorDialogs> colours;
 };
 
-// The seams in use (the real ones until a test replaces some).
-Seams& seams();
 // The real seams.
 Seams default_seams();
 

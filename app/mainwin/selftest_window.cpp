@@ -145,7 +145,7 @@ void WindowClass::run_system_test() {
         setup.ca_bundle = settings::ca_bundle();
         setup.logpath = QString::fromStdString(shell::get_writable_log_path().string());
         setup.local_folder = installer_folder(false);
-        setup.now = [] { return seams().clock->now(); };
+        setup.now = [clock = seams().clock] { return clock->now(); };
     }
     setup.user_id = s.id.toStdString();
     if (setup.support_email.empty()) setup.support_email = s.SUPPORT_EMAIL.toStdString();

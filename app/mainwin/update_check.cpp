@@ -14,6 +14,7 @@
 #include "engine/services/files.h"
 #include "engine/services/sftp_client.h"
 #include "engine/services/web_download.h"
+#include "platform/env/environment.h"
 #include "platform/log/process_log.h"
 #include "platform/registry/registry.h"
 
@@ -42,7 +43,7 @@ void remove_quietly(const fs::path& path) {
 }
 
 // The SFTP attempt; throws with the failure text.
-void sftp_download(const std::map<std::string, std::string>& cfg, const fs::path& tmp) {
+void sftp_download(const UpdateLayer& layer, const std::map<std::string, std::string>& cfg, const fs::path& tmp) {
     const std::string host = setting(cfg, "SFTPUR"), user = setting(cfg, "SFTPUSER"), pass = setting(cfg, "SFTPPASS"),
                       dir = setting(cfg, "SFTPPH");
     if (host.empty() || user.empty() || pass.empty() || dir.empty())
@@ -50,7 +51,7 @@ void sftp_download(const std::map<std::string, std::string>& cfg, const fs::path
     sftp::Target target{host, std::stoi(setting(cfg, "FTPPR", "22")), user, pass,
                         session().SFTP_HOST_KEY.toStdString()};
     sftp::Limits limits;
-    limits.connect = update_layer().sftp_connect;
+    limits.connect = layer.sftp_connect;
     sftp::Session s(target, limits);
     s.chdir(dir);
     const sftp::Session::Entry e = s.stat(kInstallerName);
@@ -59,12 +60,12 @@ void sftp_download(const std::map<std::string, std::string>& cfg, const fs::path
     s.get(kInstallerName, tmp.string());
 }
 
-void https_download(const fs::path& tmp) {
+void https_download(const UpdateLayer& layer, const fs::path& tmp) {
     web::DownloadRequest r;
     r.url = web::host_url(session().FTPUR.toStdString(), std::string("/ftp/") + web::path_segment(kInstallerName));
-    r.ca_bundle = update_layer().ca_bundle;
+    r.ca_bundle = layer.ca_bundle;
     r.local_path = tmp.string();
-    r.connect_timeout_ms = r.read_timeout_ms = update_layer().https_timeout_ms;
+    r.connect_timeout_ms = r.read_timeout_ms = layer.https_timeout_ms;
     const web::DownloadResult d = web::download_to_file(r);
     if (!d.ok) throw std::runtime_error(d.error);
 }
@@ -85,13 +86,7 @@ private:
 }  // namespace
 
 fs::path installer_folder(bool create) {
-    fs::path base;
-    if (const char* v = std::getenv("LOCALAPPDATA"); v && *v)
-        base = v;
-    else if (const char* a = std::getenv("APPDATA"); a && *a)
-        base = a;
-    else
-        base = QDir::homePath().toStdString();
+    const fs::path base = env::app_data_folder().value_or(fs::path(QDir::homePath().toStdString()));
     const fs::path folder = base / "ToviToviNote";
     if (!create) return folder;
     std::error_code ec;
@@ -122,22 +117,17 @@ UpdateLayer default_update_layer() {
     return l;
 }
 
-UpdateLayer& update_layer() {
-    static UpdateLayer layer = default_update_layer();
-    return layer;
-}
-
-std::optional<QString> download_setup_installer(QWidget* parent_widget) {
+std::optional<QString> download_setup_installer(const UpdateLayer& layer, QWidget* parent_widget) {
     const fs::path folder = installer_folder();
     const fs::path exe = folder / kInstallerName, tmp = folder / kInstallerTemp, bak = folder / kInstallerBackup;
     WaitCursor cursor(parent_widget);
     try {
         remove_file_if_exists(tmp);
         remove_file_if_exists(bak);
-        const auto cfg = update_layer().settings();
+        const auto cfg = layer.settings();
         std::string sftp_error;
         try {
-            sftp_download(cfg, tmp);
+            sftp_download(layer, cfg, tmp);
         } catch (const std::exception& e) {
             sftp_error = e.what();
             log::warning("SFTP 다운로드 실패: " + sftp_error);
@@ -145,7 +135,7 @@ std::optional<QString> download_setup_installer(QWidget* parent_widget) {
         }
         if (!sftp_error.empty()) {
             try {
-                https_download(tmp);
+                https_download(layer, tmp);
             } catch (const std::exception& e) {
                 log::error(std::string("HTTP(S) 다운로드도 실패: ") + e.what());
                 remove_quietly(tmp);
@@ -154,8 +144,8 @@ std::optional<QString> download_setup_installer(QWidget* parent_widget) {
         }
         if (!fs::exists(tmp)) throw std::runtime_error("다운로드된 임시 파일을 찾을 수 없습니다.");
         if (fs::file_size(tmp) == 0) throw std::runtime_error("다운로드된 파일 크기가 0입니다.");
-        const auto verdict = update_layer().verify(tmp.string(), session().INSTALLER_PUBLISHER.toStdString(),
-                                                   setting(cfg, "CODESIGN_TRUST_STORE"));
+        const auto verdict = layer.verify(tmp.string(), session().INSTALLER_PUBLISHER.toStdString(),
+                                          setting(cfg, "CODESIGN_TRUST_STORE"));
         if (!verdict.trusted) throw std::runtime_error("설치 파일 서명 확인 실패: " + verdict.reason);
         if (fs::exists(exe)) fs::rename(exe, bak);
         fs::rename(tmp, exe);
@@ -173,18 +163,19 @@ std::optional<QString> download_setup_installer(QWidget* parent_widget) {
     }
 }
 
-void verck(WindowClass* window, const QString& 루미셈, int re) {
+void verck(WindowClass& main_window, const QString& 루미셈, int re) {
     if (루미셈 == QStringLiteral("루미셈정회원")) return;
     SessionState& s = session();
+    WindowClass* window = &main_window;
+    const UpdateLayer& layer = main_window.update_layer();
+    const Seams& seams = main_window.seams();
     const Json params = Json::array({"토비토비노트"});
-    const auto reply = update_layer().query ? update_layer().query(kVersionQuery, params)
-                       : window             ? window->query(kVersionQuery, params)
-                                            : app::query(Clients::process_default(), kVersionQuery, params);
+    const auto reply = layer.query ? layer.query(kVersionQuery, params) : window->query(kVersionQuery, params);
     if (!reply) {
-        seams().boxes->ask(window, BoxIcon::critical, QStringLiteral("서버 오류"),
-                           QStringLiteral("버전 정보를 가져오는 데 실패했습니다.\n서버 상태를 확인하거나 잠시 후 다시 "
-                                          "시도해주세요."));
-        seams().exit->exit(0);
+        seams.boxes->ask(window, BoxIcon::critical, QStringLiteral("서버 오류"),
+                         QStringLiteral("버전 정보를 가져오는 데 실패했습니다.\n서버 상태를 확인하거나 잠시 후 다시 "
+                                        "시도해주세요."));
+        seams.exit->exit(0);
         return;
     }
     QString server_version, page;
@@ -197,22 +188,22 @@ void verck(WindowClass* window, const QString& 루미셈, int re) {
         page = row["경로"].is_string() ? q(row["경로"].get<std::string>()) : QString();
     } catch (const std::exception& e) {
         log::error(std::string("버전체크 중 DB 오류: ") + e.what());
-        seams().boxes->ask(
+        seams.boxes->ask(
             window, BoxIcon::critical, QStringLiteral("오프라인 경고"),
             QStringLiteral("토비토비노트가 서버와 연결되지 않았습니다.\n네트워크 연결을 확인해주세요.\n오류: ") +
                 QString::fromStdString(e.what()));
-        seams().exit->exit(0);
+        seams.exit->exit(0);
         return;
     }
     const bool after_update = s.up == QStringLiteral("up");
     if (s.버전 != server_version && !after_update) {
         if (re == 0) {
-            seams().boxes->ask(
+            seams.boxes->ask(
                 window, BoxIcon::information, QStringLiteral("새로운 업데이트가 있습니다."),
                 QStringLiteral(" 토비토비노트가 종료되고 \n 업데이트가 자동으로 진행됩니다. \n 업데이트 "
                                "완료 후 토비토비노트가 재시작됩니다.\n\n[ok] 클릭 후 잠시만 기다려 주세요."));
         } else {
-            const QString answer = seams().boxes->ask(
+            const QString answer = seams.boxes->ask(
                 window, BoxIcon::question, QStringLiteral("업데이트 발견"),
                 QStringLiteral(
                     "새로운 버전이 있습니다!\n\n현재 버전: %1\n최신 버전: %2\n\n업데이트를 진행하시겠습니까?")
@@ -220,32 +211,29 @@ void verck(WindowClass* window, const QString& 루미셈, int re) {
                 {{QStringLiteral("Yes"), ButtonRole::accept}, {QStringLiteral("No"), ButtonRole::reject}});
             if (answer != QStringLiteral("Yes")) return;
         }
-        const auto path = download_setup_installer(window);
+        const auto path = download_setup_installer(layer, window);
         if (!path || !QFileInfo::exists(*path)) {
-            if (window) window->_show_update_failure_message(루미셈, QStringLiteral("Setup 파일 다운로드 실패"));
+            window->_show_update_failure_message(루미셈, QStringLiteral("Setup 파일 다운로드 실패"));
             return;
         }
-        for (int i = 0; i < 50 && QFileInfo(*path).size() <= 0; ++i)
-            update_layer().sleep(std::chrono::milliseconds(100));
+        for (int i = 0; i < 50 && QFileInfo(*path).size() <= 0; ++i) layer.sleep(std::chrono::milliseconds(100));
         std::string error;
-        if (!update_layer().start(path->toStdString(), {"/SUPPRESSMSGBOXES", "/NORESTART", "/SP-"}, &error)) {
+        if (!layer.start(path->toStdString(), {"/SUPPRESSMSGBOXES", "/NORESTART", "/SP-"}, &error)) {
             log::error_with_trace("Setup 실행 오류: " + error, error);
-            if (window) window->_show_update_failure_message(루미셈, QStringLiteral("Setup 실행 오류: ") + q(error));
+            window->_show_update_failure_message(루미셈, QStringLiteral("Setup 실행 오류: ") + q(error));
             return;
         }
-        update_layer().sleep(std::chrono::seconds(1));
+        layer.sleep(std::chrono::seconds(1));
         // Uploads and conversions in progress end cleanly before the process does.
-        if (window) {
-            window->stop_workers();
-            // Pages that carry the password go before the process ends.
-            window->remove_scan_pages();
-        }
-        seams().exit->exit(0);
+        window->stop_workers();
+        // Pages that carry the password go before the process ends.
+        window->remove_scan_pages();
+        seams.exit->exit(0);
         return;
     }
     if (re == 1) {
-        seams().boxes->ask(window, BoxIcon::information, QStringLiteral("업데이트 확인"),
-                           QStringLiteral("현재 최신 버전입니다.\n\n현재 버전: ") + s.버전);
+        seams.boxes->ask(window, BoxIcon::information, QStringLiteral("업데이트 확인"),
+                         QStringLiteral("현재 최신 버전입니다.\n\n현재 버전: ") + s.버전);
         return;
     }
     if (!after_update) return;
@@ -254,7 +242,7 @@ void verck(WindowClass* window, const QString& 루미셈, int re) {
         // Only a web address is handed to the browser.
         if (url.scheme() == QStringLiteral("https") || url.scheme() == QStringLiteral("http")) {
             QString error;
-            if (!seams().browser->open(page, &error)) log::error("Webbrowser Error: " + error.toStdString());
+            if (!seams.browser->open(page, &error)) log::error("Webbrowser Error: " + error.toStdString());
         } else {
             log::error("Webbrowser Error: 웹 주소가 아닙니다");
         }
@@ -266,14 +254,14 @@ void verck(WindowClass* window, const QString& 루미셈, int re) {
     } catch (const std::exception& e) {
         log::error(std::string("Setup 파일 정리 실패: ") + e.what());
     }
-    const fs::path program = update_layer().program_folder;
+    const fs::path program = layer.program_folder;
     for (const char* name : {"토비토비updata.exe", "토비토비노트.exe", "토비토비updata_lite.exe"})
         remove_file_if_exists(program / name);
 }
 
 void WindowClass::verck(QWidget* window, const QString& 루미셈, int re) {
     auto* main_window = qobject_cast<WindowClass*>(window);
-    tovi::app::verck(main_window ? main_window : this, 루미셈, re);
+    tovi::app::verck(main_window ? *main_window : *this, 루미셈, re);
 }
 
 void WindowClass::_show_update_failure_message(const QString& 루미셈, const QString& error_details) {

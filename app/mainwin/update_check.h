@@ -7,8 +7,8 @@
 // writes the automation module's registry value.
 //
 // GUI thread only: the downloads block it, under the wait cursor, for at
-// most their time-outs. The outside effects go through UpdateLayer, so that
-// tests put fakes or stand-in addresses in place.
+// most their time-outs. The outside effects go through the UpdateLayer the
+// window was handed, so that tests hand in fakes or stand-in addresses.
 
 #include <QString>
 #include <chrono>
@@ -54,8 +54,6 @@ struct UpdateLayer {
     long https_timeout_ms = 30000;
 };
 
-// The layer in use (the real one until a test replaces parts).
-UpdateLayer& update_layer();
 UpdateLayer default_update_layer();
 
 // The installer folder: "ToviToviNote" in LOCALAPPDATA, else APPDATA, else
@@ -63,7 +61,8 @@ UpdateLayer default_update_layer();
 // be created. `create` false only names the first one.
 std::filesystem::path installer_folder(bool create = true);
 
-void verck(WindowClass* window, const QString& 루미셈, int re = 0);
-std::optional<QString> download_setup_installer(QWidget* parent_widget = nullptr);
+// The check on the window's layer and seams; the boxes stand over `window`.
+void verck(WindowClass& window, const QString& 루미셈, int re = 0);
+std::optional<QString> download_setup_installer(const UpdateLayer& layer, QWidget* parent_widget = nullptr);
 
 }  // namespace tovi::app

@@ -12,12 +12,12 @@ class QWidget;
 
 namespace tovi::app {
 
-// Sets value `name` to `text` as a string value. A failure shows a box over
-// `parent` with `icon` ("권한 오류" for a permission failure, "오류" for any
-// other) and gives false; the caller goes on either way.
-bool write_user_value(QWidget* parent, BoxIcon icon, const QString& name, const QString& text);
+// Sets value `name` to `text` as a string value. A failure shows a box of
+// `boxes` over `parent` with `icon` ("권한 오류" for a permission failure,
+// "오류" for any other) and gives false; the caller goes on either way.
+bool write_user_value(MessageBoxes& boxes, QWidget* parent, BoxIcon icon, const QString& name, const QString& text);
 
 // The macro windows' form: warning boxes without a parent window.
-bool macro_save_to_registry(const QString& name, const QString& text);
+bool macro_save_to_registry(MessageBoxes& boxes, const QString& name, const QString& text);
 
 }  // namespace tovi::app

@@ -3,7 +3,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QCommandLinkButton>
 #include <QDir>
 #include <QLabel>
@@ -17,9 +16,11 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QUiLoader>
 #include <stdexcept>
 
+#include "app/cleanup_gui/cleanup_tab.h"
+#include "app/cleanup_gui/message_boxes.h"
+#include "app/mainwin/form.h"
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/load_steps.h"
 #include "app/mainwin/mail_worker.h"
@@ -40,8 +41,8 @@ constexpr unsigned long kReportMailWaitMs = 60000;
 
 QString data_file(const char* relative) { return QString::fromStdString(resource_path(relative)); }
 
-WindowClass::WindowClass(QSplashScreen* splash, QWidget* parent, Clients clients)
-    : QMainWindow(parent), _splash(splash), clients_(std::move(clients)) {
+WindowClass::WindowClass(QSplashScreen* splash, QWidget* parent, Clients clients, WindowSeams seams)
+    : QMainWindow(parent), _splash(splash), clients_(std::move(clients)), seams_(std::move(seams)) {
     log::info("WindowClass 초기화 시작");
     _lazy_initialized = false;
     const SessionState& s = session();
@@ -62,6 +63,8 @@ WindowClass::WindowClass(QSplashScreen* splash, QWidget* parent, Clients clients
 
 WindowClass::~WindowClass() {
     remove_scan_pages();
+    // The tab goes before the boxes it was handed.
+    delete cleanup_tab;
     // A query thread destroyed while it runs would abort the process; each is
     // bounded by the gateway's time-out.
     for (SqlWorker* worker : findChildren<SqlWorker*>()) worker->wait();
@@ -77,17 +80,8 @@ std::optional<Json> WindowClass::mysqll_any(const std::string& sql, const Json& 
 }
 
 void WindowClass::build_from_form() {
-    QUiLoader loader;
-    loader.setWorkingDirectory(QDir(data_file("ui_img")));
-    QByteArray bytes = form_description();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QWidget* loaded = loader.load(&buffer, nullptr);
-    auto* form = qobject_cast<QMainWindow*>(loaded);
-    if (!form) {
-        delete loaded;
-        throw std::runtime_error("form cannot be built: " + loader.errorString().toStdString());
-    }
+    if (!seams_.form) throw std::runtime_error("the window was given no form");
+    const std::unique_ptr<QMainWindow> form = build_form(seams_.form());
     // Take the form's parts over; the actions must become this window's children
     // so that they are found by name.
     const auto actions = form->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly);
@@ -104,7 +98,6 @@ void WindowClass::build_from_form() {
     resize(size);
     setMinimumSize(form->minimumSize());
     setStyleSheet(form->styleSheet());
-    delete form;
     QMetaObject::connectSlotsByName(this);
 }
 

@@ -17,8 +17,10 @@
 // they have ended; a handle never destroys a running thread.
 //
 // The window reaches the outside services only through the clients handed
-// to its constructor (the process default unless a test hands in others);
-// the units it owns get the same bundle.
+// to its constructor (the process default unless a test hands in others),
+// and the rest of the outside (boxes, dialogs, browser, exit, clock, the
+// machine, the update's downloads, the form) only through the seams handed
+// in beside them; the units it owns get the same bundle and seams.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -33,6 +35,7 @@
 #include "app/mainwin/mail_worker.h"
 #include "app/mainwin/selftest_thread.h"
 #include "app/mainwin/session_state.h"
+#include "app/mainwin/window_seams.h"
 #include "engine/builder/job_options.h"
 #include "engine/services/clients.h"
 
@@ -50,7 +53,8 @@ class QDropEvent;
 
 namespace tovi::cleanup {
 class CleanupTab;
-}
+class MessageBoxes;
+}  // namespace tovi::cleanup
 namespace tovi::macro {
 class MacroProcessThread;
 }
@@ -66,13 +70,16 @@ class WindowClass : public QMainWindow {
 public:
     using ToviFolderDialog = tovi::app::ToviFolderDialog;
 
-    // Builds the window from the form read at load (form_description()).
+    // Builds the window from the form of `seams`.
     explicit WindowClass(QSplashScreen* splash = nullptr, QWidget* parent = nullptr,
-                         Clients clients = Clients::process_default());
+                         Clients clients = Clients::process_default(), WindowSeams seams = {});
     ~WindowClass() override;
 
-    // The window's outside services.
+    // The window's outside services and its other ways out.
     const Clients& clients() const { return clients_; }
+    const Seams& seams() const { return seams_.ui; }
+    AccountSeams& account_seams() { return seams_.account; }
+    UpdateLayer& update_layer() { return seams_.update; }
     // The gateway calls of gateway.h on the window's clients.
     std::optional<Json> query(const std::string& sql, const Json& params = Json()) const;
     std::optional<Json> mysqll_any(const std::string& sql, const Json& params = Json()) const;
@@ -329,6 +336,8 @@ public:
     bool poller_restart_pending = false;
     // The last balance query failed.
     bool point_query_failed = false;
+    // When a poller run last failed; every poller this window starts shares it.
+    std::shared_ptr<FailureTime> poller_failures = std::make_shared<FailureTime>();
     // The working page shows a conversion's result, kept until the next start.
     bool result_on_page = false;
     QStringList scan_pages;
@@ -387,6 +396,9 @@ private:
     void set_window_icon_for_mode();
 
     const Clients clients_;
+    WindowSeams seams_;
+    // The clean-up tab's boxes, through this window's box seam.
+    std::unique_ptr<cleanup::MessageBoxes> cleanup_boxes_;
     bool _lazy_initialized = false;
     std::map<QString, QPointer<SqlWorker>> sql_workers_;
 

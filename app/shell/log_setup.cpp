@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/env/environment.h"
 #include "platform/log/process_log.h"
 
 namespace tovi::shell {
@@ -26,11 +27,8 @@ fs::path from_qt(const QString& s) { return fs::path(s.toStdString()); }
 // relative (a relative one would put the log under the working folder, and
 // Qt's home without HOME is the file-system root).
 std::optional<fs::path> application_data_folder() {
-    for (const char* name : {"LOCALAPPDATA", "APPDATA", "HOME"}) {
-        const char* value = std::getenv(name);
-        if (value && *value && fs::path(value).is_absolute()) return fs::path(value);
-    }
-    return std::nullopt;
+    if (auto folder = env::app_data_folder()) return folder;
+    return env::home_folder();
 }
 
 // The system temporary folder when it is an absolute path to a folder

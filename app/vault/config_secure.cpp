@@ -14,6 +14,7 @@
 
 #include "app/vault/fernet.h"
 #include "app/vault/vault_table.h"
+#include "platform/env/environment.h"
 #include "platform/log/process_log.h"
 
 namespace tovi::vault {
@@ -117,7 +118,7 @@ std::optional<Table> built_in_table() {
 }
 
 std::optional<std::string> find_pass_phrase(const std::filesystem::path& folder) {
-    if (const char* env = std::getenv("TOVI_VAULT_PASSPHRASE"); env && *env) return std::string(env);
+    if (auto phrase = env::vault_pass_phrase()) return phrase;
     // Only a regular file of bounded size: a FIFO would block the load and a
     // device such as /dev/zero would read without end. Non-blocking so that
     // opening a FIFO returns at once.

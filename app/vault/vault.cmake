@@ -70,7 +70,7 @@ add_library(config_secure SHARED ${TOVI_VAULT_SOURCES} ${CMAKE_CURRENT_BINARY_DI
 target_include_directories(config_secure PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(config_secure
   PUBLIC tovilog nlohmann_json::nlohmann_json
-  PRIVATE OpenSSL::Crypto ICU::uc ${CMAKE_DL_LIBS})
+  PRIVATE tovienv OpenSSL::Crypto ICU::uc ${CMAKE_DL_LIBS})
 
 # The development table comes with its development pass phrase beside the
 # module; a deployment supplies its own (see docs/deployment.md).

@@ -9,6 +9,7 @@
 
 #include "engine/services/files.h"
 #include "engine/services/safe_save.h"
+#include "platform/env/environment.h"
 #include "platform/log/process_log.h"
 
 namespace tovi::builder {
@@ -74,7 +75,7 @@ PipelineParts engine_parts(hwp::HwpFactory* factory) {
     p.counter = engine_job_counter();
     p.today = today;
     p.folders = user_folders();
-    if (const char* profile = std::getenv("USERPROFILE")) p.user_profile = profile;
+    if (const auto profile = env::user_profile()) p.user_profile = profile->string();
     return p;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/text.h"
 #include "engine/services/core_state.h"
+#include "platform/env/environment.h"
 
 namespace tovi::builder {
 
@@ -106,8 +107,7 @@ fs::path free_output_path(const fs::path& folder, const std::string& stem, const
 
 OutputFolders user_folders() {
     OutputFolders f;
-    const char* home = std::getenv("HOME");
-    f.home = home && *home ? fs::path(home) : fs::path("/");
+    f.home = env::home_folder().value_or(fs::path("/"));
     std::error_code ec;
     f.temp = fs::temp_directory_path(ec);
     if (ec) f.temp = "/tmp";

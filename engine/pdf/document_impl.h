@@ -16,7 +16,7 @@ struct Document::Impl {
     bool page_tree_loaded = false;
     int pages = 0;
 
-    Impl() = default;
+    explicit Impl(std::size_t own_store = 0) : context(own_store) {}
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
     ~Impl();

@@ -13,6 +13,7 @@ extern "C" {
 #include <mupdf/pdf.h>
 }
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -22,10 +23,12 @@ namespace tovi::pdf::detail {
 
 // A context cloned from the process's one base context (its store, font and
 // colour caches shared, under MuPDF's locks), for one object of this library:
-// that object is used by one thread at a time, so its context is too.
+// that object is used by one thread at a time, so its context is too. With
+// `own_store` bytes the context is a new one with a store of its own that
+// size, shared with nobody.
 class Context {
 public:
-    Context();
+    explicit Context(std::size_t own_store = 0);
     ~Context();
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;

@@ -115,8 +115,8 @@ Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 Document::~Document() = default;
 
-Document Document::open(const std::string& path) {
-    auto impl = std::make_unique<Impl>();
+Document Document::open(const std::string& path, const OpenOptions& options) {
+    auto impl = std::make_unique<Impl>(options.own_store);
     impl->path = path;
     fz_context* ctx = impl->ctx();
     const std::string what = "PDF 열기 실패 (" + path + ")";

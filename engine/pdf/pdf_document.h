@@ -11,6 +11,7 @@
 // process's one base context; a Document may move between threads but is
 // used by one at a time. Failures throw PdfError (engine/pdf/pdf_error.h).
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,12 +60,20 @@ struct OnSheet {
     double top = 0;
 };
 
+struct OpenOptions {
+    // 0: the document shares the process's store of decoded pictures and
+    // fonts (256 MB, kept for pages drawn again). Otherwise it keeps a store
+    // of its own of this many bytes: a reader that draws each page once keeps
+    // every page's decoded pictures from filling the shared one.
+    std::size_t own_store = 0;
+};
+
 class Document {
 public:
     // Opens the document at `path`. A missing or unreadable file throws a
     // file_system PdfError; a file that is no document, is damaged or needs a
     // password throws an outside_input one.
-    static Document open(const std::string& path);
+    static Document open(const std::string& path, const OpenOptions& options = {});
 
     Document(Document&&) noexcept;
     Document& operator=(Document&&) noexcept;

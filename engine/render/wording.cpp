@@ -24,8 +24,11 @@ void set_height(hwp::HwpObject& hwp, double points) {
 }  // namespace
 
 void Wording::워딩(hwp::HwpObject& hwp, const Text& text, int fontz, const Text& 종류) const {
-    hwp.HAction().Run(f_.c8 == 1 ? "ParagraphShapeAlignLeft" : "ParagraphShapeAlignJustify");
-    if (f_.글통 == 1 || 종류 == U"표") {
+    const bool in_cell = 종류 == U"표";
+    // A cell's paragraphs carry its column's alignment, set when the table
+    // was made; justifying them would undo a centred or right column.
+    if (!in_cell) hwp.HAction().Run(f_.c8 == 1 ? "ParagraphShapeAlignLeft" : "ParagraphShapeAlignJustify");
+    if (f_.글통 == 1 || in_cell) {
         try {
             insert_text(hwp, text);
         } catch (const std::exception& e) {

@@ -3,11 +3,13 @@
 #include <tuple>
 
 #include "engine/equation/equation_converter.h"
+#include "engine/result/line_roles.h"
 #include "engine/result/markup.h"
 #include "engine/result/math_parity.h"
 #include "engine/result/ocr_json.h"
 #include "engine/result/result_converter.h"
 #include "engine/result/result_fetch.h"
+#include "platform/log/process_log.h"
 
 namespace tovi::result {
 namespace {
@@ -80,6 +82,30 @@ struct Opened {
     text_group group;
 };
 
+// A line whose markup types nothing: blanks, or a font block around
+// nothing.
+bool empty_markup(TextView markup_text) {
+    Text t = strip(markup_text);
+    while (starts_with(t, kFontOpen) && ends_with(t, kFontClose)) {
+        const Pos e = find(t, kFontOpenEnd);
+        if (e < 0 || e + 2 > static_cast<Pos>(t.size() - kFontClose.size())) break;
+        t = strip(slice(t, e + 2, static_cast<Pos>(t.size() - kFontClose.size())));
+    }
+    return t.empty();
+}
+
+// Handwritten lines are left out by 손글; read leniently here, the walk
+// reads the member strictly.
+std::vector<bool> kept_lines(const Json& lines, bool 손글) {
+    std::vector<bool> kept(lines.size(), true);
+    if (!손글) return kept;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Json& line = lines[i];
+        if (line.is_object() && line.contains("is_handwritten") && handwritten(line["is_handwritten"])) kept[i] = false;
+    }
+    return kept;
+}
+
 Text space_dollars(const Text& t) {
     Text out;
     out.reserve(t.size() + 16);
@@ -128,9 +154,11 @@ Conversion ResultConverter::json변환_문서(const Json& 문서, int 시작페�
     const size_t first = static_cast<size_t>(시작페이지);
     const size_t last = static_cast<size_t>(std::max(시작페이지, 끝페이지));
 
-    // Texts of every line of the range, read once.
+    // Texts of every line of the range, read once, and the lines that are
+    // parts of a table typed from its table line.
     std::vector<std::vector<Text>> texts(last - first);
     std::vector<const Json*> page_lines(last - first);
+    std::vector<std::vector<bool>> table_part(last - first);
     for (size_t p = first; p < last; ++p) {
         const Json& lines = result::array_member(pages[p], "lines", page_at(p));
         page_lines[p - first] = &lines;
@@ -139,6 +167,7 @@ Conversion ResultConverter::json변환_문서(const Json& 문서, int 시작페�
         for (size_t i = 0; i < lines.size(); ++i) {
             out.push_back(result::text_member(lines[i], "text", line_at(p, i)));
         }
+        table_part[p - first] = result::table_parts(lines, kept_lines(lines, f_.손글));
     }
 
     std::optional<std::string> 주크기;
@@ -149,6 +178,8 @@ Conversion ResultConverter::json변환_문서(const Json& 문서, int 시작페�
         for (size_t p = first; p < last; ++p) {
             const Json& lines = *page_lines[p - first];
             for (size_t i = 0; i < lines.size(); ++i) {
+                // A table's cells count once, in the table line's text.
+                if (table_part[p - first][i]) continue;
                 const Json& fs = result::number_member(lines[i], "font_size", line_at(p, i));
                 const std::string key = result::number_text(fs);
                 const auto n = static_cast<long long>(texts[p - first][i].size());
@@ -214,11 +245,21 @@ Conversion ResultConverter::json변환_문서(const Json& 문서, int 시작페�
                 throw ConversionError(lw.text() + "의 column 값이 너무 큽니다");
             }
             if (handwritten(result::member(line, "is_handwritten", lw)) && f_.손글) continue;
+            if (table_part[p - first][i]) continue;
 
             const Json& font_size = result::number_member(line, "font_size", lw);
             const Region r = read_region(line, pagew, lw);
-            const Text markup_text = rewrite_ocr_line(texts[p - first][i], font_size,
+            const Text& text = texts[p - first][i];
+            const Text markup_text = rewrite_ocr_line(result::line_source(text, line), font_size,
                                                       result::member(line, "region", lw), pagew_json, 주크기, 폰트비율);
+            if (empty_markup(markup_text)) {
+                const Text display = result::display_text(line);
+                const bool no_text = strip(text).empty();
+                if (!no_text || !strip(display).empty()) {
+                    log::warning(lw.text() + "에서 문서에 옮길 내용을 찾지 못했습니다: " +
+                                 json_excerpt(u8(no_text ? display : text)));
+                }
+            }
             const long long x = result::truncate_checked(r.x / pagew * 100, "top_left_x");
             const double centre = r.y + r.h / 2;
             const double bottom = r.y + r.h;

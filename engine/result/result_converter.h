@@ -48,6 +48,14 @@ public:
     //    markers; "\neq" or "\pi" inside one stays.
     //  - A region more than ten page widths off the page fails the call (the
     //    gap before a group becomes blank paragraphs).
+    //  - A line with a blank `text` takes the picture links of its
+    //    "text_display" (diagram lines carry their link only there).
+    //  - The columns, rows and cells of a table that its "table" line brings
+    //    as a tabular are left out (engine/result/line_roles.h): the table is
+    //    typed once. Their characters do not count for the dominant size;
+    //    their `column` still counts for 예측단.
+    //  - A line that held something and gives no markup is logged as a
+    //    warning naming the line.
     Conversion json변환(const std::string& 소스, int 시작페이지, int 끝페이지, int 미주, const std::string& 단,
                         const std::string& 용지크기, int fontz, int se, int 수수, int 영수);
     // json변환 after the download: `문서` is the parsed result file. An

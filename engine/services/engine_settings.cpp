@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "engine/services/files.h"
+#include "platform/env/environment.h"
 #include "platform/log/process_log.h"
 
 namespace tovi::settings {
@@ -138,8 +139,7 @@ std::map<std::string, std::string> vault_config(const std::filesystem::path& mod
 }
 
 std::string chosen_ca_bundle() {
-    const char* env = std::getenv("TOVI_CA_BUNDLE");
-    if (env && *env) return env;
+    if (auto chosen = env::ca_bundle()) return *chosen;
     const std::string shipped = resource_path("cacert.pem");
     std::error_code ec;
     if (std::filesystem::is_regular_file(shipped, ec)) return shipped;

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/env/environment.h"
 #include "platform/log/process_log.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shell.h"
@@ -65,13 +66,12 @@ std::optional<std::string> from_key(const reg::Registry& registry, const char* p
 }
 
 std::optional<std::string> from_program_files() {
-    const std::pair<const char*, const char*> bases[] = {
-        {"ProgramFiles(x86)", "C:\\Program Files (x86)"},
-        {"ProgramFiles", "C:\\Program Files"},
+    const std::pair<bool, const char*> bases[] = {
+        {true, "C:\\Program Files (x86)"},
+        {false, "C:\\Program Files"},
     };
-    for (const auto& [var, fallback] : bases) {
-        const char* value = std::getenv(var);
-        const fs::path hnc = fs::path(value ? value : fallback) / "Hnc";
+    for (const auto& [x86, fallback] : bases) {
+        const fs::path hnc = env::program_files(x86).value_or(fs::path(fallback)) / "Hnc";
         if (!is_folder(hnc)) continue;
         std::vector<std::string> versions;
         for (const auto& entry : fs::directory_iterator(hnc)) versions.push_back(entry.path().filename().string());

@@ -38,10 +38,6 @@ public:
 
 const char* kRunFailed = "데이터를 수신 오류입니다. 토비토비노트를 재시작 해주세요.";
 
-// When the last run of this process ended in a worerr message (monotonic
-// seconds; NaN for never).
-std::atomic<double> g_last_failure{std::nan("")};
-
 std::string text_of(const Json& v) {
     if (v.is_string()) return v.get<std::string>();
     if (v.is_null()) return "";
@@ -87,7 +83,7 @@ struct workingClass::Poll {
 };
 
 workingClass::workingClass(const QString& id_, long long 고유번호_, double, int 포인트_, const QString& 할인종료_,
-                           Clients clients, WorkerClock clock)
+                           Clients clients, WorkerClock clock, std::shared_ptr<FailureTime> last_failure)
     : id(id_.isEmpty() ? core::g_id() : id_.toStdString()),
       고유번호(고유번호_ == 0 ? core::g_고유번호() : 고유번호_),
       포인트(포인트_),
@@ -95,7 +91,8 @@ workingClass::workingClass(const QString& id_, long long 고유번호_, double, 
       g_루미셈(core::g_루미셈()),
       g_is_lite_mode(core::g_is_lite_mode()),
       clients_(std::move(clients)),
-      clock_(std::move(clock)) {
+      clock_(std::move(clock)),
+      last_failure_(last_failure ? std::move(last_failure) : std::make_shared<FailureTime>()) {
     vault_config = [] { return settings::vault_config(); };
 }
 
@@ -105,14 +102,14 @@ void workingClass::stop() {
 }
 
 void workingClass::report_error(const QString& message) {
-    g_last_failure = clock_.now();
+    last_failure_->mark(clock_.now());
     emit worerr(message);
 }
 
 void workingClass::pause_if_failed_recently() {
-    const double last = g_last_failure.load();
-    if (std::isnan(last)) return;
-    const double remaining = last + pause_after_failure - clock_.now();
+    const std::optional<double> last = last_failure_->last();
+    if (!last) return;
+    const double remaining = *last + pause_after_failure - clock_.now();
     if (remaining <= 0) return;
     // In short steps, so that stop() is seen within a moment.
     const double step = 0.2;

@@ -15,19 +15,21 @@
 // The charge is written only while the row is still "해독중" and reported
 // only when the row shows it afterwards, so a job is never charged twice nor
 // reported charged when nothing was recorded. After a run that ended in a
-// worerr message, the next run in this process starts no request before
-// `pause_after_failure` has passed, so that restarting the poller after every
-// message cannot turn a lasting failure into a stream of requests.
+// worerr message, the next run handed the same FailureTime starts no request
+// before `pause_after_failure` has passed, so that restarting the poller after
+// every message cannot turn a lasting failure into a stream of requests.
 
 #include <QString>
 #include <QThread>
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/services/clients.h"
+#include "engine/workers/failure_time.h"
 #include "engine/workers/worker_clock.h"
 
 namespace tovi {
@@ -38,9 +40,11 @@ public:
     // `id` and `고유번호` fall back to the engine state's member id and number
     // when empty or 0; `할인률` has no effect; `포인트` is the balance every
     // charge lowers; `할인종료` the membership end date "%Y-%m-%d". Copies the
-    // member class and the lite flag from the engine state now.
+    // member class and the lite flag from the engine state now. `last_failure`
+    // is shared with the pollers before and after this one (a fresh one: none).
     workingClass(const QString& id, long long 고유번호, double 할인률, int 포인트, const QString& 할인종료,
-                 Clients clients = Clients::process_default(), WorkerClock clock = {});
+                 Clients clients = Clients::process_default(), WorkerClock clock = {},
+                 std::shared_ptr<FailureTime> last_failure = std::make_shared<FailureTime>());
 
     void stop();
 
@@ -90,6 +94,7 @@ private:
     int charged_ = 0;
     Clients clients_;
     WorkerClock clock_;
+    std::shared_ptr<FailureTime> last_failure_;
 };
 
 }  // namespace tovi

@@ -7,16 +7,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <vector>
+
+#include "platform/env/environment.h"
 
 extern char** environ;
 
 namespace tovi::platform::errorbox {
 namespace {
-
-std::mutex g_mutex;
-Handler g_handler;
 
 // The text goes in on standard input, so nothing in it is ever taken for an option.
 bool run_xmessage(const std::string& title, const std::string& text) {
@@ -50,29 +48,18 @@ bool run_xmessage(const std::string& title, const std::string& text) {
 bool default_show(const std::string& title, const std::string& text) {
     // Standard error always gets the text: X core fonts may lack Hangul.
     const bool written = std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str()) > 0;
-    const char* display = std::getenv("DISPLAY");
-    if (display && *display && run_xmessage(title, text)) return true;
+    if (env::display() && run_xmessage(title, text)) return true;
     return written;
 }
 
 }  // namespace
 
 bool show(const std::string& title, const std::string& text) {
-    Handler handler;
-    {
-        std::lock_guard lock(g_mutex);
-        handler = g_handler;
-    }
     try {
-        return handler ? handler(title, text) : default_show(title, text);
+        return default_show(title, text);
     } catch (...) {
         return false;
     }
-}
-
-void set_handler(Handler handler) {
-    std::lock_guard lock(g_mutex);
-    g_handler = std::move(handler);
 }
 
 }  // namespace tovi::platform::errorbox

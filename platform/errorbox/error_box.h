@@ -5,7 +5,8 @@
 // show() writes "{title}: {text}" to standard error and, with a display
 // (DISPLAY set), also runs `xmessage` with one OK button and blocks until it
 // is dismissed (the X core fonts it uses may lack Hangul, so standard error
-// keeps a readable copy). Tests put a handler of their own in place of both.
+// keeps a readable copy). Callers that tests drive take a Handler, with show
+// as its default.
 
 #include <functional>
 #include <string>
@@ -17,8 +18,5 @@ namespace tovi::platform::errorbox {
 using Handler = std::function<bool(const std::string& title, const std::string& text)>;
 
 bool show(const std::string& title, const std::string& text);
-
-// Replaces the default (an empty handler puts the default back).
-void set_handler(Handler handler);
 
 }  // namespace tovi::platform::errorbox

@@ -14,12 +14,16 @@ const char* align_name(Align a) {
             return "center";
         case Align::right:
             return "right";
+        case Align::distribute:
+            return "distribute";
+        case Align::divide:
+            return "divide";
     }
     return "justify";
 }
 
 std::optional<Align> align_from_name(std::string_view name) {
-    for (Align a : {Align::justify, Align::left, Align::center, Align::right})
+    for (Align a : {Align::justify, Align::left, Align::center, Align::right, Align::distribute, Align::divide})
         if (name == align_name(a)) return a;
     return std::nullopt;
 }

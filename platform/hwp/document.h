@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "platform/hwp/body_layout.h"
+#include "platform/hwp/document_kept.h"
 #include "platform/hwp/hwp_object.h"
 
 namespace tovi::hwp::mem {
@@ -75,7 +76,7 @@ struct CharShape {
     bool operator==(const CharShape&) const = default;
 };
 
-enum class Align { justify, left, center, right };
+enum class Align { justify, left, center, right, distribute, divide };
 enum class Break { none, column, page };
 
 // Text names used by the file format and the journal.
@@ -117,6 +118,8 @@ struct Equation {
     std::string version;
     long base_unit = 1000;
     int treat_as_char = 1;
+    long color = 0;     // RGBColor value
+    int baseline = 85;  // per cent of the box's height
 };
 
 struct Picture {
@@ -142,15 +145,20 @@ struct Table {
         int col_span = 1;
         int list = -1;
         Borders borders;
+        std::array<int, 4> margins{510, 510, 141, 141};  // left, right, top, bottom
+        // The cell's list properties as the file holds them; bits 5-6 are
+        // the vertical alignment (0 top, 1 centre, 2 bottom).
+        std::uint32_t props = 0x20;
     };
     int rows = 0;
     int cols = 0;
     int width_type = 0;
     int height_type = 0;
     int treat_as_char = 0;
-    std::vector<long> col_widths;  // HWP units, one per column
-    std::vector<int> anchor;       // slot -> its cell's anchor slot
-    std::vector<Cell> cells;       // by slot; meaningful at anchor slots
+    std::vector<long> col_widths;   // HWP units, one per column
+    std::vector<long> row_heights;  // HWP units per row, from a file; missing or 0: one line
+    std::vector<int> anchor;        // slot -> its cell's anchor slot
+    std::vector<Cell> cells;        // by slot; meaningful at anchor slots
 
     int slot(int row, int col) const { return row * cols + col; }
     int row_of(int s) const { return s / cols; }
@@ -162,6 +170,10 @@ struct Table {
     // "A1", "B2": column letter and row number of an anchor slot.
     std::string cell_name(int s) const;
 };
+
+// The most slots the tables of a document read from a file may have
+// together; a merged cell counts its whole area.
+inline constexpr long long kMaxDocumentSlots = 1'000'000;
 
 struct Endnote {
     int list = -1;
@@ -226,6 +238,7 @@ struct Document {
     List body{{Paragraph{}}, -1, -1};
     std::vector<List> sub_lists;  // id kFirstSubList + index
     std::vector<Control> controls;
+    KeptParts kept;  // what an opened file holds that editing never makes
 
     Document() = default;
 

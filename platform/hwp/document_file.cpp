@@ -339,6 +339,9 @@ private:
         t.rows = get_int32(q, "rows", 1, kMaxTableSlots, "표 크기가 맞지 않음");
         t.cols = get_int32(q, "cols", 1, kMaxTableSlots, "표 크기가 맞지 않음");
         if (static_cast<long long>(t.rows) * t.cols > kMaxTableSlots) bad("표 크기가 맞지 않음");
+        slots_ += static_cast<long long>(t.rows) * t.cols;
+        if (slots_ > kMaxDocumentSlots)
+            bad("표 칸이 모두 합쳐 너무 많음 (" + std::to_string(kMaxDocumentSlots) + "칸 초과)");
         t.width_type = get_int32(q, "width_type");
         t.height_type = get_int32(q, "height_type");
         t.treat_as_char = get_int32(q, "treat_as_char");
@@ -445,6 +448,7 @@ private:
     Document& doc_;
     std::map<std::pair<long, bool>, std::uint16_t> shape_ids_;
     int depth_ = 0;
+    long long slots_ = 0;  // of every table read so far
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "platform/env/environment.h"
 #include "platform/registry/registry.h"
 
 namespace tovi::platform::registry {
@@ -199,12 +200,12 @@ public:
 }  // namespace
 
 std::string store_path() {
-    if (const char* file = std::getenv("TOVI_REGISTRY_FILE"); file && *file) return file;
+    if (auto file = env::registry_file()) return *file;
     std::filesystem::path base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::filesystem::path(home) / ".config";
+    if (auto xdg = env::config_home())
+        base = *xdg;
+    else if (auto home = env::home_folder())
+        base = *home / ".config";
     else
         base = std::filesystem::temp_directory_path();
     return (base / "ToviToviNote" / "registry.json").string();

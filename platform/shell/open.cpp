@@ -9,14 +9,15 @@
 #include <thread>
 #include <vector>
 
+#include "platform/env/environment.h"
+
 extern char** environ;
 
 namespace tovi::platform::shell {
 namespace {
 
-bool start(const char* variable, const std::string& argument, std::string* error) {
-    const char* chosen = std::getenv(variable);
-    std::string program = chosen && *chosen ? chosen : "xdg-open";
+bool start(const std::optional<std::string>& chosen, const std::string& argument, std::string* error) {
+    std::string program = chosen.value_or("xdg-open");
     std::string arg = argument;
     char* argv[] = {program.data(), arg.data(), nullptr};
     pid_t pid = 0;
@@ -35,8 +36,8 @@ bool start(const char* variable, const std::string& argument, std::string* error
 
 }  // namespace
 
-bool open_url(const std::string& url, std::string* error) { return start("TOVI_BROWSER", url, error); }
+bool open_url(const std::string& url, std::string* error) { return start(env::browser(), url, error); }
 
-bool open_folder(const std::string& path, std::string* error) { return start("TOVI_FILE_MANAGER", path, error); }
+bool open_folder(const std::string& path, std::string* error) { return start(env::file_manager(), path, error); }
 
 }  // namespace tovi::platform::shell

@@ -90,8 +90,6 @@ BENCHMARK(BM_EstimateTwentyMegabytes)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    tovi::app::set_form_description(
-        tovi::app::read_form(QString::fromStdString(tovi::resource_path("ui_img/토비토비노트.ui"))));
     return tovi::bench::run_gated(argc, argv, [](const tovi::bench::Figures& f, tovi::bench::Gates& g) {
         if (auto ms = f.ms("BM_RefillFifteenRows")) g.at_most("job table refilled", *ms, 100);
         if (auto ms = f.ms("BM_EstimateTwentyMegabytes")) g.at_most("estimate of a 20 MB result", *ms, 100);

@@ -22,8 +22,6 @@ int main(int argc, char** argv) {
     QTemporaryDir store;
     qputenv("TOVI_REGISTRY_FILE", store.filePath("registry.json").toUtf8());
     QApplication app(argc, argv);
-    tovi::app::set_form_description(
-        tovi::app::read_form(QString::fromStdString(tovi::resource_path("ui_img/토비토비노트.ui"))));
     tovi::app::SessionState& s = tovi::app::session();
     s.id = "bench";
     s.고유번호 = 1;

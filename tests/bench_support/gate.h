@@ -26,14 +26,14 @@ public:
     // Passes when `value` <= `limit`; `unit` is printed after both.
     bool at_most(const std::string& what, double value, double limit, const char* unit = "ms") {
         const bool ok = value <= limit;
-        std::printf("gate %s: %s %.3g %s (at most %.3g %s)\n", verdict(ok), what.c_str(), value, unit, limit, unit);
+        std::printf("gate %s: %s %.4g %s (at most %.4g %s)\n", verdict(ok), what.c_str(), value, unit, limit, unit);
         return record(ok);
     }
     // Passes when value / base <= `limit`.
     bool ratio_at_most(const std::string& what, double value, double base, double limit) {
         const double r = base > 0 ? value / base : 1e300;
         const bool ok = r <= limit;
-        std::printf("gate %s: %s %.3g / %.3g = %.3g (at most %.3g)\n", verdict(ok), what.c_str(), value, base, r,
+        std::printf("gate %s: %s %.4g / %.4g = %.3g (at most %.4g)\n", verdict(ok), what.c_str(), value, base, r,
                     limit);
         return record(ok);
     }

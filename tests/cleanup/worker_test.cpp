@@ -221,13 +221,18 @@ TEST(FileProcessWorker, StopBeforeTheLastFileWritesNothingDuringItWritesAll) {
     struct Case {
         std::string stop_at;
         bool writes;
-    } cases[] = {{"a.png 처리 중...", false}, {"b.png 처리 중...", true}};
+        QMap<int, bool> options;
+        size_t outputs;
+    } cases[] = {{"a.png 처리 중...", false, with({27}), 0},
+                 {"b.png 처리 중...", true, with({27}), 1},
+                 {"a.png 처리 중...", false, kNone, 0},
+                 {"b.png 처리 중...", true, kNone, 2}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.stop_at);
+        SCOPED_TRACE(c.stop_at + (c.options[27] ? " merged" : " separate"));
         Folder f;
         picture(f.in("a.png"), 20, 20);
         picture(f.in("b.png"), 20, 20);
-        const auto run = run_worker({f.in("a.png"), f.in("b.png")}, with({27}), context(f), {},
+        const auto run = run_worker({f.in("a.png"), f.in("b.png")}, c.options, context(f), {},
                                     [&](FileProcessWorker& w, int, const std::string& message) {
                                         if (message == c.stop_at) w.stop();
                                     });
@@ -235,7 +240,7 @@ TEST(FileProcessWorker, StopBeforeTheLastFileWritesNothingDuringItWritesAll) {
         EXPECT_TRUE(run.errors.empty());
         if (c.writes) {
             EXPECT_TRUE(run.finished[0].first);
-            EXPECT_EQ(files_in(f.out()).size(), 1u);
+            EXPECT_EQ(files_in(f.out()).size(), c.outputs);
         } else {
             EXPECT_EQ(run.finished[0], (std::pair<bool, std::string>{false, "작업이 중단되었습니다."}));
             EXPECT_TRUE(files_in(f.out()).empty());
@@ -421,4 +426,35 @@ TEST(FileProcessWorker, AFailedStepKeepsThePagesAndMakesTheOutcomeAWarning) {
                                               "\n경고: page.png 손글씨 제거 실패\n경고: other.png 손글씨 제거 실패"}));
     EXPECT_TRUE(log.contains("손글씨 제거 처리 오류: 감지기 고장")) << log.text();
     EXPECT_LT(patch_grey(f.out("처리완료_page.pdf")), 30) << "the page goes on as it was";
+}
+
+TEST(FileProcessWorker, AStepFailingOnALaterPageUndoesItForTheWholeFile) {
+    Folder f;
+    inked(f.in("first.png"));
+    // Three 200 x 300 pt pages, rendered at 600 dpi, each with a black patch at 416..749 x 666..832 px.
+    tovi::test::write_test_pdf(f.in("doc.pdf"), std::vector<PdfPageInput>(3, {200, 300, "0 0 0 rg 50 200 40 20 re f"}));
+    std::atomic<int> calls{0};
+    auto detect = [&](const cv::Mat& page) -> Detection {
+        ++calls;
+        if (page.cols == 400) return Detection{{{0, 100, 100, 50, 20, 0.1}}, DetectionStatus::found, ""};
+        if (calls == 3) throw std::runtime_error("감지기 고장");
+        return Detection{{{0, 416, 666, 333, 166, 0.1}}, DetectionStatus::found, ""};
+    };
+    tovi::log::Capture log;
+    const auto run = run_worker({f.in("first.png"), f.in("doc.pdf")}, with({26, 27}), context(f, detect));
+    ASSERT_EQ(run.finished.size(), 1u);
+    EXPECT_EQ(run.finished[0].second,
+              "총 2개 파일 처리 완료\n저장 위치: " + f.out().toStdString() + "\n경고: doc.pdf 손글씨 제거 실패");
+    EXPECT_EQ(calls.load(), 3) << "the file's second pass leaves the step out";
+    EXPECT_TRUE(log.contains("손글씨 제거 처리 오류: 감지기 고장")) << log.text();
+
+    const auto pages = tovi::test::read_test_pdf(f.out("통합_2개_손글씨제거_20250301_142530.pdf"));
+    ASSERT_EQ(pages.size(), 4u);
+    auto grey = [&](size_t k, cv::Rect r) {
+        cv::Mat image = tovi::test::decoded_image(pages[k]), g;
+        cv::cvtColor(image, g, cv::COLOR_BGR2GRAY);
+        return cv::mean(g(r))[0];
+    };
+    EXPECT_GT(grey(0, cv::Rect(107, 107, 36, 6)), 240) << "the earlier file keeps its removal";
+    for (size_t k = 1; k < 4; ++k) EXPECT_LT(grey(k, cv::Rect(430, 680, 300, 140)), 30) << "page " << k;
 }

@@ -122,7 +122,9 @@ TEST(Wording, AlignmentInsertionAndSizes) {
     };
     const Case cases[] = {
         {0, 0, U"글", sized, "가나@1200 ¶@1000", hwp::mem::Align::justify},
-        {1, 0, U"표", plain("ParagraphShapeAlignLeft"), "가나@1000 ¶@1000", hwp::mem::Align::left},
+        // A cell keeps the alignment its column gave it, whatever c8 says.
+        {1, 0, U"표", insert, "가나@1000 ¶@1000", hwp::mem::Align::center},
+        {0, 0, U"표", insert, "가나@1000 ¶@1000", hwp::mem::Align::center},
         {2, 1, U"글", plain("ParagraphShapeAlignJustify"), "가나@1000 ¶@1000", hwp::mem::Align::justify},
     };
     for (const auto& c : cases) {

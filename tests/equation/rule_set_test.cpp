@@ -6,6 +6,7 @@
 #include "platform/log/process_log.h"
 #include "tests/support/core_state.h"
 #include "tests/support/equation_support.h"
+#include "tests/support/typing_layer.h"
 
 using namespace tovi;
 using namespace tovi::test;
@@ -316,6 +317,38 @@ TEST(ShippedRuleSet, LoadsAndConvertsCommonRows) {
     const Json lite = w->load_lite_replacements();
     EXPECT_EQ(w->apply_lite_replacements(U"3\\times 4\\leq 12, \\angle A=60^{\\circ}", lite), U"3× 4≤ 12, ∠ A=60°");
     EXPECT_EQ(w->apply_lite_replacements(U"\\left\\{x\\right\\}\\leftarrow", lite), U"\\괄1x\\괄2←");
+}
+
+TEST(ShippedRuleSet, SetBracesStayVisible) {
+    // Bare "\{" and "\}" are set braces: as plain braces the equation
+    // script would take them for grouping and draw nothing. Delimiter pairs
+    // and cases keep their own forms.
+    TempDir dir;
+    std::filesystem::copy_file(shipped_rule_set_path(), dir.path() / "latex_replacements_26.json");
+    HwpJobOptions o;
+    o.띄 = empty_spacing();
+    struct Case {
+        const char32_t* in;
+        const char* want;
+    };
+    const Case cases[] = {
+        {U"$X=\\{1,2,3,4,5,6\\}, Y=\\{1,2,3\\}$", "eq X= lbrace 1,2,3,4,5,6 rbrace , Y= lbrace 1,2,3 rbrace "},
+        {U"$x\\in\\{1,2\\}$", "eq x in lbrace 1,2 rbrace "},
+        {U"$\\lbrace a \\rbrace$", "eq lbrace  a  rbrace "},
+        {U"$\\}$", "eq rbrace "},
+        {U"$\\left\\{x\\right\\}$", "eq left{x right}"},
+        {U"$\\left \\{ a \\right \\}$", "eq left { a  right }"},
+        {U"$\\left\\lbrace a \\right\\rbrace$", "eq left{ a  right}"},
+        {U"$\\left\\{ x \\right.$", "eq left{ x  right."},
+        {U"$f(x)=\\left\\{\\begin{array}{ll}x & x>0 \\\\ 0 & x \\le 0\\end{array}\\right.$",
+         "eq f(x)=cases{``x & x>0  # 0 & x  <=  0}"},
+    };
+    for (const auto& c : cases) {
+        auto w = make_worker(o, rule_sources(dir.path()));
+        TypingLayer layer;
+        w->수식타이핑(layer.hwp, w->수식np처리(c.in), 10, 1, U"글");
+        EXPECT_EQ(layer.typed(), Lines{c.want}) << u8(c.in);
+    }
 }
 
 TEST(RuleSetSources, FollowTheEngineSettingAndDataFolder) {

@@ -55,8 +55,6 @@ int main(int argc, char** argv) {
     }
     s->reset();
     s->reseed();
-    tovi::app::set_form_description(
-        tovi::app::read_form(QString::fromStdString(tovi::resource_path("ui_img/토비토비노트.ui"))));
     tovi::test::FakeSeams seams;  // boxes answered at once, nothing opened for real
     tovi::settings::Constants c;
     c.API_URL = s->var("TOVI_GATEWAY_URL");
@@ -72,7 +70,7 @@ int main(int argc, char** argv) {
     auto& st = tovi::app::session();
     st.토비토비완료 = folder;
     st.토비토비유틸 = folder;
-    tovi::app::WindowClass window(nullptr, nullptr, clients);
+    tovi::app::WindowClass window(nullptr, nullptr, clients, seams.window());
     window.resize(1280, 900);
     window.show();
     window.lazy_initialize();

@@ -196,7 +196,7 @@ protected:
     // The window on `c`; a window keeps its clients for its whole life.
     void make_window(const tovi::Clients& c) {
         window_.reset();
-        window_ = std::make_unique<WindowClass>(nullptr, nullptr, c);
+        window_ = std::make_unique<WindowClass>(nullptr, nullptr, c, seams_.window());
         window_->workers = workers_;
         gateway_ = c;
     }

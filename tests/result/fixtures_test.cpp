@@ -52,6 +52,8 @@ TEST(Fixtures, PageResultsGiveTheirGroups) {
     const Fixture fixtures[] = {
         {"two_column_exam", {.sp = 3, .손글 = true}, 0, 2, 1, "2"},
         {"one_column_workbook", {.sp = 3, .oen = true, .작페 = true}, 0, 3, 0, "2"},
+        // A picture link only in text_display, a table with its columns, rows and cells as lines.
+        {"figure_and_table_page", {.sp = 3}, 0, 1, 1, "2"},
     };
     for (const auto& f : fixtures) {
         auto w = make_worker(f.worker, image_host);

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/result/ocr_json.h"
+#include "platform/log/process_log.h"
 #include "tests/support/result_support.h"
 
 using namespace tovi;
@@ -223,6 +224,88 @@ TEST(JsonConversion, ImageModeResultOnThePageRoad) {
     const auto [groups, 예측단] = convert(Json{{"text", "문제 \\(x\\)"}});
     EXPECT_EQ(예측단, 1);
     EXPECT_EQ(texts8(groups), std::vector<std::string>{"문제 $x$"});
+}
+
+TEST(JsonConversion, PictureLinkOnlyInTheDisplayText) {
+    const std::string link =
+        "![](https://img.example/cropped/2025_01_02_ab-1.jpg?height=9&width=8&top_left_y=7&top_left_x=6)";
+    const std::string marked =
+        "![](http:1000~//img.example/cropped/2025_01_02_ab-1.jpg?height=9&width=8&top_left_y=7&top_left_x=6)";
+    const std::string second =
+        "![](https://img.example/cropped/2025_01_02_ab-1.jpg?height=1&width=1&top_left_y=1&top_left_x=1)";
+    struct Case {
+        const char* name;
+        Json text;
+        Json display;  // null: no member
+        std::string want;
+        bool warned;
+    } cases[] = {
+        {"link after a line feed", "", "\n" + link, marked + R"(\n)", false},
+        {"null text", nullptr, link, marked + R"(\n)", false},
+        {"blank text", " ", " " + link + " ", marked + R"(\n)", false},
+        {"two links, the width on the first", "", link + "\n" + second,
+         marked + "![](http:" + second.substr(10) + R"(\n)", false},
+        {"the text wins", "본문", link, R"(본문\n)", false},
+        {"no link: nothing, and a warning", "", "(가)", R"(\n)", true},
+        {"a figure without an address", "\\begin{figure}\\caption{그림}\\end{figure}", nullptr, R"(\n)", true},
+        {"an empty line", "", nullptr, R"(\n)", false},
+        {"a blank display text", "", "\n", R"(\n)", false},
+        {"a display text of another kind", "", 5, R"(\n)", false},
+    };
+    for (const auto& c : cases) {
+        Json l = at("", 0);
+        l["text"] = c.text;
+        if (!c.display.is_null()) l["text_display"] = c.display;
+        log::Capture cap;
+        EXPECT_EQ(texts8(convert(document({page(1, 1000, {l})})).first), std::vector<std::string>{c.want}) << c.name;
+        EXPECT_EQ(cap.contains("1번째 쪽 1번째 줄에서 문서에 옮길 내용을 찾지 못했습니다"), c.warned) << c.name;
+    }
+}
+
+TEST(JsonConversion, TableLinesTypeTheTableOnce) {
+    const char* tabular = "\\begin{tabular}{cc}a&b\\end{tabular}";
+    auto with = [](Json l, std::initializer_list<std::pair<const char*, Json>> members) {
+        for (const auto& [k, v] : members) l[k] = v;
+        return l;
+    };
+    const Json table = with(at(tabular, 0), {{"id", "t"}, {"type", "table"}, {"children_ids", {"r"}}});
+    const Json row = with(at("a b", 5), {{"id", "r"}, {"type", "table_row"}, {"children_ids", {"c1"}}});
+    const Json cell1 = with(at("a", 5), {{"id", "c1"}, {"type", "table_cell"}});                   // via the row's list
+    const Json cell2 = with(at("b", 5), {{"id", 7}, {"type", "table_cell"}, {"parent_id", "r"}});  // via its parent
+    const Json column = with(at("a", 5), {{"id", "k"}, {"type", "table_column"}, {"parent_id", "t"}});  // no list
+    const Json after = at("뒤", 10);
+    const std::string once = std::string("\\begin{tabular}<<630>>{cc}a&b\\end{tabular}뒤\\n");
+    const std::string tabular_and_column = std::string("\\begin{tabular}<<630>>{cc}a&b\\end{tabular}a뒤\\n");
+    const std::string column_and_tabular = std::string("a\\begin{tabular}<<630>>{cc}a&b\\end{tabular}뒤\\n");
+    struct Case {
+        const char* name;
+        std::vector<Json> lines;
+        WorkerOptions worker;
+        std::string want;
+    } cases[] = {
+        {"children by list, by parent, at any depth", {table, row, cell1, cell2, column, after}, {}, once},
+        {"children before their table", {cell2, column, table, row, cell1, after}, {}, once},
+        {"a table line without a tabular keeps its cells", {with(table, {{"text", ""}}), row, after}, {}, "a b뒤\\n"},
+        {"cells of a handwritten table left out stay",
+         {with(table, {{"is_handwritten", true}}), column, after},
+         {.손글 = true},
+         "a뒤\\n"},
+        {"a parent cycle keeps the table", {with(table, {{"parent_id", "k"}}), column, after}, {}, tabular_and_column},
+        {"a parent cycle, the child first", {column, with(table, {{"parent_id", "k"}}), after}, {}, column_and_tabular},
+    };
+    for (const auto& c : cases) {
+        const auto [groups, 예측단] = convert(document({page(1, 1000, c.lines)}), {.worker = c.worker});
+        EXPECT_EQ(texts8(groups), std::vector<std::string>{c.want}) << c.name;
+    }
+
+    // Cells count once, in the table's text: many long cells of another size
+    // do not make theirs the dominant size.
+    std::vector<Json> lines{at("가나다라마바사", 0), with(at(tabular, 30), {{"id", "t"}, {"type", "table"}})};
+    for (int i = 0; i < 5; ++i)
+        lines.push_back(with(line("긴 칸의 글자들이 여기 있다", 12, 0, 10, 30, 300, 10), {{"parent_id", "t"}}));
+    const auto [groups, 예측단] = convert(document({page(1, 1000, lines)}));
+    EXPECT_EQ(texts8(groups),
+              std::vector<std::string>{"가나다라마바사 \\begin{tabular}<<630>>{cc}a&b\\end{tabular}\\n"});
 }
 
 TEST(JsonConversion, BadInputFailsTheWholeConversion) {

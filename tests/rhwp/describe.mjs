@@ -2,7 +2,8 @@
 //   node tests/rhwp/describe.mjs file.hwp
 // {pages, pageDef, columnDef, pageTexts, controls: [{id, list, para, pos}],
 //  equations: [script of each body equation], tables: [{rows, cols, cells:
-//  [{row, col, rowSpan, colSpan, text}]}], endnotes, endnoteShape, warnings}
+//  [{row, col, rowSpan, colSpan, text}]}], endnotes, endnoteShape, warnings,
+//  picturesDrawn: [pictures in each page's rendering]}
 import { open } from './load.mjs';
 
 const doc = await open(process.argv[2]);
@@ -19,7 +20,11 @@ const out = {
   endnoteShape: json(doc.getEndnoteShape(0)),
   warnings: json(doc.getValidationWarnings()).warnings.map((w) => w.kind),
 };
-for (let p = 0; p < out.pages; ++p) out.pageTexts.push(json(doc.getPageText(p)));
+out.picturesDrawn = [];
+for (let p = 0; p < out.pages; ++p) {
+  out.pageTexts.push(json(doc.getPageText(p)));
+  out.picturesDrawn.push((doc.renderPageSvg(p).match(/<image\b/g) || []).length);
+}
 for (const c of json(doc.getControls())) {
   out.controls.push({ id: c.ctrlId, list: c.list, para: c.para, pos: c.pos });
   if (c.list !== 0) continue;

@@ -33,7 +33,7 @@ protected:
     QString combo(const char* name) const { return window_.w<QComboBox>(name)->currentText(); }
 
     tovi::test::FakeSeams seams_;
-    WindowClass window_{nullptr, nullptr, tovi::test::offline_clients()};
+    WindowClass window_{nullptr, nullptr, tovi::test::offline_clients(), seams_.window()};
 };
 
 TEST(SpacingText, WrittenByteForByteInTableOrder) {
@@ -171,7 +171,7 @@ TEST_F(Options, ReadOutsAndColumnButtons) {
 TEST(OptionsStored, ChangeAndResetStoreBothValuesOfTheMember) {
     tovi::test::AccountRig rig;
     if (!rig.standins) GTEST_SKIP() << "stand-ins are not running";
-    WindowClass window(nullptr, nullptr, rig.clients);
+    WindowClass window(nullptr, nullptr, rig.clients, rig.window());
     window.w<QLineEdit>("login_2")->setText("opts");
     window.w<QLineEdit>("pw")->setText("opts-pw-1602");
     window.loginb();

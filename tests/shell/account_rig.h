@@ -80,8 +80,8 @@ inline void start_up(app::WindowClass& window) {
     for (int i = 0; i < 200 && (window.sql_worker("notice") || window.sql_worker("auto_login")); ++i) spin(25);
 }
 
-// Installs every fake, a registry store with both output folders set, and
-// the stand-ins (nullptr when they are not running).
+// Every fake (window() hands them to a window), a registry store with both
+// output folders set, and the stand-ins (nullptr when they are not running).
 struct AccountRig {
     FakeSeams seams;
     TempDir root;
@@ -89,13 +89,11 @@ struct AccountRig {
     std::shared_ptr<FakeMx> mx = std::make_shared<FakeMx>();
     std::shared_ptr<FakeMac> mac = std::make_shared<FakeMac>();
     std::shared_ptr<FakeMailer> mailer = std::make_shared<FakeMailer>();
-    app::AccountSeams saved = app::account_seams();
     const Standins* standins = nullptr;
     // The stand-ins' clients when they run, else clients that reach nothing.
     Clients clients = offline_clients();
 
     AccountRig() {
-        app::account_seams() = app::AccountSeams{mx, mac, mailer};
         app::session().reset_member();
         app::session().tns.clear();
         write_registry({});
@@ -110,10 +108,14 @@ struct AccountRig {
             standins->reset();
             standins->reseed();
         }
-        app::account_seams() = saved;
         app::session().reset_member();
         app::session().tns.clear();
         reset_core_state();
+    }
+    app::WindowSeams window() const {
+        app::WindowSeams w = seams.window();
+        w.account = app::AccountSeams{mx, mac, mailer};
+        return w;
     }
     std::string folder() const { return (root.path() / "out").string(); }
     // The store with both folders and, when given, this PC's token.

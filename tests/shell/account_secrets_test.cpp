@@ -70,7 +70,7 @@ TEST(AccountStores, BrokenRegistryStoreNeitherStopsSignInNorTouchesMac) {
     tovi::test::AccountRig rig;
     if (!rig.standins) GTEST_SKIP() << "stand-ins are not running";
     std::ofstream(rig.root.path() / "registry.json") << "{ broken";
-    WindowClass window(nullptr, nullptr, rig.clients);
+    WindowClass window(nullptr, nullptr, rig.clients, rig.window());
     window.load_initial_data_async();
     EXPECT_EQ(window.w<QStackedWidget>("stackedWidget")->currentIndex(), 7);
     EXPECT_EQ(window.sql_worker("auto_login"), nullptr);
@@ -97,7 +97,7 @@ TEST(AccountLog, NoPasswordCodeOrTokenIsEverLogged) {
     tovi::log::Capture log(tovi::log::Level::debug);
     std::vector<std::string> secrets = {"demo1234", "pw-secret-77", "fresh-secret-88"};
     {
-        WindowClass window(nullptr, nullptr, rig.clients);
+        WindowClass window(nullptr, nullptr, rig.clients, rig.window());
         window.setup_registration_ui();
         window.w<QLineEdit>("lineEdit_7")->setText("logcheck");
         window.idvid();

@@ -61,7 +61,7 @@ protected:
     void start_up() { tovi::test::start_up(window_); }
 
     tovi::test::AccountRig rig_;
-    WindowClass window_{nullptr, nullptr, rig_.clients};
+    WindowClass window_{nullptr, nullptr, rig_.clients, rig_.window()};
 };
 
 TEST_F(SignIn, RememberedPcSignsInItsMember) {
@@ -118,7 +118,7 @@ TEST_F(SignIn, TokenNobodyHoldsFallsBackToThePartnerNamedOnTheCommandLine) {
         tovi::test::AccountRig rig;
         rig.write_registry("ffffffffffffffffffffffffffffffff");
         session().tns = QString::fromUtf8(c.tns);
-        WindowClass window(nullptr, nullptr, rig.clients);
+        WindowClass window(nullptr, nullptr, rig.clients, rig.window());
         tovi::test::start_up(window);
         const int shown = window.w<QStackedWidget>("stackedWidget")->currentIndex();
         EXPECT_EQ(session().signed_in(), c.signed_in) << c.tns;
@@ -330,7 +330,7 @@ TEST_F(SignIn, EmptyStoredSpacingTableByWayOfSignIn) {
                                       "UPDATE `태그토비토비노트회원` SET `설정` = ?, `띄어쓰기` = '', `mac` = ? "
                                       "WHERE `id` = 'free'",
                                       Json::array({tovi::app::options::kDefaultOptions, kToken})));
-    WindowClass window(nullptr, nullptr, rig.clients);
+    WindowClass window(nullptr, nullptr, rig.clients, rig.window());
     tovi::test::start_up(window);
     ASSERT_EQ(session().id, "free");
     EXPECT_EQ(session().띄, tovi::app::default_spacing());

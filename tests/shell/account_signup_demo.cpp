@@ -15,8 +15,6 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    tovi::app::set_form_description(
-        tovi::app::read_form(QString::fromStdString(tovi::resource_path("ui_img/토비토비노트.ui"))));
     tovi::test::AccountRig rig;
     if (!rig.standins) {
         std::fprintf(stderr, "account_signup_demo: the stand-ins are not running\n");
@@ -24,7 +22,7 @@ int main(int argc, char** argv) {
     }
     tovi::app::session().MAIL_DOMAINS = QStringLiteral("example.test,mail.example");
     rig.mx->answers = {{"example.test", true}};
-    tovi::app::WindowClass window(nullptr, nullptr, rig.clients);
+    tovi::app::WindowClass window(nullptr, nullptr, rig.clients, rig.window());
     // The lazy start wires the sign-up page and shows the login page; the sign-up button leads on.
     window.lazy_initialize();
     window.resize(1180, 860);

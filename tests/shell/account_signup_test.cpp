@@ -70,7 +70,7 @@ protected:
     }
 
     tovi::test::AccountRig rig_;
-    WindowClass window_{nullptr, nullptr, rig_.clients};
+    WindowClass window_{nullptr, nullptr, rig_.clients, rig_.window()};
 };
 
 TEST_F(SignUp, AddressFormAsWritten) {
@@ -109,7 +109,7 @@ TEST_F(SignUp, AddressWithoutMailServerOrAlreadyUsed) {
 // The real look-up, pointed at the stand-ins' DNS server as the demo points it.
 TEST_F(SignUp, AddressCheckedByTheNamedDnsServer) {
     tovi::test::ScopedEnv resolver("TOVI_MX_RESOLVER", rig_.standins->var("TOVI_MX_RESOLVER"));
-    tovi::app::account_seams().mx = tovi::app::default_account_seams().mx;
+    window_.account_seams().mx = tovi::app::default_account_seams().mx;
     const struct {
         const char* address;
         const char* mode;  // of the DNS server
@@ -382,7 +382,7 @@ TEST_F(Passwords, ChangeNeedsTheMemberMatchingAndNonEmptyNewPassword) {
 }
 
 TEST_F(Passwords, TemporaryPasswordGoesOutThroughTheMailWorker) {
-    tovi::app::account_seams().mailer = tovi::app::default_account_seams().mailer;
+    window_.account_seams().mailer = tovi::app::default_account_seams().mailer;
     tovi::app::MailSettings m;  // no password: the mail API only
     m.SERVER_EMAIL_API = "https://" + rig_.standins->var("TOVI_WEB_HOST") + "/api/send_email_api.php";
     m.EMAIL_API_KEY = rig_.standins->var("TOVI_MAIL_API_KEY");

@@ -21,8 +21,6 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? argv[1] : ".";
-    tovi::app::set_form_description(
-        tovi::app::read_form(QString::fromStdString(tovi::resource_path("ui_img/토비토비노트.ui"))));
     tovi::test::FakeSeams seams;
     tovi::app::session().토비토비유틸 = folder;
     tovi::app::WindowClass window;

@@ -58,7 +58,7 @@ protected:
 }  // namespace
 
 TEST_F(CleanupTabWindow, EveryStartCountsAndAnEmptyListWarns) {
-    WindowClass window(nullptr, nullptr, s_.clients);
+    WindowClass window(nullptr, nullptr, s_.clients, seams_.window());
     window.lazy_initialize();
     EXPECT_EQ(counter(), std::nullopt);
     window.w<QPushButton>("pushButton_5")->click();
@@ -78,7 +78,7 @@ TEST_F(CleanupTabWindow, EveryStartCountsAndAnEmptyListWarns) {
 }
 
 TEST_F(CleanupTabWindow, VisionRequestsVerifyAgainstTheWindowsCaBundle) {
-    WindowClass window(nullptr, nullptr, s_.clients);
+    WindowClass window(nullptr, nullptr, s_.clients, seams_.window());
     window.lazy_initialize();
     ASSERT_NE(window.cleanup_tab, nullptr);
     const std::string ca = s_.clients.images->settings().ca_bundle;
@@ -88,7 +88,7 @@ TEST_F(CleanupTabWindow, VisionRequestsVerifyAgainstTheWindowsCaBundle) {
 }
 
 TEST_F(CleanupTabWindow, ARunWritesIntoTheUtilityFolderAndEndsWithItsBox) {
-    WindowClass window(nullptr, nullptr, s_.clients);
+    WindowClass window(nullptr, nullptr, s_.clients, seams_.window());
     window.lazy_initialize();
     tovi::test::TempDir scans;
     QStandardItemModel model;  // the upload page makes it at the first addition

@@ -117,6 +117,17 @@ TEST_F(Entry, NoSplashShowsTheWindowAboutATenthOfASecondIntoTheLoop) {
     EXPECT_LT(shown - start, 1000);
 }
 
+TEST_F(Entry, TheSplashDoesNotHoldTheWindowBack) {
+    const Outcome r = run("", "", 4);
+    ASSERT_TRUE(r.logged(">> [Main] 스플래시 화면 show 시도 (Direct)"));
+    // The lazy start runs 100 ms after the window shows; the splash's wait for the window ran a whole
+    // second when it began before the window was on the screen.
+    const long built = r.at("_create_and_show_main 함수 진입"), lazy = r.at("setup_advanced_ui() 호출...");
+    ASSERT_GE(built, 0);
+    ASSERT_GE(lazy, 0);
+    EXPECT_LT(lazy - built, 900);
+}
+
 TEST_F(Entry, SplashShowsWhenItsPictureIsThereAndIsSkippedWhenNot) {
     Outcome r = run("", "", 4);
     EXPECT_TRUE(r.logged(">> [Main] 스플래시 화면 show 시도 (Direct)"));

@@ -37,7 +37,7 @@ protected:
     tovi::test::FakeSeams seams_;
     tovi::test::TempDir root_;
     tovi::test::ScopedEnv registry_{"TOVI_REGISTRY_FILE", (root_.path() / "registry.json").string()};
-    WindowClass window_{nullptr, nullptr, tovi::test::offline_clients()};
+    WindowClass window_{nullptr, nullptr, tovi::test::offline_clients(), seams_.window()};
 };
 
 TEST_F(Folders, DialogRefusesBlankRelativeAndUnusableFolders) {
@@ -56,7 +56,7 @@ TEST_F(Folders, DialogRefusesBlankRelativeAndUnusableFolders) {
          "토비토비유틸 폴더를 만들 수 없습니다.\n경로 또는 권한 문제일 수 있습니다.\n\n에러: "},
     };
     for (const auto& c : cases) {
-        ToviFolderDialog dialog(&window_, c.done, c.util);
+        ToviFolderDialog dialog(&window_, c.done, c.util, seams_.ui());
         seams_.boxes->shown.clear();
         dialog.accept();
         EXPECT_NE(dialog.result(), QDialog::Accepted) << c.done.toStdString();
@@ -69,7 +69,7 @@ TEST_F(Folders, DialogRefusesBlankRelativeAndUnusableFolders) {
 }
 
 TEST_F(Folders, DialogCreatesBothSubfoldersAndAccepts) {
-    ToviFolderDialog dialog(&window_, "  " + at("work") + "  ", at("work"));
+    ToviFolderDialog dialog(&window_, "  " + at("work") + "  ", at("work"), seams_.ui());
     EXPECT_EQ(dialog.windowTitle(), "토비토비 폴더 경로 설정");
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -79,7 +79,7 @@ TEST_F(Folders, DialogCreatesBothSubfoldersAndAccepts) {
 }
 
 TEST_F(Folders, PickersTakeAnAbsoluteFolderAndCancelChangesNothing) {
-    ToviFolderDialog dialog(&window_, "keep", "keep");
+    ToviFolderDialog dialog(&window_, "keep", "keep", seams_.ui());
     seams_.dialogs->next_folder = at("chosen");
     dialog.change_done();
     EXPECT_EQ(dialog.done_edit->text(), at("chosen"));

@@ -49,7 +49,7 @@ nlohmann::json manifest() {
 class Form : public ::testing::Test {
 protected:
     tovi::test::FakeSeams seams_;
-    tovi::app::WindowClass window_{nullptr, nullptr, tovi::test::offline_clients()};
+    tovi::app::WindowClass window_{nullptr, nullptr, tovi::test::offline_clients(), seams_.window()};
 };
 
 TEST_F(Form, EveryManifestWidgetIsThereWithItsClassAndPlace) {

@@ -1,10 +1,13 @@
-// The load-time steps: argument 1, the teacher lookup and the form file.
+// The load-time steps: argument 1, the teacher lookup and the form file; the
+// start failure's box.
 #include "app/mainwin/load_steps.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "app/mainwin/form.h"
+#include "app/mainwin/main_unit.h"
 #include "app/mainwin/session_state.h"
 #include "platform/log/process_log.h"
 #include "tests/support/standin_window.h"
@@ -52,17 +55,14 @@ protected:
     void SetUp() override {
         s_ = tovi::test::use_standins();
         if (!s_) GTEST_SKIP() << "stand-ins are not running";
-        saved_form_ = tovi::app::form_description();
     }
     void TearDown() override {
         tovi::test::leave_standins(s_);
-        tovi::app::set_form_description(saved_form_);
         session().up.clear();
         session().tns.clear();
         tovi::log::detach_files();
     }
     tovi::test::StandinClients s_;
-    QByteArray saved_form_;
     tovi::test::TempDir home_;
     tovi::test::ScopedEnv log_home_{"LOCALAPPDATA", home_.path().string()};
 };
@@ -92,6 +92,16 @@ TEST_F(TeacherLookup, StalledGatewayStopsTheStart) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(tovi::app::run_load_steps({"김토비"}, s_.clients), std::runtime_error);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(7)) << "bounded by the 5 s time-out";
+}
+
+TEST(ErrorBox, ReplacedHandlerSeesTitleAndText) {
+    std::string seen;
+    const tovi::platform::errorbox::Handler box = [&](const std::string& title, const std::string& text) {
+        seen = title + "|" + text;
+        return true;
+    };
+    EXPECT_TRUE(tovi::app::report_start_failure("x", box));
+    EXPECT_EQ(seen, "시작 오류|프로그램 시작 중 오류가 발생했습니다:\nx");
 }
 
 }  // namespace

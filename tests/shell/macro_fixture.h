@@ -37,7 +37,7 @@ protected:
     // A window on the fixture's clients (no peer unless a test points them
     // at the stand-ins).
     std::unique_ptr<app::WindowClass> make_window() const {
-        return std::make_unique<app::WindowClass>(nullptr, nullptr, clients_);
+        return std::make_unique<app::WindowClass>(nullptr, nullptr, clients_, seams_.window());
     }
     std::string store_file() const { return (root_.path() / "registry.json").string(); }
     std::string store_bytes() const {

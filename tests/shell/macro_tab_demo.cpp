@@ -32,8 +32,6 @@ int main(int argc, char** argv) {
     const QString folder = QFileInfo(argc > 1 ? argv[1] : ".").absoluteFilePath();
     const QString what = argc > 2 ? argv[2] : "files";
     QDir().mkpath(folder);
-    tovi::app::set_form_description(
-        tovi::app::read_form(QString::fromStdString(tovi::resource_path("ui_img/토비토비노트.ui"))));
 
     const QString problems_a = folder + "/문제_1단원.hwp", problems_b = folder + "/문제_2단원.hwp";
     const QString problem = folder + "/해설용_문제.hwp", explanation = folder + "/해설.hwp";

@@ -388,7 +388,7 @@ TEST_F(DropList, SingleDocumentListsTakeExactlyOneHwpFile) {
         {{}, false, "하나의 파일만 올려주세요."},
     };
     for (const char* name : {"listWidget_3", "listWidget_4"}) {
-        tovi::app::FileDropListWidget list;
+        tovi::app::FileDropListWidget list(nullptr, seams_.boxes);
         list.setObjectName(name);
         list.addItem(QStringLiteral("/d/old.hwp"));
         EXPECT_TRUE(list.acceptDrops());
@@ -416,7 +416,7 @@ TEST_F(DropList, SingleDocumentListsTakeExactlyOneHwpFile) {
 }
 
 TEST_F(DropList, DocumentListAppendsAllOrNothing) {
-    tovi::app::FileDropListWidget list;
+    tovi::app::FileDropListWidget list(nullptr, seams_.boxes);
     list.setObjectName("listWidget_2");
     EXPECT_FALSE(drop(list, {"/d/1.hwp", "/d/2.hwp", "/d/3.hwp", "/d/4.pdf"}));
     tovi::test::spin(5);
@@ -431,12 +431,12 @@ TEST_F(DropList, DocumentListAppendsAllOrNothing) {
 }
 
 TEST_F(DropList, OtherListsAcceptAndAddNothingAndNonUrlDropsAreIgnored) {
-    tovi::app::FileDropListWidget other;
+    tovi::app::FileDropListWidget other(nullptr, seams_.boxes);
     other.setObjectName("listWidget_9");
     EXPECT_TRUE(drop(other, {"/d/a.hwp"}));
     EXPECT_EQ(other.count(), 0);
 
-    tovi::app::FileDropListWidget list;
+    tovi::app::FileDropListWidget list(nullptr, seams_.boxes);
     list.setObjectName("listWidget_2");
     list.show();
     QMimeData text;

@@ -57,7 +57,7 @@ TEST_F(MailWindow, OnlyTheNewestMailsOutcomeIsShown) {
     s->reset();
     // The first mail's API call hangs; the second one goes through at once.
     s->mode({{"service", "web"}, {"mode", "stall"}, {"seconds", 2}, {"times", 1}, {"path", "/api/send_email_api.php"}});
-    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), seams_.window());
     window.make_email_worker = [&](int pno, const QString& to, const QString& subject, const QString& body,
                                    const std::optional<QString>& logpath, const QStringList& files) {
         auto settings = api_only(*s);
@@ -93,7 +93,7 @@ TEST_F(MailWindow, ErrorBoxDependsOnThePage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
         seams_.boxes->shown.clear();
-        WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
+        WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), seams_.window());
         window.w<QLabel>("label_86")->setText(QString::fromUtf8(c.page));
         window.handle_email_error("실패");
         if (!*c.expected) {
@@ -116,7 +116,7 @@ TEST_F(MailWindow, PicturesChosenKeptAndRemoved) {
     const QString not_a_picture = QString::fromStdString((dir.path() / "notes.png").string());
     { std::ofstream(not_a_picture.toStdString()) << "text"; }
 
-    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), seams_.window());
     window.errr(0);
     auto* picker = window.w<QAbstractButton>("commandLinkButton_39");
     seams_.dialogs->next_files = pictures;
@@ -152,7 +152,7 @@ TEST_F(MailWindow, ThumbnailNamesAndBrokenPictures) {
         {"abcdefghi.png", "abcdefghi.png"},  // 13 characters
         {"abcdefgh.png", "abcdefgh.png"},    // 12
     };
-    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), seams_.window());
     for (const auto& c : cases) {
         const QString path = QString::fromStdString((dir.path() / c.file).string());
         QImage(300, 120, QImage::Format_RGB32).save(path);

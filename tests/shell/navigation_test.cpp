@@ -30,7 +30,7 @@ protected:
     void go(int p) { window_.w<QStackedWidget>("stackedWidget")->setCurrentIndex(p); }
 
     tovi::test::FakeSeams seams_;
-    WindowClass window_{nullptr, nullptr, tovi::test::offline_clients()};
+    WindowClass window_{nullptr, nullptr, tovi::test::offline_clients(), seams_.window()};
 };
 
 TEST_F(Navigation, SmartNavigateShowsPageZeroUnlessOnHomeOrPasswordPage) {
@@ -61,7 +61,8 @@ TEST_F(Navigation, CallbackDecidesTheFinalPageAndRunsEvenAfterAFailure) {
     window_.smart_navigate(1, 0, [this] { go(1); });
     EXPECT_EQ(page(), 1);
 
-    WindowClass bare(nullptr, nullptr, tovi::test::offline_clients());  // a window whose form lost its stack
+    WindowClass bare(nullptr, nullptr, tovi::test::offline_clients(),
+                     seams_.window());  // a window whose form lost its stack
     delete bare.w<QStackedWidget>("stackedWidget");
     bool ran = false;
     bare.smart_navigate(2, std::nullopt, [&] { ran = true; });

@@ -45,13 +45,13 @@ protected:
     // A window on `clients` in place of the one that reaches nothing.
     void use_clients(tovi::Clients clients) {
         window_.reset();
-        window_.emplace(nullptr, nullptr, std::move(clients));
+        window_.emplace(nullptr, nullptr, std::move(clients), seams_.window());
     }
     QString text(const char* name) const { return window_->w<QTextBrowser>(name)->toPlainText(); }
     QPushButton* banner() const { return window_->w<QPushButton>("info_2"); }
 
     tovi::test::FakeSeams seams_;
-    std::optional<WindowClass> window_{std::in_place, nullptr, nullptr, tovi::test::offline_clients()};
+    std::optional<WindowClass> window_{std::in_place, nullptr, nullptr, tovi::test::offline_clients(), seams_.window()};
 };
 
 TEST_F(Notices, EachPositionThatExistsIsApplied) {

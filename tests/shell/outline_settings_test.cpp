@@ -19,7 +19,7 @@ using tovi::app::OutlineSettingsWidget;
 
 class Outline : public tovi::test::MacroWindow {
 protected:
-    std::unique_ptr<OutlineSettingsWidget> open() { return std::make_unique<OutlineSettingsWidget>(); }
+    std::unique_ptr<OutlineSettingsWidget> open() { return std::make_unique<OutlineSettingsWidget>(seams_.ui()); }
     std::vector<bool> toggles(const OutlineSettingsWidget& o) const {
         std::vector<bool> out;
         for (auto* b :

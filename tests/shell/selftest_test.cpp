@@ -218,7 +218,8 @@ TEST(SelfTestRun, ResultsByConversionAnswerAndMail) {
         session().id = "demo";
         session().emm = "member@tovi.test";
         auto gateway = std::make_shared<tovi::test::RecordingGateway>(Json::array());
-        WindowClass window(nullptr, nullptr, tovi::test::with_gateway(tovi::test::offline_clients(), gateway));
+        WindowClass window(nullptr, nullptr, tovi::test::with_gateway(tovi::test::offline_clients(), gateway),
+                           seams.window());
         window.hwp_test_limit = std::chrono::milliseconds(300);
         window.highlight_test_button();
         window.self_test_setup = [&] { return standin_setup(*s, local.path()); };
@@ -273,7 +274,7 @@ TEST(SelfTestRun, ConversionCheckTypesTheTestJobIntoTheLayer) {
     tovi::test::ScopedEnv registry{"TOVI_REGISTRY_FILE", (home.path() / "registry.json").string()};
     session().reset_member();
     session().SYSTEM_TEST_JOB_ID = QString::fromStdString(s->var("TOVI_SYSTEM_TEST_JOB_ID"));
-    WindowClass window(nullptr, nullptr, s.clients);
+    WindowClass window(nullptr, nullptr, s.clients, seams.window());
     const QString line = window.test_hwp_in_main_thread();
     EXPECT_EQ(line, QStringLiteral("✅ 성공 - HWP 작업 완료 (파일: 토비토비 테스트.pdf)"));
     EXPECT_TRUE(window.hwp_test_completed);
@@ -290,7 +291,8 @@ TEST(SelfTestRun, CancelStopsTheRunWithoutResults) {
     session().reset_member();
     session().id = "demo";
     auto gateway = std::make_shared<tovi::test::RecordingGateway>(Json::array());
-    WindowClass window(nullptr, nullptr, tovi::test::with_gateway(tovi::test::offline_clients(), gateway));
+    WindowClass window(nullptr, nullptr, tovi::test::with_gateway(tovi::test::offline_clients(), gateway),
+                       seams.window());
     std::atomic<bool> in_query{false};
     window.self_test_setup = [&] {
         SelfTestSetup setup = standin_setup(*s, local.path());
@@ -374,7 +376,8 @@ TEST(SelfTestRun, RecommendedOnlyWithoutJobsAndWithoutPassedTest) {
         session().reset_member();
         session().id = "demo";
         auto gateway = std::make_shared<tovi::test::RecordingGateway>(c.reply);
-        WindowClass window(nullptr, nullptr, tovi::test::with_gateway(tovi::test::offline_clients(), gateway));
+        WindowClass window(nullptr, nullptr, tovi::test::with_gateway(tovi::test::offline_clients(), gateway),
+                           seams.window());
         seams.boxes->answers = {"나중에 하기"};
         window.check_system_test_needed();
         EXPECT_EQ(!seams.boxes->shown.empty(), c.recommended);

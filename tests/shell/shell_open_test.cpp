@@ -4,7 +4,6 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/errorbox/error_box.h"
 #include "platform/shell/open.h"
 #include "tests/support/test_env.h"
 
@@ -41,17 +40,6 @@ TEST(ShellOpen, MissingProgramIsReported) {
     std::string error;
     EXPECT_FALSE(sh::open_url("https://site.test", &error));
     EXPECT_NE(error.find("/nonexistent/browser"), std::string::npos) << error;
-}
-
-TEST(ErrorBox, ReplacedHandlerSeesTitleAndText) {
-    std::string seen;
-    tovi::platform::errorbox::set_handler([&](const std::string& title, const std::string& text) {
-        seen = title + "|" + text;
-        return true;
-    });
-    EXPECT_TRUE(tovi::platform::errorbox::show("시작 오류", "프로그램 시작 중 오류가 발생했습니다:\nx"));
-    EXPECT_EQ(seen, "시작 오류|프로그램 시작 중 오류가 발생했습니다:\nx");
-    tovi::platform::errorbox::set_handler(nullptr);
 }
 
 }  // namespace

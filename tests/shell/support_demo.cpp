@@ -18,8 +18,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString scene = argc > 1 ? argv[1] : "report";
     const QString folder = argc > 2 ? argv[2] : ".";
-    tovi::app::set_form_description(
-        tovi::app::read_form(QString::fromStdString(tovi::resource_path("ui_img/토비토비노트.ui"))));
     auto& s = tovi::app::session();
     s.id = "demo";
     s.emm = "demo@tovi.test";

@@ -19,7 +19,6 @@
 
 namespace fs = std::filesystem;
 using tovi::app::session;
-using tovi::app::update_layer;
 using tovi::app::UpdateLayer;
 using tovi::app::WindowClass;
 
@@ -44,33 +43,39 @@ struct Started {
 class Update : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = update_layer();
+        layer_ = tovi::app::default_update_layer();
         session().reset_member();
         session().up.clear();
-        update_layer().sleep = [this](std::chrono::milliseconds d) { pauses_.push_back(d.count()); };
-        update_layer().start = [this](const std::string& f, const std::vector<std::string>& a, std::string* err) {
+        layer_.sleep = [this](std::chrono::milliseconds d) { pauses_.push_back(d.count()); };
+        layer_.start = [this](const std::string& f, const std::vector<std::string>& a, std::string* err) {
             started_.push_back({f, a});
             if (!start_ok_ && err) *err = "start refused";
             return start_ok_;
         };
-        update_layer().program_folder = home_.path() / "program";
-        fs::create_directories(update_layer().program_folder);
+        layer_.program_folder = home_.path() / "program";
+        fs::create_directories(layer_.program_folder);
     }
     void TearDown() override {
-        update_layer() = saved_;
         session().reset_member();
         session().up.clear();
     }
     // A gateway that answers the version query with `reply`.
     void answer(std::optional<tovi::app::Json> reply) {
-        update_layer().query = [this, reply](const std::string& sql, const tovi::app::Json& params) {
+        layer_.query = [this, reply](const std::string& sql, const tovi::app::Json& params) {
             queries_.push_back({sql, params});
             return reply;
         };
     }
     fs::path installer_folder() const { return home_.path() / "local" / "ToviToviNote"; }
 
-    UpdateLayer saved_;
+    // The window's seams with the layer of this test.
+    tovi::app::WindowSeams window_seams() const {
+        tovi::app::WindowSeams w = seams_.window();
+        w.update = layer_;
+        return w;
+    }
+
+    UpdateLayer layer_;
     tovi::test::FakeSeams seams_;
     tovi::test::TempDir home_;
     tovi::test::ScopedEnv local_{"LOCALAPPDATA", (home_.path() / "local").string()};
@@ -109,8 +114,8 @@ TEST_F(Update, VersionCheckBranches) {
         seams_.exit->codes.clear();
         session().up = QString::fromUtf8(c.up);
         answer(c.reply);
-        WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
-        tovi::app::verck(&window, "일반회원", c.re);
+        WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), window_seams());
+        tovi::app::verck(window, "일반회원", c.re);
         if (*c.box_title) {
             ASSERT_EQ(seams_.boxes->shown.size(), 1u);
             EXPECT_EQ(seams_.boxes->shown[0].title, QString::fromUtf8(c.box_title));
@@ -125,8 +130,8 @@ TEST_F(Update, VersionCheckBranches) {
 
 TEST_F(Update, PartnerAccountsAreNeverChecked) {
     answer(version_row("0"));
-    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
-    tovi::app::verck(&window, "루미셈정회원", 1);
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), window_seams());
+    tovi::app::verck(window, "루미셈정회원", 1);
     EXPECT_TRUE(queries_.empty());
     EXPECT_TRUE(seams_.boxes->shown.empty());
 }
@@ -143,14 +148,14 @@ TEST_F(Update, FirstStartAfterUpdateOpensWebPagesOnlyAndCleansUp) {
         for (const char* n : {"install_토비토비노트.exe", "install_토비토비노트.tmp", "install_토비토비노트.exe.bak"})
             write_all(installer_folder() / n, "x");
         for (const char* n : {"토비토비updata.exe", "토비토비노트.exe", "토비토비updata_lite.exe", "keep.txt"})
-            write_all(update_layer().program_folder / n, "x");
+            write_all(layer_.program_folder / n, "x");
         answer(version_row("26-2-25-1", c.page));
-        WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
-        tovi::app::verck(&window, "일반회원", 0);
+        WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), window_seams());
+        tovi::app::verck(window, "일반회원", 0);
         EXPECT_EQ(seams_.browser->opened, c.opened ? QStringList{QString::fromUtf8(c.page)} : QStringList{});
         EXPECT_TRUE(started_.empty());
         EXPECT_TRUE(fs::is_empty(installer_folder()));
-        EXPECT_EQ(std::distance(fs::directory_iterator(update_layer().program_folder), fs::directory_iterator()), 1);
+        EXPECT_EQ(std::distance(fs::directory_iterator(layer_.program_folder), fs::directory_iterator()), 1);
     }
 }
 
@@ -162,14 +167,14 @@ TEST_F(Update, ForcedUpdateStartsTheVerifiedInstallerWithItsSwitches) {
     const fs::path remote = fs::path(s->var("TOVI_SFTP_ROOT")) / "update" / "install_토비토비노트.exe";
     write_all(remote, "MZ installer");
     session().SFTP_HOST_KEY = QString::fromStdString(s->var("TOVI_SFTP_HOST_KEY"));
-    update_layer().settings = [&] {
+    layer_.settings = [&] {
         return std::map<std::string, std::string>{{"SFTPUR", s->var("TOVI_SFTP_HOST")},
                                                   {"FTPPR", s->var("TOVI_SFTP_PORT")},
                                                   {"SFTPUSER", s->var("TOVI_SFTP_USER")},
                                                   {"SFTPPASS", s->var("TOVI_SFTP_PASS")},
                                                   {"SFTPPH", "update"}};
     };
-    update_layer().verify = [](const std::string&, const std::string&, const std::string&) {
+    layer_.verify = [](const std::string&, const std::string&, const std::string&) {
         return tovi::platform::codesign::Verdict{true, kPublisher, ""};
     };
     const struct {
@@ -195,8 +200,8 @@ TEST_F(Update, ForcedUpdateStartsTheVerifiedInstallerWithItsSwitches) {
             stopped = true;
             upload.quit();
         };
-        WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
-        tovi::app::verck(&window, "일반회원", 0);
+        WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), window_seams());
+        tovi::app::verck(window, "일반회원", 0);
         EXPECT_EQ(stopped, c.exits);
         upload.quit();
         upload.wait();
@@ -220,19 +225,19 @@ TEST_F(Update, ForcedUpdateStartsTheVerifiedInstallerWithItsSwitches) {
 
 TEST_F(Update, MenuUpdateAsksFirstAndFailedDownloadNeverStarts) {
     answer(version_row("26-2-25-9"));
-    update_layer().settings = [] { return std::map<std::string, std::string>{}; };
+    layer_.settings = [] { return std::map<std::string, std::string>{}; };
     session().FTPUR = "127.0.0.1:9";  // nothing listens there
     // "No": nothing happens.
     seams_.boxes->answers = {"No"};
-    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
-    tovi::app::verck(&window, "일반회원", 1);
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), window_seams());
+    tovi::app::verck(window, "일반회원", 1);
     ASSERT_EQ(seams_.boxes->shown.size(), 1u);
     EXPECT_EQ(seams_.boxes->shown[0].title, QStringLiteral("업데이트 발견"));
     EXPECT_NE(seams_.boxes->shown[0].text.indexOf("최신 버전: 26-2-25-9"), -1);
     // "Yes", both downloads fail: the dialog, then "직접 받기" opens the download section.
     seams_.boxes->shown.clear();
     seams_.boxes->answers = {"Yes", "직접 받기"};
-    tovi::app::verck(&window, "일반회원", 1);
+    tovi::app::verck(window, "일반회원", 1);
     EXPECT_TRUE(started_.empty());
     EXPECT_TRUE(seams_.exit->codes.empty());
     ASSERT_EQ(seams_.boxes->shown.size(), 2u);
@@ -258,16 +263,16 @@ public:
         session().FTPUR = QString::fromStdString(s_->var("TOVI_WEB_HOST"));
         session().SFTP_HOST_KEY = QString::fromStdString(s_->var("TOVI_SFTP_HOST_KEY"));
         session().INSTALLER_PUBLISHER = QString::fromUtf8(kPublisher);
-        update_layer().ca_bundle = s_->var("TOVI_STANDIN_CA");
-        update_layer().https_timeout_ms = 2000;
-        update_layer().sftp_connect = std::chrono::milliseconds(3000);
+        layer_.ca_bundle = s_->var("TOVI_STANDIN_CA");
+        layer_.https_timeout_ms = 2000;
+        layer_.sftp_connect = std::chrono::milliseconds(3000);
         cfg_ = {{"SFTPUR", s_->var("TOVI_SFTP_HOST")},
                 {"FTPPR", s_->var("TOVI_SFTP_PORT")},
                 {"SFTPUSER", s_->var("TOVI_SFTP_USER")},
                 {"SFTPPASS", s_->var("TOVI_SFTP_PASS")},
                 {"SFTPPH", "update"},
                 {"CODESIGN_TRUST_STORE", (signed_.path() / "ca.pem").string()}};
-        update_layer().settings = [this] { return cfg_; };
+        layer_.settings = [this] { return cfg_; };
         sftp_file_ = fs::path(s_->var("TOVI_SFTP_ROOT")) / "update" / "install_토비토비노트.exe";
         web_file_ = fs::path(s_->var("TOVI_WEB_ROOT")) / "ftp" / "install_토비토비노트.exe";
     }
@@ -326,7 +331,7 @@ TEST_F(InstallerDownload, SftpFirstThenHttpsFallBack) {
         session().SFTP_HOST_KEY = QString::fromStdString(s_->var("TOVI_SFTP_HOST_KEY"));
         cfg_["SFTPUSER"] = s_->var("TOVI_SFTP_USER");
         c.arrange(*this);
-        const auto path = tovi::app::download_setup_installer(nullptr);
+        const auto path = tovi::app::download_setup_installer(layer_, nullptr);
         ASSERT_TRUE(path.has_value());
         EXPECT_EQ(read_all(path->toStdString()), fixture("good.exe"));
         EXPECT_EQ(https_asked(), c.via_https);
@@ -363,7 +368,7 @@ TEST_F(InstallerDownload, FailuresKeepTheEarlierInstaller) {
             mode["path"] = "/ftp/";
             s_->mode(mode);
         }
-        EXPECT_FALSE(tovi::app::download_setup_installer(nullptr).has_value());
+        EXPECT_FALSE(tovi::app::download_setup_installer(layer_, nullptr).has_value());
         EXPECT_EQ(read_all(installer_folder() / "install_토비토비노트.exe"), "earlier installer");
         EXPECT_FALSE(fs::exists(installer_folder() / "install_토비토비노트.tmp"));
         EXPECT_FALSE(fs::exists(installer_folder() / "install_토비토비노트.exe.bak"));
@@ -373,7 +378,7 @@ TEST_F(InstallerDownload, FailuresKeepTheEarlierInstaller) {
 TEST_F(Update, AutomationModulePathWrittenOnlyWhenDifferent) {
     namespace reg = tovi::platform::registry;
     const char* key = "Software\\HNC\\HwpAutomation\\Modules";
-    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), window_seams());
     window.hwsq();
     const auto written = reg::machine().open_read(reg::Root::current_user, key);
     ASSERT_TRUE(written);

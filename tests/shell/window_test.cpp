@@ -60,13 +60,13 @@ TEST_F(Window, TitleNamesVersionModeAndArgumentOne) {
     for (const auto& c : cases) {
         session().is_lite_mode = c.lite;
         session().up = QString::fromUtf8(c.up);
-        WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
+        WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), seams_.window());
         EXPECT_EQ(window.windowTitle(), QString::fromUtf8(c.title));
     }
 }
 
 TEST_F(Window, ConstructionShowsTheStartPageWithTheSignedInPartsHidden) {
-    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), seams_.window());
     EXPECT_EQ(window.w<QStackedWidget>("stackedWidget")->currentIndex(), 6);
     EXPECT_TRUE(window.menuBar()->isHidden());
     auto* tabs = window.w<QTabWidget>("tabWidget");
@@ -76,8 +76,17 @@ TEST_F(Window, ConstructionShowsTheStartPageWithTheSignedInPartsHidden) {
     EXPECT_TRUE(seams_.boxes->shown.empty());
 }
 
+TEST_F(Window, TheFormBringsNoDesignerPluginLibraries) {
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), seams_.window());
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    // The form holds Qt's own widgets; Designer's web view and Quick widget plugins would bring these.
+    for (const char* library : {"libQt5WebKit", "libQt5Quick"})
+        EXPECT_EQ(mapped.find(library), std::string::npos) << library;
+}
+
 TEST_F(Window, PreSignInButtonsLeadToTheirPages) {
-    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), seams_.window());
     auto* stack = window.w<QStackedWidget>("stackedWidget");
     const struct {
         const char* button;
@@ -96,7 +105,7 @@ TEST_F(Window, PreSignInButtonsLeadToTheirPages) {
 }
 
 TEST_F(Window, BrokenFormGivesTheBoxAndEachAnswerItsOutcome) {
-    const QByteArray good = tovi::app::form_description();
+    const QByteArray good = tovi::app::data_folder_form()();
     const struct {
         const char* answer;
         bool rebuilt;
@@ -106,11 +115,13 @@ TEST_F(Window, BrokenFormGivesTheBoxAndEachAnswerItsOutcome) {
         {"다시 시도", true, {}, 1}, {"취소", false, {0}, 1}, {"", false, {0}, 1}, {"오류 신고", false, {0}, 2}};
     for (const auto& c : cases) {
         tovi::test::FakeSeams seams;
-        tovi::app::set_form_description("<ui><broken");
+        QByteArray form = "<ui><broken";
+        tovi::app::WindowSeams handed = seams.window();
+        handed.form = [&form] { return form; };
         seams.boxes->answers = {QString::fromUtf8(c.answer)};
         // The form is mended before the answer comes back, so a retry can succeed.
         seams.boxes->hook = [&](const tovi::test::Box&) {
-            tovi::app::set_form_description(good);
+            form = good;
             // The report mail goes nowhere: no server, no pause.
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (auto* building = qobject_cast<WindowClass*>(top))
@@ -122,7 +133,7 @@ TEST_F(Window, BrokenFormGivesTheBoxAndEachAnswerItsOutcome) {
                             logpath, files);
                     };
         };
-        WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
+        WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), handed);
         ASSERT_GE(seams.boxes->shown.size(), 1u);
         EXPECT_EQ(seams.boxes->shown[0].title, "메인화면 오류");
         EXPECT_EQ(seams.boxes->shown[0].buttons, QStringList({"다시 시도", "오류 신고", "취소"}));
@@ -130,12 +141,11 @@ TEST_F(Window, BrokenFormGivesTheBoxAndEachAnswerItsOutcome) {
         EXPECT_EQ(window.w<QStackedWidget>("stackedWidget") != nullptr, c.rebuilt) << c.answer;
         EXPECT_EQ(seams.exit->codes, c.exits) << c.answer;
     }
-    tovi::app::set_form_description(good);
 }
 
 TEST_F(Window, LazyStartRunsOnceAcrossShows) {
     tovi::log::Capture log;
-    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), seams_.window());
     window.show();
     tovi::test::spin(300);
     EXPECT_TRUE(window.lazy_initialized());
@@ -155,7 +165,8 @@ TEST_F(Window, GatewayCallsGoToTheClientsHandedIn) {
     session().id = "demo";
     session().고유번호 = 1001;
     {
-        WindowClass window(nullptr, nullptr, tovi::test::with_gateway(tovi::test::offline_clients(), gateway));
+        WindowClass window(nullptr, nullptr, tovi::test::with_gateway(tovi::test::offline_clients(), gateway),
+                           seams_.window());
         window.lazy_initialize();  // the start-up query runs on its own thread
         window.save_user_mode();   // a write
         window.load_user_mode();   // a query on the GUI thread
@@ -174,7 +185,7 @@ TEST_F(Window, ClosingRightAfterTheStartWaitsForTheQueries) {
     if (!s) GTEST_SKIP() << "stand-ins are not running";
     s->mode({{"service", "gateway"}, {"mode", "stall"}, {"seconds", 1}});
     {
-        WindowClass window(nullptr, nullptr, s.clients);
+        WindowClass window(nullptr, nullptr, s.clients, seams_.window());
         window.lazy_initialize();
         EXPECT_NE(window.sql_worker("notice"), nullptr);
     }  // destroyed while its query thread still waits for the gateway: no abort
@@ -236,7 +247,7 @@ TEST_F(Window, CloseWaitsBoundedAndEndsTheProcessWhenAWorkerOutlivesItsWait) {
     session().threadup = {polite, [polite] { polite->stopped = true; }};
     tovi::log::Capture log;
     {
-        WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
+        WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), seams_.window());
         QElapsedTimer clock;
         clock.start();
         QCloseEvent event;
@@ -258,7 +269,7 @@ TEST_F(Window, CloseWaitsBoundedAndEndsTheProcessWhenAWorkerOutlivesItsWait) {
 
 TEST_F(Window, CloseWithoutWorkersOnlyLogs) {
     tovi::log::Capture log;
-    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), seams_.window());
     QCloseEvent event;
     QApplication::sendEvent(&window, &event);
     EXPECT_TRUE(event.isAccepted());
@@ -272,7 +283,7 @@ TEST_F(Window, CloseGivesTheMacroThreadThreeSeconds) {
     macro->start();
     session().macro_thread = {macro, nullptr};
     tovi::log::Capture log;
-    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), seams_.window());
     QElapsedTimer clock;
     clock.start();
     QCloseEvent event;
@@ -289,7 +300,7 @@ TEST_F(Window, CloseGivesTheMacroThreadThreeSeconds) {
 TEST_F(Window, HelpLabelsBecomeLinksToTheirPosts) {
     session().BLOG_URL = "https://blog.test";
     session().DOC_URL_UTIL = "https://doc.test/util";
-    WindowClass window(nullptr, nullptr, tovi::test::offline_clients());
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), seams_.window());
     window.loginseting_nomal(0);
     EXPECT_FALSE(window.menuBar()->isHidden());
     auto* text_label = window.w<QLabel>("label_94");

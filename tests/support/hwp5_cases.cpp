@@ -81,7 +81,7 @@ struct Describer {
         out << indent;
         if (const auto* e = std::get_if<mem::Equation>(&c.data)) {
             out << "eq[" << e->script << "|" << e->font << "|" << e->version << "|" << e->base_unit << "|"
-                << e->treat_as_char << "]\n";
+                << e->treat_as_char << "|color=" << e->color << "|baseline=" << e->baseline << "]\n";
         } else if (const auto* p = std::get_if<mem::Picture>(&c.data)) {
             out << "pic[" << p->file_name << "|" << p->embedded << "|" << p->width_mm << "x" << p->height_mm << "|"
                 << std::hash<std::string>{}(p->bytes) << "]\n";
@@ -89,12 +89,15 @@ struct Describer {
             out << "tbl[" << t->rows << "x" << t->cols << " w" << t->width_type << " h" << t->height_type << " c"
                 << t->treat_as_char << " widths";
             for (long w : t->col_widths) out << " " << w;
+            out << " heights";
+            for (long h : t->row_heights) out << " " << h;
             out << "]\n";
             for (int s : t->cell_order()) {
                 const auto& cell = t->cells[static_cast<std::size_t>(s)];
                 out << indent << " cell " << t->cell_name(s) << " " << cell.row_span << "x" << cell.col_span
                     << " borders " << cell.borders.left << cell.borders.right << cell.borders.top << cell.borders.bottom
-                    << "\n";
+                    << " props " << cell.props << " margins " << cell.margins[0] << "," << cell.margins[1] << ","
+                    << cell.margins[2] << "," << cell.margins[3] << "\n";
                 list(cell.list, indent + "  ");
             }
         } else if (const auto* n = std::get_if<mem::Endnote>(&c.data)) {
@@ -117,6 +120,14 @@ struct Describer {
         out << "outline " << d.outline.format;
         if (d.outline.has_shape) out << " " << shape_of(d.outline.shape);
         out << "\n";
+        const mem::ColumnLine& line = d.kept.column_line;
+        out << "column line " << line.type << " " << line.width << " " << line.color << "\n";
+        for (const mem::NoteShape* n : {&d.kept.footnote_shape, &d.kept.endnote_shape})
+            out << "notes " << n->props << " " << int(n->user_char) << " " << int(n->prefix) << " " << int(n->suffix)
+                << " " << n->start << " " << n->divider_length << " " << n->above << " " << n->below << " "
+                << n->between << " " << n->line_type << " " << n->line_width << " " << n->line_color << "\n";
+        for (const auto& [path, k] : d.kept.streams)
+            out << "stream " << path << " " << k.content << " " << std::hash<std::string>{}(k.bytes) << "\n";
         list(0, "");
         return out.str();
     }

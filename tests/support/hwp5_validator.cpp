@@ -51,12 +51,41 @@ public:
         for (const std::string& name : bin_streams_)
             if (!name.empty() && !s.count("BinData/" + name)) fail("BinData 스트림 없음: " + name);
         if (s["PrvText"].size() % 2) fail("PrvText가 UTF-16이 아님");
+        scripts(s, compressed);
         return problems_;
     }
 
 private:
     void fail(const std::string& what) {
         if (problems_.size() < 50) problems_.push_back(what);
+    }
+
+    // The scripts: deflated in a compressed file, as the word processor
+    // writes them, or raw, as our earlier files have them.
+    void scripts(Streams& s, bool compressed) {
+        auto plain = [&](const std::string& name, std::size_t min) -> std::string {
+            const std::string& stored = s[name];
+            if (compressed) try {
+                    const std::string out = inflate_raw(stored, kMaxStream, name);
+                    if (out.size() >= min) return out;
+                } catch (const HwpError&) {
+                }
+            return stored;
+        };
+        const std::string version = plain("Scripts/JScriptVersion", 8);
+        if (version.size() != 8) fail("Scripts/JScriptVersion이 8바이트가 아님: " + std::to_string(version.size()));
+        const std::string script = plain("Scripts/DefaultJScript", 8);
+        ByteReader r(script, "Scripts/DefaultJScript");
+        try {
+            for (int part = 0; part < 2; ++part) {
+                const std::uint32_t units = r.u32();
+                if (units > r.left() / 2) return fail("Scripts/DefaultJScript의 글 길이가 맞지 않음");
+                r.skip(2u * units);
+            }
+            if (r.left() != 12) fail("Scripts/DefaultJScript 끝이 12바이트가 아님");
+        } catch (const HwpError& e) {
+            fail(e.what());
+        }
     }
 
     void expect_size(const Record& r, std::size_t want, const char* what) {
@@ -108,9 +137,7 @@ private:
                     const int type = b.u16() & 0xF;
                     if (type == 1) {
                         const unsigned id = b.u16();
-                        char name[32];
-                        std::snprintf(name, sizeof name, "BIN%04X.", id);
-                        bin_streams_.push_back(name + b.text());
+                        bin_streams_.push_back(bin_stream_name(static_cast<int>(id), b.text()));
                     } else {
                         bin_streams_.emplace_back();
                     }
@@ -119,6 +146,14 @@ private:
                 }
             }
         }
+        // The word processor ends DocInfo with these, the change-tracking
+        // settings last.
+        const std::size_t n = recs.size();
+        if (n < 3 || recs[n - 3].tag != COMPATIBLE_DOCUMENT || recs[n - 2].tag != LAYOUT_COMPATIBILITY ||
+            recs[n - 1].tag != TRACKCHANGE)
+            fail("DocInfo가 COMPATIBLE_DOCUMENT, LAYOUT_COMPATIBILITY, TRACKCHANGE로 끝나지 않음");
+        else
+            expect_size(recs[n - 1], 1032, "TRACKCHANGE");
         long faces = 0;
         for (int i = 1; i <= 7; ++i) {
             faces += counts[static_cast<std::size_t>(i)];

@@ -142,6 +142,30 @@ void expect_reader_agrees(const mem::Document& d, const fs::path& file, const st
             }
         }
     EXPECT_EQ(r["tables"].size(), t) << what;
+
+    // Our files have no line layout on purpose; anything else the reader
+    // warns about is a fault of ours.
+    for (const json& w : r["warnings"]) EXPECT_EQ(w, "LinesegArrayEmpty") << what;
+
+    // Pictures drawn. The reader lays out no paragraph that has neither
+    // text nor a line layout, so a picture alone in its paragraph is left
+    // out of its pages; and it cannot follow a link to a picture file. Every
+    // other picture must be drawn.
+    int drawable = 0;
+    mem::Document where = d;  // anchor_of refreshes its hints
+    for (std::size_t i = 0; i < d.controls.size(); ++i) {
+        const mem::Control& ctl = d.controls[i];
+        const auto* pic = std::get_if<mem::Picture>(&ctl.data);
+        if (!ctl.alive || !pic || !pic->embedded) continue;
+        const Pos at = where.anchor_of(static_cast<int>(i));
+        const mem::Paragraph& p = d.list(at.list).paras.at(static_cast<std::size_t>(at.para));
+        bool text = false;
+        for (const mem::Item& it : p.items) text = text || !mem::is_control(it);
+        drawable += text;
+    }
+    int drawn = 0;
+    for (const json& n : r["picturesDrawn"]) drawn += n.get<int>();
+    EXPECT_EQ(drawn, drawable) << what << ": pictures drawn on the pages " << r["picturesDrawn"].dump();
 }
 
 }  // namespace tovi::test

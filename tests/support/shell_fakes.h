@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/mainwin/seams.h"
+#include "app/mainwin/window_seams.h"
 
 namespace tovi::test {
 
@@ -93,7 +94,9 @@ public:
     }
 };
 
-// Installs fakes for every seam while it lives.
+// Fakes for every seam, to hand to what a test builds: ui() for a dialog or
+// an area, window() for a whole window (the machine and the update's layer
+// stay the real ones unless the test sets them there).
 struct FakeSeams {
     std::shared_ptr<ScriptedBoxes> boxes = std::make_shared<ScriptedBoxes>();
     std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
@@ -102,10 +105,13 @@ struct FakeSeams {
     std::shared_ptr<RecordingExit> exit = std::make_shared<RecordingExit>();
     std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>();
     std::shared_ptr<ScriptedColours> colours = std::make_shared<ScriptedColours>();
-    app::Seams saved = app::seams();
 
-    FakeSeams() { app::seams() = app::Seams{boxes, dialogs, browser, file_manager, exit, clock, colours}; }
-    ~FakeSeams() { app::seams() = saved; }
+    app::Seams ui() const { return app::Seams{boxes, dialogs, browser, file_manager, exit, clock, colours}; }
+    app::WindowSeams window() const {
+        app::WindowSeams w;
+        w.ui = ui();
+        return w;
+    }
 };
 
 // Runs the event loop for `ms` milliseconds.

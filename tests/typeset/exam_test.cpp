@@ -1,4 +1,4 @@
-// A real exam result (two columns, a figure, a table, choices, endnotes)
+// Realistic exam results (two columns, figures, tables, choices, endnotes)
 // typed group by group as the group loop does, checked on the saved document.
 #include <gtest/gtest.h>
 
@@ -22,18 +22,30 @@ public:
     }
 };
 
-TEST_F(TypesetFixture, TwoColumnExamIsTypedCompletely) {
-    options.수수 = 1;
-    options.미뒤 = true;
-    picture_prefix("img.example");
-    auto host = std::make_shared<PagePicture>();
-    clients.images = host;
+// Numbers as equations, problem numbers after their endnotes, pictures
+// from a host that answers every address with a page picture.
+class ExamPages : public TypesetFixture {
+protected:
+    ExamPages() {
+        options.수수 = 1;
+        options.미뒤 = true;
+        picture_prefix("img.example");
+        clients.images = host;
+    }
+    // Types the groups that a result fixture gives (its golden groups file).
+    void type_groups(const char* fixture) {
+        std::ifstream in(std::string(TOVI_TEST_DATA) + "/ocr/" + fixture + ".groups.json");
+        const auto groups = nlohmann::json::parse(in)["groups"];
+        for (const auto& g : groups) type(g["text"].get<std::string>(), 10);
+    }
+
+    std::shared_ptr<PagePicture> host = std::make_shared<PagePicture>();
+};
+
+TEST_F(ExamPages, TwoColumnExamIsTypedCompletely) {
     hwpwork& w = worker();
     hwp.document().page.columns = 2;
-
-    std::ifstream in(std::string(TOVI_TEST_DATA) + "/ocr/two_column_exam.groups.json");
-    const auto groups = nlohmann::json::parse(in)["groups"];
-    for (const auto& g : groups) type(g["text"].get<std::string>(), 10);
+    type_groups("two_column_exam");
 
     const auto& doc = saved();
     std::string text = test::dump(doc);
@@ -63,6 +75,34 @@ TEST_F(TypesetFixture, TwoColumnExamIsTypedCompletely) {
               "[eq:n ]은 자연수이다. ¶ ");
     // The closing note of problem 6 stands at the smaller size of its font block.
     EXPECT_NE(test::shapes(doc, 0, static_cast<int>(doc.body.paras.size()) - 2).find("@700"), std::string::npos);
+    EXPECT_EQ(w.skipped_pieces(), 0);
+}
+
+TEST_F(ExamPages, FigureFromTheDisplayTextAndTableTypedOnce) {
+    hwpwork& w = worker();
+    type_groups("figure_and_table_page");
+
+    const auto& doc = saved();
+    // The figure comes through the usual road: the crop address first.
+    EXPECT_EQ(host->asked, std::vector<std::string>{"https://img.example/cropped/2025_06_01_9c2e-1.jpg?"
+                                                    "height=180&width=296&top_left_y=300&top_left_x=140"});
+    int pictures = 0, tables = 0;
+    for (const auto& c : doc.controls) {
+        pictures += std::holds_alternative<hwp::mem::Picture>(c.data) ? 1 : 0;
+        tables += std::holds_alternative<hwp::mem::Table>(c.data) ? 1 : 0;
+    }
+    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(tables, 1);
+    EXPECT_EQ(grid_of(doc, table_of(doc)),
+              "[eq:x ]{TL} | [eq:1]{TL} | [eq:2]{TLR} / [eq:f(x) ]{TBL} | [eq:3]{TBL} | [eq:5]{TBLR}");
+    std::string text = test::dump(doc);
+    const auto& pic = test::nth<hwp::mem::Picture>(doc);
+    text.replace(text.find(pic.file_name), pic.file_name.size(), "figure.jpg");
+    EXPECT_EQ(
+        text,
+        "[note]7. 그림과 같이 두 점 [eq:A, B ]를 지나는 직선이 있다. ¶ [pic:figure.jpg] ¶ 직선의 기울기는? ¶  ¶  ¶  "
+        "¶ [note]8. 두 수 [eq:1], [eq:2]에서 함수 [eq:f ]의 값이 다음과 같다. ¶ [tbl:2x3] ¶ [eq:f(1)+f(2) ]의 "
+        "값은? ¶ ");
     EXPECT_EQ(w.skipped_pieces(), 0);
 }
 

@@ -69,6 +69,29 @@ TEST_F(Tables, ColumnAlignmentFromTheColumnFormat) {
     }
 }
 
+TEST_F(Tables, TypedCellsKeepTheirColumnsAlignment) {
+    // Text, an equation and a number in each column; c8 asks body text to
+    // be left-aligned and must not reach the cells.
+    for (const int c8 : {0, 1}) {
+        options.c8 = c8;
+        options.수수 = 1;
+        hwp::MemoryHwp fresh;
+        hwpwork(nullptr, options, clients)
+            .main출력(fresh, U"\\begin{tabular}{lcr}가나&$x$ 는&12\\\\다&라&마\\end{tabular}", "1", 10, 0, 1, 0, U"글",
+                      0);
+        const auto& doc = fresh.document();
+        const auto& t = table_of(doc);
+        EXPECT_EQ(grid_of(doc, t), "가나 | [eq:x] 는 | [eq:12] / 다 | 라 | 마") << c8;
+        const hwp::mem::Align want[] = {hwp::mem::Align::left, hwp::mem::Align::center, hwp::mem::Align::right};
+        for (int r = 0; r < 2; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                const auto& cell = t.cells[static_cast<std::size_t>(t.slot(r, c))];
+                EXPECT_EQ(doc.list(cell.list).paras[0].align, want[c]) << c8 << ": " << r << "," << c;
+            }
+        }
+    }
+}
+
 TEST_F(Tables, WidthMarkerGivesColumnWidths) {
     type("\\begin{tabular}<<1500>>{ccc}a&b&c\\end{tabular}");
     const auto& t = table_of(saved());

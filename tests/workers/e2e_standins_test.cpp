@@ -60,6 +60,7 @@ TEST_F(EndToEnd, UploadedPdfBecomesAChargedJobWhoseResultConverts) {
 
     const long long bytes = static_cast<long long>(result.size());
     const long long charge = 20 * 2 + (2 * bytes + 999) / 1000;
+    ASSERT_FALSE(got.of("pring").empty());
     EXPECT_EQ(got.of("pring").back(), json::array({std::to_string(serial), 100}));
     EXPECT_EQ(got.of("wor"),
               (std::vector<json>{json::array({5000 - charge, 2, std::to_string(serial), std::to_string(charge)}),

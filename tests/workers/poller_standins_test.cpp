@@ -39,7 +39,8 @@ protected:
     };
     Run run(int points = 1000, const std::string& end = "1977-05-16", std::optional<Clients> c = {},
             std::function<void(workingClass&)> tune = {}) {
-        workingClass w(QString(), 0, 0.0, points, QString::fromStdString(end), c ? *c : clients(), fake_.clock());
+        workingClass w(QString(), 0, 0.0, points, QString::fromStdString(end), c ? *c : clients(), fake_.clock(),
+                       last_failure_);
         w.vault_config = [this] { return vault(); };
         if (tune) tune(w);
         test::Signals got;
@@ -61,6 +62,8 @@ protected:
     std::filesystem::path sftp_result(const std::string& id) const {
         return std::filesystem::path(s_->var("TOVI_SFTP_ROOT")) / "results" / (id + ".json");
     }
+    // Shared by the runs of one test, as the window shares its own between pollers.
+    std::shared_ptr<FailureTime> last_failure_ = std::make_shared<FailureTime>();
 };
 
 TEST_F(Poller, NoJobsMeansNothingHappens) {
@@ -462,6 +465,7 @@ TEST_F(Poller, StopDuringAWaitEndsThePolling) {
     EXPECT_EQ(row(second)["작업종류"], "해독중");
     // One poll of the second job, its wait, and no further request.
     EXPECT_EQ(status_polls(), 2u);
+    ASSERT_FALSE(got.of("wor").empty());
     EXPECT_EQ(got.of("wor").back(), json::array({0, 9, "완료", "1"}));
 }
 

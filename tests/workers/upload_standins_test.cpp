@@ -99,7 +99,9 @@ TEST_F(Upload, ThreeAcceptedFilesGiveFourReportsAndThreeRows) {
 
 TEST_F(Upload, BatchSizesFollowRowi) {
     batch(1);
-    EXPECT_EQ(reports(run(0)).back(), json::array({"pdfid", 1, 1}));
+    const auto whole = reports(run(0));
+    ASSERT_FALSE(whole.empty());
+    EXPECT_EQ(whole.back(), json::array({"pdfid", 1, 1}));
     EXPECT_EQ(reports(run(-1)), std::vector<json>{json::array({"pdfid", 1, 0})});
     EXPECT_EQ(ocr_requests("upload").size(), 1u);
 }

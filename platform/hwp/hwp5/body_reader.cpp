@@ -39,7 +39,6 @@ class Tree {
 public:
     Tree(std::string_view stream, const std::string& what) {
         const auto recs = split_records(stream, what);
-        nodes_.reserve(recs.size());
         std::vector<int> stack;  // open node per level
         for (const Record& r : recs) {
             if (!known_body_tag(r.tag)) bad(what + "에 알 수 없는 레코드(태그 " + std::to_string(r.tag) + ")가 있음");
@@ -254,9 +253,39 @@ private:
 
     void section_def(const Tree& t, const Node& ctrl) {
         have_section_ = true;
+        // Column gap, tab stops, outline numbering and start numbers as ours have them.
+        static constexpr unsigned char kOurs[34] = {0, 0, 0, 0, 0x6e, 0x04, 0, 0, 0, 0, 0x40, 0x1f, 0, 0, 0x01, 0};
+        const std::string_view head = ctrl.rec.data.substr(std::min<std::size_t>(4, ctrl.rec.data.size()));
+        if (head.substr(0, 34) != std::string_view(reinterpret_cast<const char*>(kOurs), 34) ||
+            head.find_first_not_of('\0', 34) != std::string_view::npos)
+            drop("구역 설정(시작 번호, 탭 간격 등)");
         bool page = false;
+        int notes = 0;
         for (int c : ctrl.children) {
             const Node& ch = t.at(c);
+            if (ch.rec.tag == FOOTNOTE_SHAPE && notes < 2) {
+                NoteShape& n = notes++ == 0 ? doc_.kept.footnote_shape : doc_.kept.endnote_shape;
+                ByteReader r(ch.rec.data, "주석 모양");
+                n.props = r.u32();
+                n.user_char = r.u16();
+                n.prefix = r.u16();
+                n.suffix = r.u16();
+                n.start = r.u16();
+                n.divider_length = r.u32();
+                n.above = r.u16();
+                n.below = r.u16();
+                n.between = r.u16();
+                n.line_type = r.u8();
+                n.line_width = r.u8();
+                n.line_color = r.u32();
+                continue;
+            }
+            if (ch.rec.tag == PAGE_BORDER_FILL) {
+                static constexpr unsigned char kBorder[14] = {1,    0,    0,    0,    0x89, 0x05, 0x89,
+                                                              0x05, 0x89, 0x05, 0x89, 0x05, 1,    0};
+                if (ch.rec.data != std::string_view(reinterpret_cast<const char*>(kBorder), 14)) drop("쪽 테두리");
+                continue;
+            }
             if (ch.rec.tag != PAGE_DEF) continue;
             ByteReader r(ch.rec.data, "용지 설정");
             PageDef& pg = doc_.page;
@@ -282,7 +311,16 @@ private:
         doc_.page.columns = count < 1 ? 1 : count;
         doc_.page.column_gap = gap;
         if ((props & 3) != 0) drop("배분/평행 다단");
-        if (count > 1 && !(props & (1u << 12))) drop("너비가 서로 다른 단");
+        if (count > 1 && !(props & (1u << 12))) {
+            drop("너비가 서로 다른 단");
+            r.skip(2u * static_cast<unsigned>(count));
+        }
+        if (r.left() < 8) return;  // an older record without the line between columns
+        if (r.u16() != 0) drop("단 정의의 속성");
+        ColumnLine& line = doc_.kept.column_line;
+        line.type = r.u8();
+        line.width = r.u8();
+        line.color = r.u32();
     }
 
     // Makes the model control for a CTRL_HEADER; -1 when the model has none.
@@ -291,6 +329,12 @@ private:
         if (id == kTable) return table(t, ctrl, list, depth);
         if (id == kShape) return picture(t, ctrl, list);
         if (id == kEndnote) {
+            ByteReader r(ctrl.rec.data, "미주");
+            r.skip(8);
+            const NoteShape& shape = doc_.kept.endnote_shape;
+            if (r.left() >= 8 &&
+                (r.u16() != shape.prefix || r.u16() != shape.suffix || r.u32() != (shape.props & 0xFF)))
+                drop("미주마다 다른 번호 모양");
             const int index = doc_.new_control(list, Endnote{});
             const int sub = doc_.new_list(index, -1, 0);
             std::get<Endnote>(doc_.controls[static_cast<std::size_t>(index)].data).list = sub;
@@ -306,6 +350,11 @@ private:
                 drop("자동 번호");
                 return -1;
             }
+            ByteReader r(ctrl.rec.data, "자동 번호");
+            r.skip(10);
+            const NoteShape& shape = doc_.kept.endnote_shape;
+            if (r.left() >= 6 && (r.u16() != shape.user_char || r.u16() != shape.prefix || r.u16() != shape.suffix))
+                drop("미주마다 다른 번호 모양");
             return doc_.new_control(list, NoteNumber{});
         }
         if (!known_control(id)) bad("알 수 없는 개체 '" + ctrl_name(id) + "'");
@@ -316,6 +365,7 @@ private:
     struct Common {
         std::uint32_t props = 0;
         long width = 0, height = 0;
+        std::array<int, 4> margins{};
         std::string description;
     };
 
@@ -329,7 +379,7 @@ private:
         c.width = static_cast<long>(r.u32() & 0x7FFFFFFF);
         c.height = static_cast<long>(r.u32() & 0x7FFFFFFF);
         r.i32();
-        r.skip(8);
+        for (int& m : c.margins) m = r.i16();
         r.u32();
         if (r.left() >= 4) r.i32();
         if (r.left() >= 2) c.description = r.text();
@@ -349,11 +399,11 @@ private:
         if (!eq) bad("수식 개체에 EQEDIT가 없음");
         ByteReader r(eq->rec.data, "수식");
         Equation e;
-        r.u32();
+        if (r.u32() != 0) drop("수식 속성");
         e.script = r.text();
         e.base_unit = static_cast<long>(r.u32() & 0x7FFFFFFF);
-        r.u32();
-        r.i16();
+        e.color = static_cast<long>(r.u32());
+        e.baseline = r.i16();
         if (r.left() >= 2) r.u16();
         if (r.left() >= 2) e.version = r.text();
         if (r.left() >= 2) e.font = r.text();
@@ -388,12 +438,32 @@ private:
         }
         if (!rec) bad("표 개체에 TABLE 레코드가 없음");
         ByteReader r(rec->rec.data, "표");
-        r.u32();
+        const std::uint32_t table_props = r.u32();
         Table tb;
         tb.rows = r.u16();
         tb.cols = r.u16();
         if (tb.rows < 1 || tb.cols < 1 || static_cast<long>(tb.rows) * tb.cols > kMaxTableSlots)
             bad("표 크기가 맞지 않음: " + std::to_string(tb.rows) + "x" + std::to_string(tb.cols));
+        // Slots cost memory whether cells fill them or one merged cell covers them all.
+        slots_ += static_cast<long long>(tb.rows) * tb.cols;
+        if (slots_ > kMaxDocumentSlots)
+            bad("표 칸이 모두 합쳐 너무 많음 (" + std::to_string(kMaxDocumentSlots) + "칸 초과)");
+        {
+            // Page splitting, cell spacing, inner margins, the table's own
+            // border and zones as ours have them.
+            const unsigned spacing = r.u16();
+            bool same = table_props == kTableProps && spacing == 0;
+            for (int m : kCellMargins) same = same && r.u16() == static_cast<unsigned>(m);
+            r.skip(2u * static_cast<unsigned>(tb.rows));
+            const unsigned fill = r.u16();
+            same = same && fill >= 1 && fill <= ctx_.info.fills.size() && ctx_.info.fills[fill - 1] == Borders{} &&
+                   !ctx_.info.fill_lossy[fill - 1];
+            if (r.left() >= 2) same = same && r.u16() == 0;
+            if (!same) drop("표 속성(쪽 나눔, 칸 간격, 안 여백, 테두리)");
+            if ((co.props & ~(kTreatAsChar | kWidthCriterion)) != (kCommonTableProps & ~kWidthCriterion) ||
+                co.margins != std::array<int, 4>{283, 283, 283, 283})
+                drop("표의 배치(위치, 글 흐름, 바깥 여백)");
+        }
         const int n = tb.rows * tb.cols;
         tb.anchor.assign(static_cast<std::size_t>(n), -1);
         tb.cells.assign(static_cast<std::size_t>(n), Table::Cell{});
@@ -413,14 +483,17 @@ private:
         const int index = doc_.new_control(list, Table{});
         std::vector<std::pair<int, const std::vector<int>*>> lists;
         std::vector<std::pair<int, long>> spanned;  // anchor slot, width of a cell over several columns
+        std::vector<std::pair<int, long>> tall;     // anchor slot, height of a cell over several rows
+        std::vector<long> heights(static_cast<std::size_t>(tb.rows), -1);
         for (const auto& [lh, paras] : cells) {
             ByteReader c(lh->rec.data, "표의 칸");
             c.i32();
-            c.u32();
+            const std::uint32_t props = c.u32();
             const int col = c.u16(), row = c.u16(), cs = c.u16(), rs = c.u16();
             const long width = static_cast<long>(c.u32() & 0x7FFFFFFF);
-            c.u32();
-            c.skip(8);
+            const long height = static_cast<long>(c.u32() & 0x7FFFFFFF);
+            std::array<int, 4> margins{};
+            for (int& m : margins) m = c.i16();
             const std::uint16_t fill = c.u16();
             if (cs < 1 || rs < 1 || col + cs > tb.cols || row + rs > tb.rows) bad("칸이 표 밖에 있음");
             const int s = tb.slot(row, col);
@@ -435,10 +508,22 @@ private:
             cell.col_span = cs;
             if (fill < 1 || fill > ctx_.info.fills.size()) bad("칸의 테두리 번호가 없는 번호: " + std::to_string(fill));
             cell.borders = ctx_.info.fills[fill - 1u];
+            if (ctx_.info.fill_lossy[fill - 1u]) drop("칸 테두리의 굵기, 색, 배경");
+            cell.props = props;
+            cell.margins = margins;
+            auto& w = tb.col_widths[static_cast<std::size_t>(col)];
+            if (cs == 1 && w >= 0 && w != width) drop("칸마다 다른 너비");
             if (cs == 1)
-                tb.col_widths[static_cast<std::size_t>(col)] = width;
+                w = width;
             else
                 spanned.emplace_back(s, width);
+            if (rs == 1) {
+                long& h = heights[static_cast<std::size_t>(row)];
+                if (h >= 0 && h != height) drop("칸마다 다른 높이");
+                h = height;
+            } else {
+                tall.emplace_back(s, height);
+            }
             cell.list = doc_.new_list(index, s, 0);
             lists.emplace_back(cell.list, &paras);
         }
@@ -463,6 +548,28 @@ private:
         }
         for (long& w : tb.col_widths)
             if (w < 0) w = 0;
+        // Rows that only tall cells cover share what the others leave; a
+        // row of one line is the model's default.
+        for (const auto& [s, height] : tall) {
+            const Table::Cell& cell = tb.cells[static_cast<std::size_t>(s)];
+            long known = 0;
+            int unknown = 0;
+            for (int k = 0; k < cell.row_span; ++k) {
+                const long h = heights[static_cast<std::size_t>(tb.row_of(s) + k)];
+                if (h < 0)
+                    ++unknown;
+                else
+                    known += h;
+            }
+            for (int k = 0; k < cell.row_span && unknown > 0; ++k) {
+                long& h = heights[static_cast<std::size_t>(tb.row_of(s) + k)];
+                if (h < 0) h = std::max(0L, height - known) / unknown;
+            }
+        }
+        for (long h : heights)
+            if (h >= 0 && h != kOneLineCell) tb.row_heights = heights;
+        for (long& h : tb.row_heights)
+            if (h < 0 || h == kOneLineCell) h = 0;
         doc_.controls[static_cast<std::size_t>(index)].data = std::move(tb);
         for (const auto& [id, paras] : lists) read_list(t, *paras, id, depth + 1, false);
         return index;
@@ -494,9 +601,7 @@ private:
         p.width_mm = std::round(co.width * 25.4 / 7200.0 * 100.0) / 100.0;
         p.height_mm = std::round(co.height * 25.4 / 7200.0 * 100.0) / 100.0;
         p.embedded = b.embedded;
-        char name[32];
-        std::snprintf(name, sizeof name, "BIN%04X.", static_cast<unsigned>(b.id));
-        const std::string stream_name = name + b.ext;
+        const std::string stream_name = bin_stream_name(b.id, b.ext);
         const std::string prefix(kPictureDescription);
         if (co.description.rfind(prefix, 0) == 0) {
             p.file_name = co.description.substr(prefix.size());
@@ -511,7 +616,20 @@ private:
             const auto it = ctx_.streams.find("BinData/" + stream_name);
             if (it == ctx_.streams.end()) bad("그림 자료 스트림이 없음: BinData/" + stream_name);
             const bool packed = b.compression == 1 || (b.compression == 0 && ctx_.compressed);
-            p.bytes = packed ? inflate_raw(it->second, kMaxStream, "BinData/" + stream_name) : it->second;
+            const std::size_t left = kMaxPictureBytes - picture_bytes_;
+            const std::string too_much =
+                "그림 자료가 모두 합쳐 너무 큼 (" + std::to_string(kMaxPictureBytes) + "바이트 초과)";
+            if (!packed && it->second.size() > left) bad(too_much);
+            try {
+                p.bytes =
+                    packed ? inflate_raw(it->second, std::min(kMaxStream, left), "BinData/" + stream_name) : it->second;
+            } catch (const HwpError& e) {
+                // Past what is left of the document's budget rather than the stream's own cap.
+                if (left < kMaxStream && std::string_view(e.what()).find("한도") != std::string_view::npos)
+                    bad(too_much);
+                throw;
+            }
+            picture_bytes_ += p.bytes.size();
         }
         return doc_.new_control(list, std::move(p));
     }
@@ -521,6 +639,8 @@ private:
     std::set<std::string>& dropped_;
     bool have_section_ = false;
     std::size_t tables_seen_ = 0;
+    long long slots_ = 0;            // of every table read so far
+    std::size_t picture_bytes_ = 0;  // of every picture read so far
 };
 
 }  // namespace

@@ -13,9 +13,13 @@ using namespace tovi::hwp::mem;
 
 namespace {
 
-constexpr int kCellMargins[4] = {510, 510, 141, 141};
-constexpr long kCellHeight = 1882;  // one line of 10-point text and the cell's margins
-constexpr std::uint32_t kCommonEquation = 0x2c2a2310, kCommonTable = 0x082a2210, kCommonPicture = 0x040a6000;
+// Common object properties as the word processor gives them: placed
+// relative to the paragraph (tables horizontally to the column), wrapped
+// top and bottom, width and height absolute, and the object's kind. An
+// inline picture takes an equation's placement: the word processor's own
+// pictures are floating ones, placed on the paper, which readers do not
+// draw inline.
+constexpr std::uint32_t kCommonEquation = 0x2c2a2310, kCommonPicture = 0x042a2310;
 
 std::uint32_t instance_id(std::uint32_t n) { return 0x5BB84000u + n * 0x101u; }
 
@@ -158,20 +162,20 @@ void BodyWriter::section_controls(RecordWriter& out, int level) {
     page.u32(pg.landscape ? 1 : 0);
     out.add(PAGE_DEF, level + 1, page);
 
-    for (bool endnote : {false, true}) {
+    for (const NoteShape* n : {&doc_.kept.footnote_shape, &doc_.kept.endnote_shape}) {
         ByteWriter fs;
-        fs.u32(0);
-        fs.u16(0);
-        fs.u16(0);
-        fs.u16(')');
-        fs.u16(1);
-        fs.u32(endnote ? 0x00E02FF8u : 0xFFFFFFFFu);
-        fs.u16(850);
-        fs.u16(567);
-        fs.u16(endnote ? 0 : 283);
-        fs.u8(1);
-        fs.u8(1);
-        fs.u32(0);
+        fs.u32(n->props);
+        fs.u16(n->user_char);
+        fs.u16(n->prefix);
+        fs.u16(n->suffix);
+        fs.u16(static_cast<unsigned>(n->start));
+        fs.u32(n->divider_length);
+        fs.u16(static_cast<unsigned>(n->above));
+        fs.u16(static_cast<unsigned>(n->below));
+        fs.u16(static_cast<unsigned>(n->between));
+        fs.u8(static_cast<unsigned>(n->line_type));
+        fs.u8(static_cast<unsigned>(n->line_width));
+        fs.u32(static_cast<std::uint32_t>(n->line_color));
         out.add(FOOTNOTE_SHAPE, level + 1, fs);
     }
     for (int i = 0; i < 3; ++i) {
@@ -189,9 +193,10 @@ void BodyWriter::section_controls(RecordWriter& out, int level) {
     cold.u16((static_cast<unsigned>(pg.columns) << 2) | (1u << 12));  // newspaper columns of one width
     cold.u16(static_cast<unsigned>(pg.column_gap));
     cold.u16(0);
-    cold.u8(0);
-    cold.u8(0);
-    cold.u32(0);
+    const ColumnLine& line = doc_.kept.column_line;
+    cold.u8(static_cast<unsigned>(line.type));
+    cold.u8(static_cast<unsigned>(line.width));
+    cold.u32(static_cast<std::uint32_t>(line.color));
     out.add(CTRL_HEADER, level, cold);
 }
 
@@ -222,8 +227,8 @@ void BodyWriter::write_control(RecordWriter& out, const Control& c, int level, i
         e.u32(0);
         e.text(eq->script);
         e.u32(static_cast<std::uint32_t>(eq->base_unit));
-        e.u32(0);
-        e.i16(85);
+        e.u32(static_cast<std::uint32_t>(eq->color));
+        e.i16(eq->baseline);
         e.u16(0);
         e.text(eq->version);
         e.text(eq->font);
@@ -234,12 +239,14 @@ void BodyWriter::write_control(RecordWriter& out, const Control& c, int level, i
         write_picture(out, *pic, level);
     } else if (const auto* n = std::get_if<Endnote>(&c.data)) {
         const int number = ++endnotes_;
+        // The number as the endnote shape formats it, repeated in each note.
+        const NoteShape& shape = doc_.kept.endnote_shape;
         ByteWriter w;
         w.u32(kEndnote);
         w.u32(static_cast<std::uint32_t>(number));
-        w.u16(0);
-        w.u16(')');
-        w.u32(0);
+        w.u16(shape.prefix);
+        w.u16(shape.suffix);
+        w.u32(shape.props & 0xFF);
         w.u32(instance_id(++objects_));
         out.add(CTRL_HEADER, level, w);
         const List& l = doc_.list(n->list);
@@ -256,9 +263,9 @@ void BodyWriter::write_control(RecordWriter& out, const Control& c, int level, i
         w.u32(kAutoNumber);
         w.u32(2);  // endnote number
         w.u16(static_cast<unsigned>(std::max(1, note_number)));
-        w.u16(0);
-        w.u16(0);
-        w.u16(')');
+        w.u16(doc_.kept.endnote_shape.user_char);
+        w.u16(doc_.kept.endnote_shape.prefix);
+        w.u16(doc_.kept.endnote_shape.suffix);
         out.add(CTRL_HEADER, level, w);
     }
 }
@@ -269,18 +276,23 @@ void BodyWriter::write_table(RecordWriter& out, const Table& t, int level, int n
         throw HwpError("표의 크기가 맞지 않음");
     long width = 0;
     for (long w : t.col_widths) width += w;
-    const int criterion = t.width_type == 1 ? 3 : t.width_type == 2 ? 4 : 2;
+    auto row_height = [&t](int r) {
+        const auto i = static_cast<std::size_t>(r);
+        return i < t.row_heights.size() && t.row_heights[i] > 0 ? t.row_heights[i] : kOneLineCell;
+    };
+    long height = 0;
+    for (int r = 0; r < t.rows; ++r) height += row_height(r);
+    // Every table has an absolute width, as the word processor's own do; the
+    // model's size kind travels in the extras stream.
     ByteWriter w;
-    common(w, kTable,
-           (kCommonTable & ~(7u << 15)) | (static_cast<std::uint32_t>(criterion) << 15) |
-               (t.treat_as_char ? kTreatAsChar : 0),
-           width, kCellHeight * t.rows, {283, 283, 283, 283}, "");
+    common(w, kTable, kCommonTableProps | (t.treat_as_char ? kTreatAsChar : 0), width, height, {283, 283, 283, 283},
+           "");
     out.add(CTRL_HEADER, level, w);
     tables_.emplace_back(t.width_type, t.height_type);
 
     const std::vector<int> order = t.cell_order();
     ByteWriter tb;
-    tb.u32(0x04000006);  // split at cell edges over pages
+    tb.u32(kTableProps);
     tb.u16(static_cast<unsigned>(t.rows));
     tb.u16(static_cast<unsigned>(t.cols));
     tb.u16(0);
@@ -299,16 +311,18 @@ void BodyWriter::write_table(RecordWriter& out, const Table& t, int level, int n
         const List& l = doc_.list(cell.list);
         long cw = 0;
         for (int k = 0; k < cell.col_span; ++k) cw += t.col_widths.at(static_cast<std::size_t>(t.col_of(s) + k));
+        long ch = 0;
+        for (int k = 0; k < cell.row_span; ++k) ch += row_height(t.row_of(s) + k);
         ByteWriter lh;
         lh.i32(static_cast<long>(l.paras.size()));
-        lh.u32(0x20);  // text centred vertically
+        lh.u32(cell.props);
         lh.u16(static_cast<unsigned>(t.col_of(s)));
         lh.u16(static_cast<unsigned>(t.row_of(s)));
         lh.u16(static_cast<unsigned>(cell.col_span));
         lh.u16(static_cast<unsigned>(cell.row_span));
         lh.u32(static_cast<std::uint32_t>(cw));
-        lh.u32(static_cast<std::uint32_t>(kCellHeight * cell.row_span));
-        for (int m : kCellMargins) lh.u16(static_cast<unsigned>(m));
+        lh.u32(static_cast<std::uint32_t>(ch));
+        for (int m : cell.margins) lh.u16(static_cast<unsigned>(m));
         lh.u16(static_cast<unsigned>(info_.border_fill(cell.borders)));
         lh.u32(static_cast<std::uint32_t>(cw));
         lh.zeros(9);
@@ -329,9 +343,7 @@ void BodyWriter::write_picture(RecordWriter& out, const Picture& pic, int level)
     }
     const int bin = info_.bin_entry(pic.embedded, ext, pic.file_name);
     if (pic.embedded) {
-        char name[32];
-        std::snprintf(name, sizeof name, "BIN%04X.", static_cast<unsigned>(bin));
-        bin_streams_.emplace_back(name + ext, pic.bytes);
+        bin_streams_.emplace_back(bin_stream_name(bin, ext), pic.bytes);
     }
     ByteWriter c;
     common(c, kShape, kCommonPicture | kTreatAsChar, w, h, {0, 0, 0, 0},

@@ -15,21 +15,27 @@
 #include <vector>
 
 #include "platform/hwp/hwp5/records.h"
+#include "platform/log/process_log.h"
 
 namespace tovi::hwp::hwp5 {
 
 namespace {
 
+// libgsf's complaints about a damaged file (some without a log domain,
+// "Unable to get child[…]") go to the process log; GLib would print them on
+// standard error. The file itself is refused by our own error.
+void to_process_log(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer) {
+    tovi::log::info(std::string(domain ? domain : "libgsf") + ": " + (message ? message : ""));
+}
+
 void init_gsf() {
     static std::once_flag once;
     std::call_once(once, [] {
         gsf_init();
-        // A damaged file is reported by our own error; libgsf's complaints
-        // about it would only fill the log.
-        for (const char* domain : {"libgsf", "libgsf:msole"})
-            g_log_set_handler(
-                domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
-                [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+        const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING |
+                                                        G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO);
+        for (const char* domain : {"libgsf", "libgsf:msole", static_cast<const char*>(nullptr)})
+            g_log_set_handler(domain, levels, to_process_log, nullptr);
     });
 }
 

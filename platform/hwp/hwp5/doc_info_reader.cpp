@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "platform/hwp/hwp5/doc_info_writer.h"
 #include "platform/hwp/hwp5/records.h"
 
 namespace tovi::hwp::hwp5 {
@@ -75,14 +76,18 @@ DocInfoRead read_doc_info(std::string_view data) {
                 break;
             }
             case BORDER_FILL: {
-                r.u16();
+                // The model keeps each side's line type; widths other than
+                // the thinnest, colours, diagonals and fills it does not.
+                bool lossy = r.u16() != 0;
                 std::array<int, 4> sides{};
                 for (int& t : sides) {
                     t = r.u8();
-                    r.u8();
-                    r.u32();
+                    lossy = lossy || r.u8() != (t ? 1 : 0) || r.u32() != 0;
                 }
+                lossy = lossy || r.u8() != 1 || r.u8() != 0 || r.u32() != 0;
+                lossy = lossy || (r.left() >= 4 && r.u32() != 0);
                 d.fills.push_back(Borders{sides[0], sides[1], sides[2], sides[3]});
+                d.fill_lossy.push_back(lossy);
                 break;
             }
             case CHAR_SHAPE: {
@@ -125,7 +130,7 @@ DocInfoRead read_doc_info(std::string_view data) {
                 const std::int32_t spacing = r.i32();
                 constexpr std::uint32_t ours = kAlignMask | kHeadingMask | kLevelMask | 0x2980u;
                 d.para_lossy.push_back(right || first || before || after || spacing != 160 || left < 0 ||
-                                       left % kShiftStep || (props & ~ours));
+                                       left % kShiftStep || (props & ~ours) || ((props & kAlignMask) >> 2) > 5);
                 ParaShapeInfo p;
                 p.align = align_of_code((props & kAlignMask) >> 2);
                 if ((props & kHeadingMask) == kHeadingOutline)
@@ -146,6 +151,7 @@ DocInfoRead read_doc_info(std::string_view data) {
                 break;
             }
             case NUMBERING:
+                if (tally[NUMBERING] > 0) d.dropped.insert("문단 번호 모양");
                 if (tally[NUMBERING]++ == 0) {
                     r.u32();
                     r.u16();
@@ -155,10 +161,23 @@ DocInfoRead read_doc_info(std::string_view data) {
                 }
                 break;
             case TAB_DEF:
-            case BULLET:
-            case MEMO_SHAPE:
-            case TRACKCHANGE:
+                // Ours: one without and one with the automatic tab at the paragraph's end, no stops.
+                if (rec.data != std::string_view(tally[TAB_DEF] == 0 ? "\0\0\0\0\0\0\0\0" : "\x01\0\0\0\0\0\0\0", 8))
+                    d.dropped.insert("탭 정의");
                 tally[rec.tag]++;
+                break;
+            case BULLET:
+                d.dropped.insert("글머리표 모양");
+                tally[rec.tag]++;
+                break;
+            case MEMO_SHAPE:
+                d.dropped.insert("메모 모양");
+                break;
+            case DOC_DATA:
+                d.dropped.insert("문서 임의 자료");
+                break;
+            case TRACKCHANGE:
+                if (rec.data != standard_track_change()) d.dropped.insert("변경 추적 설정");
                 break;
             default:
                 break;

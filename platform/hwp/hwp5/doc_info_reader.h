@@ -40,6 +40,7 @@ struct HwpStyle {
 struct DocInfoRead {
     std::vector<BinEntry> bins;
     std::vector<mem::Borders> fills;
+    std::vector<bool> fill_lossy;  // per fill: holds what the model does not keep
     std::vector<mem::CharShape> char_shapes;
     std::vector<std::string> char_lossy;  // per shape: what the model would lose, if anything
     std::vector<ParaShapeInfo> para_shapes;

@@ -137,7 +137,38 @@ void para_shape_record(RecordWriter& d, std::uint32_t props, long left, long ind
     d.add(PARA_SHAPE, 1, w);
 }
 
+// The change-tracking settings of a new document (how insertions,
+// deletions and memos are shown), as the word processor writes them after
+// LAYOUT_COMPATIBILITY; the rest of its 1032 bytes are zeros.
+constexpr std::string_view kTrackChangeHex =
+    "380000000000000002000000020000000000008500000381400016000000160000001600000016000000000080850000"
+    "038140001600000016000000160000001600000000001e87000003814000160000001600000016000000160000000000"
+    "e08500000381400016000000160000001600000016000000000001000000000140000600000016000000020000000200"
+    "00000000ca87000003814000160000001600000016000000160000000000508800000201400016000000160000001600"
+    "000016000000090054baa8ba200023b130ae2800260054002900ffffffff070044ccb0c630ae28002600490029000000"
+    "00000000070044ccb0c630ae280026004900290004000000a38a00000201400016000000160000001600000016000000"
+    "090090c7d9b3200044ccb0c630ae2000a9ba5db80100000000014000060000001600000002000000020000000000a08a"
+    "000002014000160000001600000016000000160000000000a18a00000201400016000000160000001600000016000000"
+    "0000ffffffff0c0050ad15c8200080bd38d6200023b130ae28002600560029000000000000000c0050ad15c8200080bd"
+    "38d6200023b130ae28002600560029001600000061880000038140001600000016000000160000001600000000006f88"
+    "0000038140001600000016000000160000001600000000006e8800000381400016000000160000001600000016000000"
+    "000062880000038140001600000016000000160000001600000000006388000003814000160000001600000016000000"
+    "16000000000000007e00007e977c120040b8010230a4f301";
+constexpr std::size_t kTrackChangeSize = 1032;
+
+std::string track_change() {
+    std::string out(kTrackChangeSize, '\0');
+    for (std::size_t i = 0; i + 1 < kTrackChangeHex.size(); i += 2)
+        out[i / 2] = static_cast<char>(std::stoi(std::string(kTrackChangeHex.substr(i, 2)), nullptr, 16));
+    return out;
+}
+
 }  // namespace
+
+const std::string& standard_track_change() {
+    static const std::string record = track_change();
+    return record;
+}
 
 DocInfoWriter::DocInfoWriter(const Document& doc) : doc_(doc) {
     for (int i = 0; i < kDefaultParaShapes; ++i)
@@ -358,6 +389,7 @@ std::string DocInfoWriter::stream() {
     d.add(FORBIDDEN_CHAR, 1, std::string(16, '\0'));
     d.add(COMPATIBLE_DOCUMENT, 0, std::string(4, '\0'));
     d.add(LAYOUT_COMPATIBILITY, 1, std::string(20, '\0'));
+    d.add(TRACKCHANGE, 1, standard_track_change());
     return d.take();
 }
 

@@ -31,6 +31,9 @@ struct ParaKey {
     bool operator<(const ParaKey& o) const { return tie() < o.tie(); }
 };
 
+// The change-tracking settings record of a new document, which ours carry.
+const std::string& standard_track_change();
+
 class DocInfoWriter {
 public:
     // Throws HwpError when the document has more styles than the format holds.

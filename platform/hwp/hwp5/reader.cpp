@@ -1,6 +1,8 @@
 // 본 제품은 한글과컴퓨터의 한글 문서 파일(.hwp) 공개 문서를 참고하여 개발하였습니다.
 #include "platform/hwp/hwp5/reader.h"
 
+#include <cstdio>
+#include <exception>
 #include <set>
 
 #include "platform/hwp/hwp5/body_reader.h"
@@ -8,6 +10,7 @@
 #include "platform/hwp/hwp5/doc_info_reader.h"
 #include "platform/hwp/hwp5/records.h"
 #include "platform/hwp/hwp5/writer.h"
+#include "platform/log/process_log.h"
 
 namespace tovi::hwp::hwp5 {
 
@@ -17,7 +20,12 @@ namespace {
 
 class Reader {
 public:
-    explicit Reader(const Streams& streams) : s_(streams) {}
+    // `use_extras`: whether our extras stream, when it matches, is read.
+    Reader(Streams& streams, bool use_extras) : s_(streams), use_extras_(use_extras) {}
+
+    // Whether an extras stream without a digest was read, and so may be why
+    // reading failed.
+    bool used_unchecked_extras() const { return have_extras_ && extras_version_ < 3; }
 
     ReadResult read() {
         header();
@@ -44,6 +52,7 @@ public:
         if (have_extras_) ctx.table_types = table_types_;
         read_body(stream(body->second, "본문"), ctx, out_.doc, dropped_);
         for (const std::string& s : dropped_) out_.not_kept.push_back(s);
+        keep_other_streams();
         return std::move(out_);
     }
 
@@ -68,13 +77,21 @@ private:
 
     // What the model keeps beyond the format: its own style list and order,
     // the style shortcuts, the table size types.
+    // They hold since version 3 a digest of the streams they describe: when
+    // another program changed the document but kept the stream, it no
+    // longer matches and is passed over.
     void extras() {
         const auto it = s_.find(std::string(kExtrasStream));
-        if (it == s_.end()) return;
+        if (it == s_.end() || !use_extras_) return;
         ByteReader r(it->second, std::string(kExtrasStream));
         if (r.bytes(4) != "TOVI") bad(std::string(kExtrasStream) + " 스트림을 알 수 없음");
         const unsigned version = r.u16();
-        if (version != 1 && version != 2) bad(std::string(kExtrasStream) + " 스트림의 판을 알 수 없음");
+        if (version < 1 || version > 3) bad(std::string(kExtrasStream) + " 스트림의 판을 알 수 없음");
+        extras_version_ = version;
+        if (version >= 3 && r.bytes(kDigestSize) != streams_digest(s_)) {
+            log::warning(std::string(kExtrasStream) + " 스트림이 문서와 맞지 않아 무시함 (다른 프로그램이 고친 문서)");
+            return;
+        }
         const std::size_t n = r.u16();
         if (n == 0 || n > info_.styles.size()) bad("스타일 목록의 수가 맞지 않음");
         std::vector<Style> styles;
@@ -100,7 +117,7 @@ private:
         }
         if (version >= 2) {
             pool_size_ = r.u32();
-            if (pool_size_ > info_.char_shapes.size()) bad("글자 모양 목록의 수가 맞지 않음");
+            if (pool_size_ + kDefaultCharShapes > info_.char_shapes.size()) bad("글자 모양 목록의 수가 맞지 않음");
             for (std::size_t i = 0; i < pool_size_; ++i)
                 for (int& t : info_.char_shapes[kDefaultCharShapes + i].font_types) t = r.u8();
             if (info_.outline_shape < info_.char_shapes.size())
@@ -128,12 +145,40 @@ private:
         pool_from_file_ = true;
     }
 
-    const Streams& s_;
+    // Streams the model does not read go back into the file as they came;
+    // those equal to what the writer puts there anyway are not kept.
+    void keep_other_streams() {
+        std::set<std::string> pictures;
+        for (const BinEntry& b : info_.bins)
+            if (b.embedded) pictures.insert("BinData/" + bin_stream_name(b.id, b.ext));
+        for (auto& [path, data] : s_) {
+            if (model_stream(path) || pictures.count(path)) continue;
+            KeptStream k;
+            if (path.rfind("Scripts/", 0) == 0 && path.back() != '/') {
+                // Deflated like the records in a compressed file, or raw as in our earlier ones.
+                k.content = true;
+                k.bytes = data;
+                if (compressed_) try {
+                        k.bytes = inflate_raw(data, kMaxStream, path);
+                    } catch (const HwpError&) {
+                    }
+            } else {
+                k.bytes = std::move(data);
+            }
+            const auto standard = standard_stream(path);
+            if (standard && *standard == k.bytes) continue;
+            out_.doc.kept.streams[path] = std::move(k);
+        }
+    }
+
+    Streams& s_;
+    bool use_extras_ = true;
     ReadResult out_;
     std::set<std::string> dropped_;
     DocInfoRead info_;
     bool compressed_ = false;
     bool have_extras_ = false;
+    unsigned extras_version_ = 0;
     bool pool_from_file_ = false;
     std::size_t pool_size_ = 0;
     std::vector<int> style_map_;  // HWP style id -> model style, -1 none
@@ -143,8 +188,26 @@ private:
 }  // namespace
 
 ReadResult read_hwp5(std::string_view bytes) {
-    const Streams streams = read_compound(bytes);
-    return Reader(streams).read();
+    Streams streams = read_compound(bytes);
+    std::exception_ptr failure;
+    {
+        Reader first(streams, true);
+        try {
+            return first.read();
+        } catch (const HwpError&) {
+            if (!first.used_unchecked_extras()) throw;
+            failure = std::current_exception();
+        }
+    }
+    // An extras stream from before the digest may be stale: the file read
+    // without it is the document.
+    try {
+        ReadResult r = Reader(streams, false).read();
+        log::warning(std::string(kExtrasStream) + " 스트림이 문서와 맞지 않아 무시함");
+        return r;
+    } catch (const HwpError&) {
+        std::rethrow_exception(failure);
+    }
 }
 
 }  // namespace tovi::hwp::hwp5

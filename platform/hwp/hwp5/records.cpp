@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -34,6 +35,10 @@ unsigned align_code(mem::Align a) {
             return 2;
         case mem::Align::center:
             return 3;
+        case mem::Align::distribute:
+            return 4;
+        case mem::Align::divide:
+            return 5;
     }
     return 0;
 }
@@ -46,9 +51,19 @@ mem::Align align_of_code(unsigned code) {
             return mem::Align::right;
         case 3:
             return mem::Align::center;
+        case 4:
+            return mem::Align::distribute;
+        case 5:
+            return mem::Align::divide;
         default:
-            return mem::Align::justify;  // justify, and distribute/divide, which the model lacks
+            return mem::Align::justify;
     }
+}
+
+std::string bin_stream_name(int id, const std::string& ext) {
+    char name[32];
+    std::snprintf(name, sizeof name, "BIN%04X.", static_cast<unsigned>(id) & 0xFFFFu);
+    return name + ext;
 }
 
 // ---- bytes ----
@@ -205,6 +220,10 @@ std::vector<Record> split_records(std::string_view stream, const std::string& wh
     while (r.left() > 0) {
         if (out.size() >= kMaxRecords) bad(what + "의 레코드가 너무 많음");
         const std::uint32_t header = r.u32();
+        // No record of the format has a tag below kTagBegin: a run of zeros
+        // is damage, not millions of empty records.
+        if ((header & 0x3FF) < kTagBegin)
+            bad(what + "에 알 수 없는 레코드(태그 " + std::to_string(header & 0x3FF) + ")가 있음");
         std::size_t size = header >> 20;
         if (size == 0xFFF) size = r.u32();
         if (size > r.left())
@@ -234,13 +253,17 @@ std::string deflate_raw(std::string_view data) {
     return out;
 }
 
-std::string inflate_raw(std::string_view data, std::size_t cap, const std::string& what) {
+namespace {
+
+// One pass over raw deflate data: the inflated size, and the bytes into
+// `out` (sized to it) when given.
+std::size_t inflate_pass(std::string_view data, std::size_t cap, const std::string& what, char* out) {
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK) bad(what + ": 압축 풀기를 시작할 수 없음");
     std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, inflateEnd);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     z.avail_in = static_cast<uInt>(data.size());
-    std::string out;
+    std::size_t size = 0;
     char chunk[16384];
     for (;;) {
         z.next_out = reinterpret_cast<Bytef*>(chunk);
@@ -248,11 +271,23 @@ std::string inflate_raw(std::string_view data, std::size_t cap, const std::strin
         const int rc = inflate(&z, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END) bad(what + ": 압축이 손상됨");
         const std::size_t got = sizeof chunk - z.avail_out;
-        if (out.size() + got > cap) bad(what + ": 풀린 크기가 한도 " + std::to_string(cap) + "바이트를 넘음");
-        out.append(chunk, got);
+        if (size + got > cap) bad(what + ": 풀린 크기가 한도 " + std::to_string(cap) + "바이트를 넘음");
+        if (out) std::memcpy(out + size, chunk, got);
+        size += got;
         if (rc == Z_STREAM_END) break;
         if (got == 0 && z.avail_in == 0) bad(what + ": 압축된 자료가 잘림");
     }
+    return size;
+}
+
+}  // namespace
+
+// Measured first, then inflated into a string of exactly that size: a
+// growing string would leave a trail of freed buffers as large as itself.
+std::string inflate_raw(std::string_view data, std::size_t cap, const std::string& what) {
+    const std::size_t size = inflate_pass(data, cap, what, nullptr);
+    std::string out(size, '\0');
+    inflate_pass(data, size, what, out.data());
     return out;
 }
 

@@ -97,12 +97,14 @@ inline constexpr std::uint32_t kVersion = 0x05000500;  // 5.0.5.0
 inline constexpr std::uint32_t kCompressedFlag = 1;
 
 // ---- limits for outside input ----
-inline constexpr std::size_t kMaxStream = 64u << 20;   // any stream, inflated
-inline constexpr std::size_t kMaxTotal = 256u << 20;   // all streams together, inflated
-inline constexpr std::size_t kMaxStreams = 4096;       // streams in the container
-inline constexpr int kMaxStorageDepth = 4;             // storages inside storages
-inline constexpr int kMaxNesting = 32;                 // lists inside controls inside lists
-inline constexpr std::size_t kMaxRecords = 2'000'000;  // records in one stream
+inline constexpr std::size_t kMaxStream = 64u << 20;        // any stream, inflated
+inline constexpr std::size_t kMaxTotal = 256u << 20;        // all streams together, inflated
+inline constexpr std::size_t kMaxStreams = 4096;            // streams in the container
+inline constexpr int kMaxStorageDepth = 4;                  // storages inside storages
+inline constexpr int kMaxNesting = 32;                      // lists inside controls inside lists
+inline constexpr std::size_t kMaxRecords = 2'000'000;       // records in one stream
+inline constexpr std::size_t kMaxPictureBytes = 96u << 20;  // every picture of a document, inflated
+inline constexpr std::size_t kMaxFileSize = kMaxTotal;      // a file Open reads
 
 // ---- field meanings both directions agree on ----
 // PARA_SHAPE property 1: alignment in bits 2-4, heading kind in bits 23-24
@@ -126,12 +128,19 @@ inline constexpr std::uint32_t kEmboss = 1u << 13, kEngrave = 1u << 14, kSupersc
 // The faces every file has first in each language (ids 0 and 1); id 1 is a
 // shape's face when it names none.
 inline constexpr int kDefaultFaces = 2;
-// Common object property: treat as a character.
-inline constexpr std::uint32_t kTreatAsChar = 1u;
+// Common object property: treat as a character; the width criterion.
+inline constexpr std::uint32_t kTreatAsChar = 1u, kWidthCriterion = 7u << 15;
+// Tables as we write them: common properties, TABLE properties (split at
+// cell edges over pages), cell margins, the height of a row of one line.
+inline constexpr std::uint32_t kCommonTableProps = 0x082a2210, kTableProps = 0x04000006;
+inline constexpr int kCellMargins[4] = {510, 510, 141, 141};
+inline constexpr long kOneLineCell = 1882;  // one line of 10-point text and the cell's margins
 // The word processor's 14 styles of a new document, and the number of its
 // default character and paragraph shapes.
 inline constexpr int kDefaultStyles = 14, kDefaultCharShapes = 5, kDefaultParaShapes = 12;
 inline constexpr int kEndnoteStyle = 12;
+// The BinData stream of picture entry `id` ("BIN0001.png"), without "BinData/".
+std::string bin_stream_name(int id, const std::string& ext);
 // Description of a picture object; the word processor writes the same.
 inline constexpr std::string_view kPictureDescription = "그림입니다.\r\n원본 그림의 이름: ";
 

@@ -1,6 +1,10 @@
 // 본 제품은 한글과컴퓨터의 한글 문서 파일(.hwp) 공개 문서를 참고하여 개발하였습니다.
 #include "platform/hwp/hwp5/writer.h"
 
+#include <openssl/evp.h>
+
+#include <memory>
+
 #include "platform/hwp/hwp5/body_writer.h"
 #include "platform/hwp/hwp5/container.h"
 #include "platform/hwp/hwp5/doc_info_writer.h"
@@ -93,10 +97,11 @@ static std::string summary() {
 
 // What the model holds that the format has no field for.
 std::string extras(const Document& doc, const std::vector<int>& style_ids,
-                   const std::vector<std::pair<int, int>>& tables) {
+                   const std::vector<std::pair<int, int>>& tables, const std::string& digest) {
     ByteWriter w;
     w.bytes("TOVI");
-    w.u16(2);
+    w.u16(3);
+    w.bytes(digest);
     w.u16(static_cast<unsigned>(style_ids.size()));
     for (int id : style_ids) w.u16(static_cast<unsigned>(id));
     w.u16(static_cast<unsigned>(doc.style_shortcuts.size()));
@@ -119,6 +124,38 @@ std::string extras(const Document& doc, const std::vector<int>& style_ids,
 
 }  // namespace
 
+std::string streams_digest(const Streams& streams) {
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    bool ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) == 1;
+    for (const char* name : {"DocInfo", "BodyText/Section0"}) {
+        static const std::string none;
+        const auto it = streams.find(name);
+        const std::string& data = it == streams.end() ? none : it->second;
+        ByteWriter length;
+        length.u32(static_cast<std::uint32_t>(data.size()));
+        ok = ok && EVP_DigestUpdate(ctx.get(), length.data().data(), 4) == 1 &&
+             EVP_DigestUpdate(ctx.get(), data.data(), data.size()) == 1;
+    }
+    ok = ok && EVP_DigestFinal_ex(ctx.get(), out, &size) == 1 && size == kDigestSize;
+    if (!ok) throw HwpError("문서 요약값을 만들 수 없음");
+    return std::string(reinterpret_cast<const char*>(out), size);
+}
+
+std::optional<std::string> standard_stream(std::string_view path) {
+    if (path == "Scripts/DefaultJScript") return default_script();
+    if (path == "Scripts/JScriptVersion") return std::string("\x01\0\0\0\0\0\0\0", 8);
+    if (path == "\005HwpSummaryInformation") return summary();
+    if (path == "DocOptions/" || path == "Scripts/") return std::string();
+    return std::nullopt;
+}
+
+bool model_stream(std::string_view path) {
+    return path.substr(0, 9) == "BodyText/" || path == "BinData/" || path == "FileHeader" || path == "DocInfo" ||
+           path == "PrvText" || path == kExtrasStream;
+}
+
 std::string write_hwp5(const Document& doc) {
     if (doc.shapes.empty() || doc.shapes.size() + kDefaultCharShapes > 0xFFFF)
         throw HwpError("글자 모양 수가 맞지 않음");
@@ -132,11 +169,17 @@ std::string write_hwp5(const Document& doc) {
     s["BodyText/Section0"] = deflate_raw(section);
     for (const auto& [name, bytes] : body.bin_streams()) s["BinData/" + name] = deflate_raw(bytes);
     s["DocOptions/"];
-    s["Scripts/DefaultJScript"] = default_script();
-    s["Scripts/JScriptVersion"] = std::string("\x01\0\0\0\0\0\0\0", 8);
+    // The scripts are deflated like the document's other record streams.
+    s["Scripts/DefaultJScript"] = deflate_raw(default_script());
+    s["Scripts/JScriptVersion"] = deflate_raw(*standard_stream("Scripts/JScriptVersion"));
     s["PrvText"] = preview(doc);
     s["\005HwpSummaryInformation"] = summary();
-    s[std::string(kExtrasStream)] = extras(doc, info.style_ids(), body.table_types());
+    // What an opened file held beside the model goes back as it came.
+    // (A picture stream no entry named keeps its name unless a picture of ours takes it.)
+    for (const auto& [path, kept] : doc.kept.streams)
+        if (!model_stream(path) && !(path.rfind("BinData/", 0) == 0 && s.count(path)))
+            s[path] = kept.content ? deflate_raw(kept.bytes) : kept.bytes;
+    s[std::string(kExtrasStream)] = extras(doc, info.style_ids(), body.table_types(), streams_digest(s));
     return write_compound(s);
 }
 

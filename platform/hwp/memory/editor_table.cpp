@@ -293,11 +293,16 @@ void Editor::append_row(Table& t, int table_index) {
     for (int col = 0; col < t.cols; ++col) {
         const int s = t.slot(r, col);
         t.anchor.push_back(s);
+        // The new row's cells look like those above them.
+        const Table::Cell& above = t.cells[static_cast<std::size_t>(t.cell_at(r - 1, col))];
         Table::Cell cell;
-        cell.borders = t.cells[static_cast<std::size_t>(t.cell_at(r - 1, col))].borders;
+        cell.borders = above.borders;
+        cell.margins = above.margins;
+        cell.props = above.props;
         cell.list = doc_->new_list(table_index, s, shape);
         t.cells.push_back(cell);
     }
+    if (static_cast<int>(t.row_heights.size()) == r) t.row_heights.push_back(t.row_heights.back());
     // A table takes a line per row.
     changed(doc_->anchor_of(table_index));
 }

@@ -1,6 +1,8 @@
 #include "platform/hwp/memory/memory_object.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,6 +44,43 @@ void remove_stale_saves(const fs::path& target) {
         std::error_code rm;
         if (!it->is_directory(rm)) fs::remove(it->path(), rm);
     }
+}
+
+// A document file's bytes. Only a regular file (a link to one is followed)
+// of at most kMaxFileSize is read: a FIFO would block and a device or a file
+// that keeps growing would read without end, so they are refused before
+// anything is read.
+std::string read_document_bytes(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw HwpError("문서를 열 수 없음: " + path);
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } close_it{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw HwpError("문서를 열 수 없음: " + path);
+    auto refuse = [&](const std::string& why) {
+        throw HwpError("문서를 읽을 수 없음: " + path + ": 문서 형식 오류: " + why);
+    };
+    if (!S_ISREG(st.st_mode)) refuse(S_ISDIR(st.st_mode) ? "폴더임" : "일반 파일이 아님 (파이프나 장치)");
+    if (static_cast<std::uint64_t>(st.st_size) > hwp5::kMaxFileSize)
+        refuse("파일이 너무 큼 (" + std::to_string(st.st_size) + "바이트)");
+    std::string bytes;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw HwpError("문서를 읽을 수 없음: " + path);
+        if (n == 0) break;
+        if (bytes.size() + static_cast<std::size_t>(n) > hwp5::kMaxFileSize) refuse("파일이 너무 큼");
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+// A zip archive: the signature HWPX documents begin with.
+bool is_zip(std::string_view bytes) {
+    return bytes.size() >= 4 && bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4);
 }
 
 // The HParameterSet members we have, with the kind of set each one is.
@@ -159,14 +198,11 @@ bool MemoryObject::RegisterModule(std::string_view module_type, std::string_view
 bool MemoryObject::Open(const std::string& path, std::string_view format, std::string_view /*options*/) {
     return call("Open", [&] {
         if (!format.empty() && format != "HWP") throw HwpError("지원하지 않는 형식: " + std::string(format));
-        std::ifstream in(fs::path(path), std::ios::binary);
-        if (!in) throw HwpError("문서를 열 수 없음: " + path);
-        std::stringstream buf;
-        buf << in.rdbuf();
-        const std::string bytes = buf.str();
+        const std::string bytes = read_document_bytes(path);
         Document loaded;
         std::string not_kept;
         try {
+            if (is_zip(bytes)) throw HwpError("문서 형식 오류: HWPX 문서는 읽지 않음 (HWP 5.0 문서만 읽음)");
             if (hwp5::is_compound(bytes)) {
                 hwp5::ReadResult r = hwp5::read_hwp5(bytes);
                 loaded = std::move(r.doc);

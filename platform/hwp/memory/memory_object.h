@@ -5,7 +5,10 @@
 //
 // Files: Open reads an HWP 5.0 file, recognised by its content (or the
 // layer's earlier JSON form, document_file.h) and makes it the current
-// document (throws HwpError when the file cannot be read). A file holding
+// document (throws HwpError when the file cannot be read). It reads only a
+// regular file of at most hwp5::kMaxFileSize bytes: a FIFO, a device, a
+// folder (or a link to one) or an HWPX document is refused with
+// "문서 형식 오류" before anything is read. A file holding
 // content the model does not keep opens for reading only: Save and SaveAs
 // then throw HwpError naming what would be lost, and leave files untouched.
 // SaveAs writes HWP 5.0 (format "HWP" or ""; another format throws)
