@@ -116,7 +116,7 @@ protected:
             "'layout-exam-0901', '2', '2026 3월 모의고사 수학.pdf', '2026-03-02', 'pdf', 100, 4470, 1, 1234567, "
             "'한글작업실패')",
             Json::array({kMember}));
-        window_ = std::make_unique<WindowClass>(nullptr, nullptr, clients());
+        window_ = std::make_unique<WindowClass>(nullptr, nullptr, clients(), rig_.window());
         window_->workers = workers_;
         window_->resize(1400, 1000);
         window_->show();
