@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <exception>
 #include <optional>
 #include <set>
 
+#include "app/cleanup/output_file.h"
 #include "app/cleanup/page_ops.h"
 #include "app/cleanup/page_sources.h"
 #include "app/cleanup/pdf_stream.h"
@@ -19,9 +19,6 @@ namespace tovi::cleanup {
 namespace {
 
 std::string s(const QString& text) { return text.toStdString(); }
-
-// The first name of "stem.pdf", "stem (2).pdf", "stem (3).pdf" … that is free.
-constexpr int kMaxNameTries = 10000;
 
 }  // namespace
 
@@ -50,14 +47,13 @@ QString FileProcessWorker::generate_merged_filename() const {
            context_.clock().toString(QStringLiteral("yyyyMMdd_HHmmss")) + ".pdf";
 }
 
-// An output PDF on its way: written page by page into a temporary file in the
-// output folder, published at the end under the first free name.
+// An output PDF on its way: written page by page into a partial file of its
+// own in the output folder, published at the end under the first free name.
 class FileProcessWorker::Output {
 public:
-    Output(const QString& folder, QString file_name) : file_name_(std::move(file_name)), folder_(folder) {
-        temp_.setFileTemplate(QDir(folder).filePath(QStringLiteral(".tovi_writing_XXXXXX.part")));
-        if (!temp_.open()) throw PdfWriteError("임시 파일을 만들 수 없습니다: " + s(temp_.errorString()));
-        pdf_.emplace(temp_.handle());
+    Output(const QString& folder, QString file_name)
+        : file_name_(std::move(file_name)), folder_(folder), file_(folder) {
+        pdf_.emplace(file_.fd());
     }
     JpegPdfStream& pdf() { return *pdf_; }
     const QString& file_name() const { return file_name_; }
@@ -68,27 +64,13 @@ public:
     // "stem (2).pdf" …; returns its path.
     QString publish() {
         pdf_->finish();
-        temp_.close();
-        const QFileInfo info(file_name_);
-        const QString stem = info.completeBaseName();
-        const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
-        for (int k = 1; k <= kMaxNameTries; ++k) {
-            const QString candidate = QDir(folder_).filePath(
-                k == 1 ? file_name_ : stem + QStringLiteral(" (") + QString::number(k) + QStringLiteral(")") + suffix);
-            // Renaming never replaces an existing file, so a name is taken only when it was free.
-            if (QFile::rename(temp_.fileName(), candidate)) {
-                temp_.setAutoRemove(false);
-                return candidate;
-            }
-            if (!QFileInfo::exists(candidate)) throw PdfWriteError("파일 이름을 바꿀 수 없습니다: " + s(candidate));
-        }
-        throw PdfWriteError("빈 파일 이름을 찾을 수 없습니다: " + s(file_name_));
+        return file_.publish(file_name_);
     }
 
 private:
     QString file_name_;
     QString folder_;
-    QTemporaryFile temp_;
+    OutputFile file_;
     std::optional<JpegPdfStream> pdf_;
 };
 
@@ -117,6 +99,7 @@ void FileProcessWorker::run() {
         if (context_.utility_folder.trimmed().isEmpty()) throw std::runtime_error("유틸 폴더가 설정되지 않았습니다");
         if (!QDir().mkpath(output_dir_) || !QFileInfo(output_dir_).isDir())
             throw std::runtime_error("출력 폴더를 만들 수 없습니다: " + s(output_dir_));
+        remove_stale_outputs(output_dir_);
 
         // Merged: one output for every file; otherwise one a file, published at the end in list order.
         std::unique_ptr<Output> merged;

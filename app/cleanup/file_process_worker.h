@@ -17,9 +17,11 @@
 // its file start again without that step, the pages written for the file cut
 // off first, so the whole file goes on as it was before the step.
 //
-// Output files are written into temporary files in the output folder as the
-// pages come and renamed at the end, to the first free name: an existing file
-// is never replaced or deleted, and a run that stops leaves nothing.
+// Output files are written into partial files in the output folder as the
+// pages come and get the first free name only when whole (output_file.h):
+// nothing existing, a link included, is ever replaced, deleted or written
+// through, and a run that stops leaves nothing. Partial files that killed
+// runs left there go when the next run starts.
 
 #include <QDateTime>
 #include <QList>

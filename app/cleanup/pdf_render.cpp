@@ -53,9 +53,9 @@ pdf::Document open_document(const std::string& path, std::size_t own_store = 0) 
     }
 }
 
-pdf::Pixels render(const pdf::Document& doc, int index, int dpi) {
+pdf::Pixels render(const pdf::Document& doc, int index, double dpi) {
     try {
-        return doc.render(index, {.dpi = static_cast<double>(dpi), .order = pdf::Order::bgr});
+        return doc.render(index, {.dpi = dpi, .order = pdf::Order::bgr});
     } catch (const pdf::PdfError& e) {
         rethrow(e);
     }
@@ -63,7 +63,29 @@ pdf::Pixels render(const pdf::Document& doc, int index, int dpi) {
 
 }  // namespace
 
-std::vector<PdfPageSize> pdf_page_sizes(const std::string& path, int dpi) {
+cv::Size capped_size(cv::Size size, int max_long_side) {
+    const int long_side = std::max(size.width, size.height);
+    if (max_long_side <= 0 || long_side <= max_long_side) return size;
+    const double s = static_cast<double>(max_long_side) / long_side;
+    return {std::max(1, static_cast<int>(size.width * s)), std::max(1, static_cast<int>(size.height * s))};
+}
+
+namespace {
+
+// `dpi`, or the lower resolution at which the page's long side is at most `max_long_side`.
+double fitting_dpi(const pdf::PageSize& page, double dpi, int max_long_side, pdf::PixelSize& px) {
+    px = pdf::pixel_size(page, dpi);
+    if (max_long_side <= 0 || std::max(px.width, px.height) <= max_long_side) return dpi;
+    double d = dpi * max_long_side / std::max(px.width, px.height);
+    // The rendering rounds its edges outwards: step down until the long side fits.
+    for (px = pdf::pixel_size(page, d); std::max(px.width, px.height) > max_long_side; px = pdf::pixel_size(page, d))
+        d *= 0.9999;
+    return d;
+}
+
+}  // namespace
+
+std::vector<PdfPageSize> pdf_page_sizes(const std::string& path, double dpi, int max_long_side) {
     const pdf::Document doc = open_document(path);
     std::vector<pdf::PageSize> sizes;
     try {
@@ -75,13 +97,14 @@ std::vector<PdfPageSize> pdf_page_sizes(const std::string& path, int dpi) {
     for (int i = 0; i < static_cast<int>(sizes.size()); ++i) {
         const pdf::PageSize& s = sizes[static_cast<size_t>(i)];
         if (!(s.width > 0) || !(s.height > 0)) continue;
-        const pdf::PixelSize px = pdf::pixel_size(s, dpi);
-        out.push_back({i, px.width, px.height});
+        pdf::PixelSize px;
+        const double d = fitting_dpi(s, dpi, max_long_side, px);
+        out.push_back({i, px.width, px.height, d});
     }
     return out;
 }
 
-cv::Mat render_pdf_page(const std::string& path, int index, int dpi) {
+cv::Mat render_pdf_page(const std::string& path, int index, double dpi) {
     const pdf::Document doc = open_document(path);
     cv::Mat image = page_image(render(doc, index, dpi));
     if (image.empty())
@@ -104,20 +127,15 @@ int render_pdf_pages(const std::string& path, const PdfRenderOptions& options,
             if (options.on_empty_box) options.on_empty_box(i + 1);
             continue;
         }
-        const int d = options.fixed_dpi > 0 ? options.fixed_dpi : render_dpi(size.width, size.height);
+        pdf::PixelSize px;
+        const double d = options.fixed_dpi > 0 ? fitting_dpi(size, options.fixed_dpi, kMaxLongSide, px)
+                                               : render_dpi(size.width, size.height);
         cv::Mat image = page_image(render(doc, i, d));
         if (image.empty()) continue;
-        if (options.fixed_dpi <= 0) {
-            const int long_side = std::max(image.cols, image.rows);
-            if (long_side > kMaxLongSide) {
-                const double k = static_cast<double>(kMaxLongSide) / long_side;
-                cv::Mat small;
-                cv::resize(image, small,
-                           cv::Size(std::max(1, static_cast<int>(image.cols * k)),
-                                    std::max(1, static_cast<int>(image.rows * k))),
-                           0, 0, cv::INTER_AREA);
-                image = small;
-            }
+        if (options.fixed_dpi <= 0 && capped_size(image.size(), kMaxLongSide) != image.size()) {
+            cv::Mat small;
+            cv::resize(image, small, capped_size(image.size(), kMaxLongSide), 0, 0, cv::INTER_AREA);
+            image = small;
         }
         on_page(std::move(image));
         ++delivered;

@@ -2,7 +2,6 @@
 
 #include "app/cleanup/pdf_pixels.h"
 #include "engine/pdf/pdf_error.h"
-#include "engine/pdf/pdf_writer.h"
 #include "engine/pdf/picture_io.h"
 
 namespace tovi::cleanup {
@@ -38,19 +37,6 @@ Placement place_on_a4(int width, int height) {
     p.left = (p.page_width - p.width) / 2;
     p.top = (p.page_height - p.height) / 2;
     return p;
-}
-
-void write_pdf(const std::string& path, const std::vector<const EncodedPage*>& pages) {
-    try {
-        pdf::PdfWriter out;
-        for (const EncodedPage* page : pages) {
-            const Placement at = place_on_a4(page->width, page->height);
-            out.add_jpeg_page(page->jpeg, {at.page_width, at.page_height}, {at.left, at.top, at.width, at.height});
-        }
-        out.save(path, true);
-    } catch (const pdf::PdfError& e) {
-        throw PdfWriteError(e.reason().empty() ? e.what() : e.reason());
-    }
 }
 
 }  // namespace tovi::cleanup

@@ -1,9 +1,7 @@
 #pragma once
-// A4 PDFs of cleaned pages, written through the picture and PDF library
-// (engine/pdf/pdf_writer.h, which also takes such pages one at a time): one
-// page per picture, 595 x 842 points (842 x 595 for a landscape picture),
-// holding the picture's JPEG as encoded (DCTDecode) at its pixel size,
-// fitted and centred.
+// Cleaned pages on their way into A4 PDFs (pdf_stream.h writes them): each
+// page encoded as one JPEG, and where it goes on its sheet, 595 x 842 points
+// (842 x 595 for a landscape picture), fitted and centred.
 //
 // Thread safety: calls are independent of each other.
 
@@ -19,7 +17,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A finished page held as JPEG bytes (quality 90) between files, not as pixels.
+// A finished page as JPEG bytes (quality 90).
 struct EncodedPage {
     std::vector<unsigned char> jpeg;
     int width = 0;   // pixels
@@ -40,9 +38,5 @@ struct Placement {
     double height = 0;
 };
 Placement place_on_a4(int width, int height);
-
-// Writes `pages` in order as a new PDF at `path` (an existing file there is
-// overwritten). Throws PdfWriteError with MuPDF's text.
-void write_pdf(const std::string& path, const std::vector<const EncodedPage*>& pages);
 
 }  // namespace tovi::cleanup

@@ -20,7 +20,7 @@ FileKind file_kind(const std::string& name) {
     return FileKind::other;
 }
 
-cv::Size picture_size(const std::string& path) {
+cv::Size picture_size(const std::string& path, int max_long_side) {
     QImageReader reader(QString::fromStdString(path));
     reader.setAutoTransform(false);
     QSize size = reader.size();
@@ -33,10 +33,10 @@ cv::Size picture_size(const std::string& path) {
     if (static_cast<long long>(size.width()) * size.height() * 3 > kMaxPictureBytes)
         throw PageSourceError("그림이 너무 큽니다: " + std::to_string(size.width()) + "x" +
                               std::to_string(size.height()));
-    return {size.width(), size.height()};
+    return capped_size({size.width(), size.height()}, max_long_side);
 }
 
-cv::Mat load_picture(const std::string& path) {
+cv::Mat load_picture(const std::string& path, int max_long_side) {
     const QString qpath = QString::fromStdString(path);
     QImageReader reader(qpath);
     reader.setAutoTransform(false);
@@ -44,6 +44,11 @@ cv::Mat load_picture(const std::string& path) {
     if (claimed.isValid() && static_cast<long long>(claimed.width()) * claimed.height() * 3 > kMaxPictureBytes)
         throw PageSourceError("그림이 너무 큽니다: " + std::to_string(claimed.width()) + "x" +
                               std::to_string(claimed.height()));
+    // A picture too long for the cap is decoded shrunk, so its full size never sits in memory.
+    const cv::Size capped =
+        claimed.isValid() ? capped_size({claimed.width(), claimed.height()}, max_long_side) : cv::Size();
+    if (claimed.isValid() && capped != cv::Size(claimed.width(), claimed.height()))
+        reader.setScaledSize(QSize(capped.width, capped.height));
     QImage image = reader.read();
     if (image.isNull()) throw PageSourceError("그림을 읽을 수 없습니다: " + reader.errorString().toStdString());
     if (static_cast<long long>(image.width()) * image.height() * 3 > kMaxPictureBytes)
@@ -65,6 +70,13 @@ cv::Mat load_picture(const std::string& path) {
                  static_cast<size_t>(rgb.bytesPerLine()));
     cv::Mat bgr;
     cv::cvtColor(view, bgr, cv::COLOR_RGB2BGR);
+    const cv::Size fitting = capped_size(bgr.size(), max_long_side);
+    if (fitting != bgr.size()) {
+        // A format that tells its size only by decoding.
+        cv::Mat small;
+        cv::resize(bgr, small, fitting, 0, 0, cv::INTER_AREA);
+        return small;
+    }
     return bgr;
 }
 
@@ -82,7 +94,7 @@ std::vector<std::pair<cv::Mat, int>> load_preview_pages(const std::vector<std::s
                     pages.emplace_back(std::move(page), number);
                 });
             } else {
-                cv::Mat page = load_picture(path);
+                cv::Mat page = load_picture(path, kMaxLongSide);
                 const int number = static_cast<int>(pages.size());
                 pages.emplace_back(std::move(page), number);
             }

@@ -5,6 +5,11 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/cleanup/page_sources.h"
+#include "platform/log/process_log.h"
 
 namespace tovi::cleanup {
 
@@ -19,7 +24,17 @@ InteractiveCanvas::InteractiveCanvas(QWidget* parent) : QWidget(parent) {
 }
 
 void InteractiveCanvas::set_image(const QImage& picture, bool reset_view) {
-    image_ = picture.isNull() ? QImage() : picture.copy();
+    picture_size_ = picture.isNull() ? QSize() : picture.size();
+    const cv::Size held = capped_size({picture_size_.width(), picture_size_.height()}, kMaxLongSide);
+    if (picture.isNull()) {
+        image_ = QImage();
+    } else if (held.width != picture.width() || held.height != picture.height()) {
+        image_ = picture.scaled(held.width, held.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        log::info("캔버스 그림 축소: " + std::to_string(picture.width()) + "x" + std::to_string(picture.height()) +
+                  " → " + std::to_string(held.width) + "x" + std::to_string(held.height));
+    } else {
+        image_ = picture.copy();
+    }
     if (reset_view) {
         zoom_level_ = 1.0;
         pan_x_ = 0;
@@ -40,8 +55,8 @@ void InteractiveCanvas::set_removals(std::set<int>& removals) {
 
 double InteractiveCanvas::scale() const {
     if (image_.isNull()) return 1.0;
-    double fit =
-        std::min(static_cast<double>(width()) / image_.width(), static_cast<double>(height()) / image_.height());
+    double fit = std::min(static_cast<double>(width()) / picture_size_.width(),
+                          static_cast<double>(height()) / picture_size_.height());
     if (fit < 0.1) fit = 0.1;
     return fit * zoom_level_;
 }
@@ -62,9 +77,28 @@ void InteractiveCanvas::paintEvent(QPaintEvent*) {
     if (image_.isNull()) return;
 
     const double s = scale();
-    const QImage scaled = image_.scaled(static_cast<int>(image_.width() * s), static_cast<int>(image_.height() * s),
-                                        Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    painter.drawImage(pan_x_, pan_y_, scaled);
+    const QRect target(pan_x_, pan_y_, static_cast<int>(picture_size_.width() * s),
+                       static_cast<int>(picture_size_.height() * s));
+    const QRect visible = target & rect();
+    if (visible == target) {
+        painter.drawImage(
+            pan_x_, pan_y_,
+            image_.scaled(target.width(), target.height(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    } else if (!visible.isEmpty()) {
+        // The held pixels under the part in view, and where they land.
+        const double kx = static_cast<double>(image_.width()) / target.width();
+        const double ky = static_cast<double>(image_.height()) / target.height();
+        const int sx0 = std::max(0, static_cast<int>(std::floor((visible.left() - pan_x_) * kx)));
+        const int sy0 = std::max(0, static_cast<int>(std::floor((visible.top() - pan_y_) * ky)));
+        const int sx1 = std::min(image_.width(), static_cast<int>(std::ceil((visible.right() + 1 - pan_x_) * kx)));
+        const int sy1 = std::min(image_.height(), static_cast<int>(std::ceil((visible.bottom() + 1 - pan_y_) * ky)));
+        const int dx0 = pan_x_ + static_cast<int>(sx0 / kx), dy0 = pan_y_ + static_cast<int>(sy0 / ky);
+        const int dx1 = pan_x_ + static_cast<int>(sx1 / kx), dy1 = pan_y_ + static_cast<int>(sy1 / ky);
+        if (sx1 > sx0 && sy1 > sy0 && dx1 > dx0 && dy1 > dy0)
+            painter.drawImage(dx0, dy0,
+                              image_.copy(sx0, sy0, sx1 - sx0, sy1 - sy0)
+                                  .scaled(dx1 - dx0, dy1 - dy0, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
 
     for (const TextBlock& b : *blocks_) {
         const QPoint a = map_to_widget(b.x, b.y);

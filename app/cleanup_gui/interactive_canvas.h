@@ -10,6 +10,11 @@
 // that set in place and reports each flip through block_toggled after it.
 // Setting blocks or removals from outside emits nothing.
 //
+// A picture longer than the pages' pixel cap (kMaxLongSide) is held shrunk;
+// scale, mapping and blocks still go by the picture's own size. Painting
+// scales only the part in view, so zooming in never builds a picture larger
+// than the widget.
+//
 // GUI thread only.
 
 #include <QImage>
@@ -28,14 +33,17 @@ class InteractiveCanvas : public QWidget {
 public:
     explicit InteractiveCanvas(QWidget* parent = nullptr);
 
-    // Keeps a deep copy of `picture` (a null picture shows none). With
-    // `reset_view` zoom returns to 1.0 and pan to (0, 0); otherwise both stay.
+    // Keeps a deep copy of `picture` (a null picture shows none), shrunk and
+    // logged when it is longer than the cap. With `reset_view` zoom returns to
+    // 1.0 and pan to (0, 0); otherwise both stay.
     void set_image(const QImage& picture, bool reset_view = false);
     // The owner's list and set; they must outlive the canvas or be replaced.
     void set_blocks(std::vector<TextBlock>& blocks);
     void set_removals(std::set<int>& removals);
 
+    // The picture as held (shrunk when it was too long) and its own size.
     const QImage& image() const { return image_; }
+    QSize picture_size() const { return picture_size_; }
     const std::vector<TextBlock>& blocks() const { return *blocks_; }
     const std::set<int>& removals() const { return *removals_; }
     double zoom_level() const { return zoom_level_; }
@@ -66,6 +74,7 @@ private:
     void flip(int id);
 
     QImage image_;
+    QSize picture_size_;
     std::vector<TextBlock> own_blocks_;
     std::set<int> own_removals_;
     std::vector<TextBlock>* blocks_ = &own_blocks_;

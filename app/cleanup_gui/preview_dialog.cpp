@@ -14,10 +14,11 @@ namespace tovi::cleanup {
 
 QImage to_rgb_image(const cv::Mat& bgr) {
     if (bgr.empty()) return {};
-    cv::Mat rgb;
-    cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
-    // The canvas keeps its own copy, so the view on `rgb` may go.
-    return QImage(rgb.data, rgb.cols, rgb.rows, static_cast<int>(rgb.step), QImage::Format_RGB888).copy();
+    // Converted straight into the picture's own pixels.
+    QImage rgb(bgr.cols, bgr.rows, QImage::Format_RGB888);
+    cv::Mat into(rgb.height(), rgb.width(), CV_8UC3, rgb.bits(), static_cast<size_t>(rgb.bytesPerLine()));
+    cv::cvtColor(bgr, into, cv::COLOR_BGR2RGB);
+    return rgb;
 }
 
 PreviewDialog::PreviewDialog(PreviewPages pages, const QString& file_name, CleanupOwner* owner, const PreviewLook& look,

@@ -26,9 +26,11 @@ public:
     explicit PreviewPages(std::vector<std::pair<cv::Mat, int>> pages);
 
     // The listed paths in order: PDFs page by page at 150 dpi, pictures as one
-    // page each, other extensions skipped, numbered from 0 over all. A file
-    // that cannot be opened is logged as "이미지 로드 오류 (path): reason" and
-    // skipped.
+    // page each, other extensions skipped, numbered from 0 over all. Pages are
+    // at most kMaxLongSide pixels long, as the worker's: a longer PDF page is
+    // rendered at the resolution that fits, a longer picture decoded shrunk,
+    // and the size used is logged when the page is shown. A file that cannot
+    // be opened is logged as "이미지 로드 오류 (path): reason" and skipped.
     static PreviewPages from_files(const std::vector<std::string>& paths);
 
     void add(int number, cv::Size size, Loader loader);

@@ -185,6 +185,7 @@ void MacroProcessThread::document_mode() {
         std::unique_ptr<hwp::HwpObject> hwp = hwpopen(path);
         if (!hwp) return;
         try {
+            if (jobs.save || jobs.close) check_savable(*hwp, path);
             hwp->MovePos(hwp::moveTopOfFile, 0, 0);
             hwp->SetMessageBoxMode(65536);
 
@@ -267,9 +268,13 @@ void MacroProcessThread::explanation_mode() {
         std::unique_ptr<hwp::HwpObject> answers = hwpopen(answer_path);
         emit macro_ing2(problem_path + QStringLiteral(" 해설 작업 중..."));
         if (!problem || !answers) return;
-        if (!해설작업(*problem, *answers)) return;
         const bool save = settings.value("해설저장").toBool();
         const bool close = settings.value("해설종료").toBool();
+        if (save || close) {
+            check_savable(*problem, problem_path);
+            check_savable(*answers, answer_path);
+        }
+        if (!해설작업(*problem, *answers)) return;
         if (save || close) {
             save_member_document(*problem, problem_path);
             save_member_document(*answers, answer_path);

@@ -24,7 +24,9 @@
 //
 // Before a document's first save in a run, the document is copied beside
 // itself as "<stem>_원본.hwp" (the first free name: "<stem>_원본 (2).hwp", ...);
-// nothing existing is replaced, and a failed copy means no save.
+// nothing existing is replaced, and a failed copy means no save. A run that
+// is to save a document first checks that it can be saved whole; one that
+// cannot is refused before any job and gets no copy.
 
 #include <QJsonObject>
 #include <QString>
@@ -128,6 +130,9 @@ protected:
     void run() override;
 
 private:
+    // Throws when the document at `path` cannot be saved whole: the file is
+    // read-only, or the object would lose some of its content.
+    void check_savable(const hwp::HwpObject& hwp, const QString& path);
     // Save under the document's own path, after the backup copy when this is
     // the document's first save in the run. Throws when either fails.
     void save_member_document(hwp::HwpObject& hwp, const QString& path);

@@ -1,5 +1,5 @@
-// Opening a document in a new automation object, and saving it with the
-// backup copy taken first.
+// Opening a document in a new automation object, the check that it can be
+// saved, and saving it with the backup copy taken first.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -104,6 +104,12 @@ std::unique_ptr<hwp::HwpObject> MacroProcessThread::hwpopen(const QString& path)
         return nullptr;
     }
     return hwp;
+}
+
+void MacroProcessThread::check_savable(const hwp::HwpObject& hwp, const QString& path) {
+    const std::string file = to_std(path);
+    if (probe_access(file) != Access::free) throw hwp::HwpError("읽기 전용 파일이라 저장할 수 없음: " + file);
+    if (const std::string refusal = hwp.save_refusal(); !refusal.empty()) throw hwp::HwpError(refusal + ": " + file);
 }
 
 void MacroProcessThread::save_member_document(hwp::HwpObject& hwp, const QString& path) {

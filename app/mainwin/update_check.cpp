@@ -12,8 +12,6 @@
 #include "app/mainwin/window.h"
 #include "engine/services/engine_settings.h"
 #include "engine/services/files.h"
-#include "engine/services/sftp_client.h"
-#include "engine/services/web_download.h"
 #include "platform/env/environment.h"
 #include "platform/log/process_log.h"
 #include "platform/registry/registry.h"
@@ -27,47 +25,9 @@ constexpr const char* kModulesKey = "Software\\HNC\\HwpAutomation\\Modules";
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-std::string setting(const std::map<std::string, std::string>& table, const char* key, const char* fallback = "") {
-    auto it = table.find(key);
-    return it == table.end() ? std::string(fallback) : it->second;
-}
-
 // While a file is there, removes it, at most 6 attempts; a failure goes to the caller.
 void remove_file_if_exists(const fs::path& path) {
     for (int i = 0; i < 6 && fs::exists(path); ++i) fs::remove(path);
-}
-
-void remove_quietly(const fs::path& path) {
-    std::error_code ec;
-    fs::remove(path, ec);
-}
-
-// The SFTP attempt; throws with the failure text.
-void sftp_download(const UpdateLayer& layer, const std::map<std::string, std::string>& cfg, const fs::path& tmp) {
-    const std::string host = setting(cfg, "SFTPUR"), user = setting(cfg, "SFTPUSER"), pass = setting(cfg, "SFTPPASS"),
-                      dir = setting(cfg, "SFTPPH");
-    if (host.empty() || user.empty() || pass.empty() || dir.empty())
-        throw std::runtime_error("SFTP 설정값이 올바르게 구성되지 않았습니다.");
-    sftp::Target target{host, std::stoi(setting(cfg, "FTPPR", "22")), user, pass,
-                        session().SFTP_HOST_KEY.toStdString()};
-    sftp::Limits limits;
-    limits.connect = layer.sftp_connect;
-    sftp::Session s(target, limits);
-    s.chdir(dir);
-    const sftp::Session::Entry e = s.stat(kInstallerName);
-    if (!e.regular_file) throw std::runtime_error("원격 경로가 파일이 아닙니다.");
-    if (e.size == 0) throw std::runtime_error("SFTP 서버의 파일 크기가 0이거나 알 수 없습니다.");
-    s.get(kInstallerName, tmp.string());
-}
-
-void https_download(const UpdateLayer& layer, const fs::path& tmp) {
-    web::DownloadRequest r;
-    r.url = web::host_url(session().FTPUR.toStdString(), std::string("/ftp/") + web::path_segment(kInstallerName));
-    r.ca_bundle = layer.ca_bundle;
-    r.local_path = tmp.string();
-    r.connect_timeout_ms = r.read_timeout_ms = layer.https_timeout_ms;
-    const web::DownloadResult d = web::download_to_file(r);
-    if (!d.ok) throw std::runtime_error(d.error);
 }
 
 class WaitCursor {
@@ -118,49 +78,20 @@ UpdateLayer default_update_layer() {
 }
 
 std::optional<QString> download_setup_installer(const UpdateLayer& layer, QWidget* parent_widget) {
-    const fs::path folder = installer_folder();
-    const fs::path exe = folder / kInstallerName, tmp = folder / kInstallerTemp, bak = folder / kInstallerBackup;
     WaitCursor cursor(parent_widget);
-    try {
-        remove_file_if_exists(tmp);
-        remove_file_if_exists(bak);
-        const auto cfg = layer.settings();
-        std::string sftp_error;
-        try {
-            sftp_download(layer, cfg, tmp);
-        } catch (const std::exception& e) {
-            sftp_error = e.what();
-            log::warning("SFTP 다운로드 실패: " + sftp_error);
-            remove_quietly(tmp);
-        }
-        if (!sftp_error.empty()) {
-            try {
-                https_download(layer, tmp);
-            } catch (const std::exception& e) {
-                log::error(std::string("HTTP(S) 다운로드도 실패: ") + e.what());
-                remove_quietly(tmp);
-                throw std::runtime_error("모든 다운로드 방법 실패. SFTP: " + sftp_error + ", HTTP: " + e.what());
-            }
-        }
-        if (!fs::exists(tmp)) throw std::runtime_error("다운로드된 임시 파일을 찾을 수 없습니다.");
-        if (fs::file_size(tmp) == 0) throw std::runtime_error("다운로드된 파일 크기가 0입니다.");
-        const auto verdict = layer.verify(tmp.string(), session().INSTALLER_PUBLISHER.toStdString(),
-                                          setting(cfg, "CODESIGN_TRUST_STORE"));
-        if (!verdict.trusted) throw std::runtime_error("설치 파일 서명 확인 실패: " + verdict.reason);
-        if (fs::exists(exe)) fs::rename(exe, bak);
-        fs::rename(tmp, exe);
-        remove_file_if_exists(bak);
-        return q(exe.string());
-    } catch (const std::exception& e) {
-        log::error(std::string("install 파일 다운로드 최종 오류: ") + e.what());
-        remove_quietly(tmp);
-        try {
-            if (fs::exists(bak)) fs::rename(bak, exe);
-        } catch (const std::exception& rollback_err) {
-            log::error(std::string("install 파일 롤백 실패: ") + rollback_err.what());
-        }
-        return std::nullopt;
-    }
+    const InstallerSource source{layer.settings,
+                                 session().FTPUR.toStdString(),
+                                 session().SFTP_HOST_KEY.toStdString(),
+                                 session().INSTALLER_PUBLISHER.toStdString(),
+                                 layer.ca_bundle,
+                                 layer.verify};
+    InstallerLimits limits;
+    limits.whole = layer.installer_whole;
+    limits.sftp_connect = layer.sftp_connect;
+    limits.https_wait_ms = layer.https_timeout_ms;
+    const auto path = download_installer(installer_folder(), source, limits);
+    if (!path) return std::nullopt;
+    return q(path->string());
 }
 
 void verck(WindowClass& main_window, const QString& 루미셈, int re) {

@@ -6,9 +6,10 @@
 // (WindowClass::_show_update_failure_message) come with it, and `hwsq`
 // writes the automation module's registry value.
 //
-// GUI thread only: the downloads block it, under the wait cursor, for at
-// most their time-outs. The outside effects go through the UpdateLayer the
-// window was handed, so that tests hand in fakes or stand-in addresses.
+// GUI thread only: the download (installer_download.h) blocks it, under the
+// wait cursor, for at most its whole-call limit. The outside effects go
+// through the UpdateLayer the window was handed, so that tests hand in fakes
+// or stand-in addresses.
 
 #include <QString>
 #include <chrono>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/mainwin/installer_download.h"
 #include "app/mainwin/mail_worker.h"
 #include "app/mainwin/session_state.h"
 #include "platform/codesign/codesign.h"
@@ -28,10 +30,6 @@ class QWidget;
 namespace tovi::app {
 
 class WindowClass;
-
-inline constexpr const char* kInstallerName = "install_토비토비노트.exe";
-inline constexpr const char* kInstallerTemp = "install_토비토비노트.tmp";
-inline constexpr const char* kInstallerBackup = "install_토비토비노트.exe.bak";
 
 struct UpdateLayer {
     // The vault's settings, read afresh for each download.
@@ -52,6 +50,7 @@ struct UpdateLayer {
     // Time limits of the downloads; tests shorten them.
     std::chrono::milliseconds sftp_connect{20000};
     long https_timeout_ms = 30000;
+    std::chrono::milliseconds installer_whole{web::kInstallerTotalMs};
 };
 
 UpdateLayer default_update_layer();

@@ -99,10 +99,18 @@ JobCounter engine_job_counter() { return {core::next_job_number, core::g_작업n
 fs::path free_output_path(const fs::path& folder, const std::string& stem, const std::string& date, long long first,
                           const JobCounter& counter) {
     fs::path path = folder / output_file_name(stem, date, first);
-    std::error_code ec;
-    for (int i = 0; i < kMostTakenNames && fs::exists(path, ec); ++i)
+    // A link holds its name too, dangling or not.
+    auto taken = [](const fs::path& p) {
+        std::error_code ec;
+        return fs::exists(fs::symlink_status(p, ec));
+    };
+    for (int i = 0; i < kMostTakenNames; ++i) {
+        if (!taken(path)) return path;
         path = folder / output_file_name(stem, date, counter.raise());
-    return path;
+    }
+    if (!taken(path)) return path;
+    throw fs::filesystem_error("같은 이름의 파일이 너무 많아 저장할 이름이 없습니다", folder,
+                               std::make_error_code(std::errc::file_exists));
 }
 
 OutputFolders user_folders() {

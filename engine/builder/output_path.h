@@ -42,9 +42,10 @@ JobCounter engine_job_counter();
 
 // A path in `folder` named for the job that no existing file holds. The
 // first candidate uses `first` (the counter value the level asks for); while
-// that file exists the counter is raised and the next value tried (at most
-// 10000 times; then the last candidate is given and the save's own numbered
-// fall-backs take over).
+// that name is held (by a file, a folder or a link, dangling or not) the
+// counter is raised and the next value tried, at most 10000 times; then it
+// throws std::filesystem::filesystem_error (file exists) rather than give a
+// taken name.
 std::filesystem::path free_output_path(const std::filesystem::path& folder, const std::string& stem,
                                        const std::string& date, long long first, const JobCounter& counter);
 

@@ -62,7 +62,7 @@ public:
         : ctx_(doc.ctx()), object_(ctx_), page_(ctx_) {
         call(ctx_, ErrorKind::outside_input, what, [&] {
             if (doc.pdf) {
-                object_.slot() = doc.keep_page_object(index);
+                object_.slot() = doc.keep_page_object(ctx_, index);
                 refs_ = pdf_obj_refs(ctx_, object_.get());
             }
             page_.slot() = fz_load_page(ctx_, doc.doc, index);
@@ -96,8 +96,17 @@ Document::Impl::~Impl() {
 // MuPDF 1.21 hands out an extra reference of its own when pdf_lookup_page_obj
 // finds a page in the loaded tree, and never takes it back: so the page's
 // object is loaded by its number, which gives a reference of ours.
-pdf_obj* Document::Impl::keep_page_object(int index) const {
-    fz_context* c = ctx();
+pdf_obj* Document::Impl::keep_page_object(fz_context* c, int index) const {
+    if (!page_tree_tried) {
+        // Read once, at the first page asked for (a count needs none): finding page n then no longer
+        // walks the tree from its start. A damaged tree is still read page by page, as MuPDF repairs it.
+        page_tree_tried = true;
+        fz_try(c) {
+            pdf_load_page_tree(c, pdf);
+            page_tree_loaded = true;
+        }
+        fz_catch(c) {}
+    }
     if (pdf->fwd_page_map && index < pdf->map_page_count && pdf->fwd_page_map[index] > 0)
         return pdf_load_object(c, pdf, pdf->fwd_page_map[index]);
     return pdf_keep_obj(c, pdf_lookup_page_obj(c, pdf, index));
@@ -136,15 +145,6 @@ Document Document::open(const std::string& path, const OpenOptions& options) {
     if (locked) {
         throw PdfError(ErrorKind::outside_input, what + ": 암호로 보호된 문서입니다", "암호로 보호된 문서입니다");
     }
-    if (impl->pdf) {
-        // With the page tree read once, finding page n no longer walks the tree from its start.
-        try {
-            call(ctx, ErrorKind::outside_input, what, [&] { pdf_load_page_tree(ctx, impl->pdf); });
-            impl->page_tree_loaded = true;
-        } catch (const PdfError&) {
-            // A damaged tree is still read page by page, as MuPDF repairs it.
-        }
-    }
     return Document(std::move(impl));
 }
 
@@ -159,7 +159,7 @@ PageSize Document::page_size(int index) const {
     if (impl_->pdf) {
         detail::HeldObject page(ctx);
         call(ctx, ErrorKind::outside_input, impl_->page_name(index) + " 읽기 실패 (" + impl_->path + ")", [&] {
-            page.slot() = impl_->keep_page_object(index);
+            page.slot() = impl_->keep_page_object(ctx, index);
             fz_rect box;
             fz_matrix ctm;
             pdf_page_obj_transform(ctx, page.get(), &box, &ctm);
@@ -194,7 +194,7 @@ PageBox Document::page_box(int index) const {
     }
     detail::HeldObject held(ctx);
     call(ctx, ErrorKind::outside_input, impl_->page_name(index) + " 읽기 실패 (" + impl_->path + ")", [&] {
-        held.slot() = impl_->keep_page_object(index);
+        held.slot() = impl_->keep_page_object(ctx, index);
         pdf_obj* page = held.get();
         out.rotation = normal_rotation(pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(Rotate))));
         fz_rect box;

@@ -3,9 +3,9 @@
 // to pixels one at a time. The library's one reader of PDFs (MuPDF
 // underneath; other kinds MuPDF opens work too).
 //
-// Cost: opening reads the page tree once; after that a page's size or
-// rendering costs the same for the last page as for the first, so walking
-// every page is linear in the pages.
+// Cost: the first page asked for reads the page tree once (counting needs
+// none); after that a page's size or rendering costs the same for the last
+// page as for the first, so walking every page is linear in the pages.
 //
 // Threads: each Document has its own MuPDF context, cloned from the
 // process's one base context; a Document may move between threads but is

@@ -103,7 +103,7 @@ void PdfWriter::add_redrawn_page(const Document& source, int index, const Redraw
     HeldObject source_page(ctx), res(ctx), xobj(ctx), page_res(ctx), new_page(ctx);
     HeldBuffer content(ctx), sheet(ctx);
     call(ctx, ErrorKind::outside_input, what, [&] {
-        source_page.slot() = src.keep_page_object(index);
+        source_page.slot() = src.keep_page_object(ctx, index);
         pdf_obj* page = source_page.get();
         fz_rect box;
         fz_matrix ctm;

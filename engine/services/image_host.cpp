@@ -20,8 +20,10 @@ struct Sink {
     bool too_big = false;
     long long limit_ms = 0;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point deadline;
     curl_off_t seen = -1;
     bool stalled = false;
+    bool late = false;
 };
 
 size_t on_body(char* data, size_t size, size_t n, void* user) {
@@ -42,6 +44,10 @@ size_t on_body(char* data, size_t size, size_t n, void* user) {
 int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t) {
     auto* s = static_cast<Sink*>(user);
     const auto now = std::chrono::steady_clock::now();
+    if (now >= s->deadline) {
+        s->late = true;
+        return 1;
+    }
     if (down != s->seen) {
         s->seen = down;
         s->last = now;
@@ -63,6 +69,7 @@ void ImageHost::download(const std::string& first_url, const std::string& path) 
     const std::string host = web::host_and_port(first_url);
     const std::string& bundle = settings_.ca_bundle;
     std::string url = first_url;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.total_timeout_ms);
     for (int hop = 0; hop <= 5; ++hop) {
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
         if (!file) throw std::runtime_error("그림 파일을 쓸 수 없습니다: " + path);
@@ -72,6 +79,10 @@ void ImageHost::download(const std::string& first_url, const std::string& path) 
         sink.file = file.get();
         sink.limit_ms = settings_.read_timeout_ms;
         sink.max_bytes = settings_.max_bytes;
+        sink.deadline = deadline;
+        const long left_ms = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+        if (left_ms <= 0) throw DownloadError("다운로드 시간 초과: " + url);
         char err[CURL_ERROR_SIZE] = {0};
         CURL* h = c.get();
         curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -82,6 +93,9 @@ void ImageHost::download(const std::string& first_url, const std::string& path) 
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, settings_.connect_timeout_ms);
+        // The progress check ends the call at the deadline; libcurl's own
+        // limit, a second later, only backs it up.
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, left_ms + 1000);
         curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 8192L);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
@@ -91,6 +105,8 @@ void ImageHost::download(const std::string& first_url, const std::string& path) 
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, err);
         const CURLcode rc = curl_easy_perform(h);
         if (sink.write_failed) throw std::runtime_error("그림 파일을 쓸 수 없습니다: " + path);
+        if (sink.late || (rc == CURLE_OPERATION_TIMEDOUT && std::chrono::steady_clock::now() >= deadline))
+            throw DownloadError("다운로드 시간 초과: " + url);
         if (sink.stalled) throw DownloadError("읽기 시간 초과: " + url);
         if (sink.too_big)
             throw DownloadError("그림이 너무 큽니다 (" + std::to_string(sink.max_bytes) + "바이트 초과): " + url);

@@ -3,12 +3,15 @@
 // regions. One GET per call, the body streamed into a file in pieces of
 // 8192 bytes; https only, the server verified against the process CA
 // bundle, redirects followed to https on the same host (at most five), a
-// time-out of 10 s for connecting and for each read, not for the whole
-// transfer. Safe to use from several threads.
+// time-out of 10 s for connecting and for each read, and a whole-call limit
+// of 60 s over every redirect, so that a server sending a byte now and then
+// cannot hold a conversion. Safe to use from several threads.
 
 #include <stdexcept>
 #include <string>
 #include <utility>
+
+#include "engine/services/web_client.h"
 
 namespace tovi {
 
@@ -24,6 +27,7 @@ struct ImageHostSettings {
     std::string ca_bundle;  // "" for the default store
     long connect_timeout_ms = 10000;
     long read_timeout_ms = 10000;
+    long total_timeout_ms = web::kDownloadTotalMs;  // the whole call, redirects included
     // A body larger than this is a download failure (no picture is that big).
     long long max_bytes = 64LL << 20;
 };

@@ -1,5 +1,6 @@
 #include "engine/services/ocr_service.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -24,14 +25,26 @@ web::Request OcrService::request(const std::string& url, long timeout_ms) const 
     return r;
 }
 
+long OcrService::upload_time_limit_ms(unsigned long long bytes) const {
+    const long long rate = std::max(1LL, settings_.upload_bytes_per_second);
+    const unsigned long long extra = bytes / static_cast<unsigned long long>(rate) * 1000ULL +
+                                     bytes % static_cast<unsigned long long>(rate) * 1000ULL / rate;
+    constexpr unsigned long long kMost = 24ULL * 3600 * 1000;  // never "no limit" by overflow
+    return static_cast<long>(std::min<unsigned long long>(kMost, settings_.upload_timeout_ms + extra));
+}
+
 web::Response OcrService::upload(const std::string& options_json, const std::string& file_path) const {
-    if (!std::ifstream(file_path, std::ios::binary)) {
+    std::ifstream in(file_path, std::ios::binary | std::ios::ate);
+    if (!in) {
         web::Response res;
         res.error = "파일을 열 수 없습니다: " + file_path;
         res.kind = "파일을 열 수 없음";
         return res;
     }
-    web::Request r = request(settings_.url, settings_.upload_timeout_ms);
+    const std::streamoff size = in.tellg();
+    in.close();
+    web::Request r =
+        request(settings_.url, upload_time_limit_ms(size > 0 ? static_cast<unsigned long long>(size) : 0ULL));
     r.method = "POST";
     r.stall_timeout_ms = settings_.stall_timeout_ms;
     r.form = {{"options_json", options_json, "", "", ""},

@@ -18,7 +18,12 @@ struct OcrSettings {
     std::string app_id;     // APID
     std::string app_key;    // APPKEY
     std::string ca_bundle;  // "" for the default store
-    long upload_timeout_ms = 600000;
+    // An upload may take this long, plus a second for every
+    // upload_bytes_per_second of the file: a slow line still sends a big
+    // PDF, while a server that reads or answers a byte now and then cannot
+    // hold the upload for long.
+    long upload_timeout_ms = 60000;
+    long long upload_bytes_per_second = 64 * 1024;
     long status_timeout_ms = 30000;
     long result_timeout_ms = 120000;
     // An upload or result download that moves no data for this long is given up.
@@ -38,13 +43,17 @@ public:
     const OcrSettings& settings() const { return settings_; }
 
     // POST to MATH_AP of a multipart body: the field "options_json", then the
-    // file at `file_path` as the part "file" under its last path component.
-    // A file that cannot be opened gives a failed response without a request.
+    // file at `file_path` as the part "file" under its last path component,
+    // within upload_time_limit_ms of the file's size. A file that cannot be
+    // opened gives a failed response without a request.
     virtual web::Response upload(const std::string& options_json, const std::string& file_path) const;
     // GET of MATH_AP + `pdf_id`.
     virtual web::Response status(const std::string& pdf_id) const;
     // GET of MATH_AP + `pdf_id` + ".lines.mmd.json".
     virtual web::Response result(const std::string& pdf_id) const;
+
+    // The whole-call limit of an upload of `bytes`.
+    long upload_time_limit_ms(unsigned long long bytes) const;
 
 private:
     web::Request request(const std::string& url, long timeout_ms) const;

@@ -1,11 +1,15 @@
 #include "engine/services/safe_save.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 
+#include "platform/files/new_file.h"
 #include "platform/hwp/hwp_object.h"
 #include "platform/log/process_log.h"
 
@@ -36,6 +40,51 @@ std::string show(double seconds) { return nlohmann::json(seconds).dump(); }
 
 std::string folder_of(const std::string& path) { return fs::path(path).parent_path().string(); }
 
+// A new name is taken by creating it, empty, before SaveAs writes over it:
+// a file that appears at the last moment, or a link planted there, makes
+// the creation fail instead of being replaced or written through.
+class Reservation {
+public:
+    enum class Outcome { reserved, taken, impossible };
+    explicit Reservation(const std::string& path) : path_(path) {
+        const int fd = platform::files::create_new(path);
+        if (fd >= 0) {
+            ::fstat(fd, &made_);
+            ::close(fd);
+            outcome_ = Outcome::reserved;
+        } else {
+            outcome_ = errno == EEXIST ? Outcome::taken : Outcome::impossible;
+        }
+    }
+    // The empty file stays only when the save wrote nothing into it.
+    ~Reservation() {
+        if (outcome_ == Outcome::reserved && still_empty()) ::unlink(path_.c_str());
+    }
+    Outcome outcome() const { return outcome_; }
+    // True when the name now holds a saved document: a regular file, not
+    // the empty one made here.
+    bool saved() const {
+        struct stat now {};
+        if (::lstat(path_.c_str(), &now) != 0 || !S_ISREG(now.st_mode)) return false;
+        return outcome_ != Outcome::reserved || !still_empty();
+    }
+
+private:
+    bool still_empty() const {
+        struct stat now {};
+        return ::lstat(path_.c_str(), &now) == 0 && now.st_dev == made_.st_dev && now.st_ino == made_.st_ino &&
+               now.st_size == 0;
+    }
+    std::string path_;
+    struct stat made_ {};
+    Outcome outcome_ = Outcome::impossible;
+};
+
+bool is_link(const std::string& path) {
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(fs::path(path), ec));
+}
+
 std::string save_wanted(hwp::HwpObject& hwp, const std::string& base) {
     const std::string folder = folder_of(base);
     if (!folder.empty() && !exists(folder)) {
@@ -51,12 +100,16 @@ std::string save_wanted(hwp::HwpObject& hwp, const std::string& base) {
     if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0)
         throw SaveFailure("디렉토리 쓰기 권한 없음: " + folder);
 
+    if (is_link(base)) throw SaveFailure("링크가 있는 이름에는 저장하지 않음: " + base);
     const bool existed = exists(base);
     double before = 0;
     if (existed) {
         before = mtime(base);
         log::info("기존 파일 존재. 수정시간: " + show(before));
     }
+    std::optional<Reservation> reserved;
+    if (!existed && reserved.emplace(base).outcome() == Reservation::Outcome::taken)
+        throw SaveFailure("저장하려는 사이에 다른 파일이 생김: " + base);
     log::info("hwp.SaveAs 호출: " + base);
     const bool result = hwp.SaveAs(base, "HWP", "");
     log::info(std::string("hwp.SaveAs 결과: ") + (result ? "True" : "False"));
@@ -66,7 +119,7 @@ std::string save_wanted(hwp::HwpObject& hwp, const std::string& base) {
         log::error(text);
         throw SaveFailure(text);
     }
-    if (!exists(base)) throw SaveFailure("파일이 생성되지 않음");
+    if (!exists(base) || (reserved && !reserved->saved())) throw SaveFailure("파일이 생성되지 않음");
     if (existed && !(mtime(base) > before)) throw SaveFailure("파일 수정 시간이 변경되지 않음");
     log::info("파일 저장 성공: " + base);
     return base;
@@ -74,9 +127,12 @@ std::string save_wanted(hwp::HwpObject& hwp, const std::string& base) {
 
 std::string save_numbered(hwp::HwpObject& hwp, const std::string& name, int number) {
     const std::string prefix = "대체 파일명 " + std::to_string(number);
-    if (exists(name)) throw SaveFailure(prefix + " 새 파일 생성 실패");
+    // Anything holding the name (a dangling link too) keeps it; when the name
+    // cannot be made at all, SaveAs still gets its try and its own failure.
+    const Reservation reserved(name);
+    if (reserved.outcome() == Reservation::Outcome::taken) throw SaveFailure(prefix + " 새 파일 생성 실패");
     if (!hwp.SaveAs(name, "HWP", "")) throw SaveFailure(prefix + " hwp.SaveAs가 False를 반환함");
-    if (!exists(name)) throw SaveFailure(prefix + " 새 파일 생성 실패");
+    if (!reserved.saved()) throw SaveFailure(prefix + " 새 파일 생성 실패");
     log::info("대체 파일명으로 저장 성공: " + name);
     return name;
 }

@@ -9,6 +9,12 @@
 // the path it saved to, or nothing when all 100 tries failed, and never
 // throws. Every step is written to the process log.
 //
+// Only an existing regular file under the wanted name is saved over. Any
+// other name is first created empty and exclusively, so a file that appears
+// meanwhile is never replaced, and a link under a name, dangling or not, is
+// never saved through or over: that name counts as failed (the wanted name)
+// or taken (a numbered one).
+//
 // Runs on the thread that owns `hwp`.
 
 #include <optional>

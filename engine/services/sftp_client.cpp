@@ -31,16 +31,24 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-// Cuts the connection when the session's time is up, so that no blocking
-// libssh call can outlive it.
+// Cuts the connection when the session's time is up or its stop flag is
+// set, so that no blocking libssh call can outlive either.
 class Watchdog {
 public:
-    Watchdog(int fd, Clock::time_point deadline)
-        : thread_([this, fd, deadline] {
+    Watchdog(int fd, Clock::time_point deadline, const std::atomic<bool>* cancel)
+        : thread_([this, fd, deadline, cancel] {
               std::unique_lock lock(mutex_);
-              if (!cv_.wait_until(lock, deadline, [this] { return stop_; })) {
-                  fired_ = true;
-                  ::shutdown(fd, SHUT_RDWR);
+              for (;;) {
+                  const auto next =
+                      cancel ? std::min(deadline, Clock::now() + std::chrono::milliseconds(50)) : deadline;
+                  if (cv_.wait_until(lock, next, [this] { return stop_; })) return;
+                  const bool cancelled = cancel && cancel->load();
+                  if (cancelled || Clock::now() >= deadline) {
+                      cancelled_ = cancelled;
+                      fired_ = true;
+                      ::shutdown(fd, SHUT_RDWR);
+                      return;
+                  }
               }
           }) {}
     ~Watchdog() {
@@ -52,12 +60,14 @@ public:
         thread_.join();
     }
     bool fired() const { return fired_.load(); }
+    bool cancelled() const { return cancelled_.load(); }
 
 private:
     std::mutex mutex_;
     std::condition_variable cv_;
     bool stop_ = false;
     std::atomic<bool> fired_{false};
+    std::atomic<bool> cancelled_{false};
     std::thread thread_;
 };
 
@@ -179,7 +189,10 @@ struct Session::Impl {
     [[noreturn]] void fail(const std::string& what, const std::string& reason) const {
         // The host is a setting: no text names it.
         std::string text = what + ": " + reason;
-        if (watchdog && watchdog->fired()) text += " (시간 초과)";
+        if (watchdog && watchdog->cancelled())
+            text += " (취소됨)";
+        else if (watchdog && watchdog->fired())
+            text += " (시간 초과)";
         throw Error(text);
     }
 
@@ -209,7 +222,7 @@ Session::Session(const Target& t, Limits limits) : impl_(std::make_unique<Impl>(
 
     const auto deadline = Clock::now() + limits.session;
     s.fd = connect_tcp(t.host, t.port, std::min(limits.connect, limits.session));
-    s.watchdog = std::make_unique<Watchdog>(s.fd, deadline);
+    s.watchdog = std::make_unique<Watchdog>(s.fd, deadline, limits.stop);
 
     static const int initialised = ssh_init();
     (void)initialised;
@@ -334,20 +347,26 @@ Session::Entry Session::stat(const std::string& remote_name) {
     return e;
 }
 
-unsigned long long Session::get(const std::string& remote_name, const std::string& local_path) {
+unsigned long long Session::get(const std::string& remote_name, const std::string& local_path,
+                                unsigned long long max_bytes,
+                                const std::function<void(unsigned long long done)>& progress) {
     check_remote_name(remote_name);
     Impl& s = *impl_;
     const std::string target = s.remote(remote_name);
     sftp_file file = sftp_open(s.sftp, target.c_str(), O_RDONLY, 0);
     if (!file) s.fail("SFTP 파일을 열 수 없습니다: " + target, sftp_reason(s.sftp, s.ssh));
-    std::ofstream out(local_path, std::ios::binary | std::ios::trunc);
-    if (!out) {
+    // A link in the local file's place is removed, never written through.
+    int out = ::open(local_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (out < 0 && errno == ELOOP && ::unlink(local_path.c_str()) == 0)
+        out = ::open(local_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (out < 0) {
         sftp_close(file);
         throw Error("내려받을 파일을 만들 수 없습니다: " + local_path);
     }
     std::vector<char> buffer(32768);
     unsigned long long total = 0;
     std::string failure;
+    bool too_big = false;
     for (;;) {
         const ssize_t n = sftp_read(file, buffer.data(), buffer.size());
         if (n == 0) break;
@@ -355,17 +374,30 @@ unsigned long long Session::get(const std::string& remote_name, const std::strin
             failure = sftp_reason(s.sftp, s.ssh);
             break;
         }
-        out.write(buffer.data(), n);
-        if (!out) {
+        if (static_cast<unsigned long long>(n) > max_bytes - total) {
+            too_big = true;
+            break;
+        }
+        ssize_t done = 0;
+        while (done < n) {
+            const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) break;
+            done += w;
+        }
+        if (done < n) {
             failure = "로컬 파일에 쓸 수 없습니다: " + local_path;
             break;
         }
         total += static_cast<unsigned long long>(n);
+        if (progress) progress(total);
     }
     sftp_close(file);
-    out.close();
+    const bool closed = ::close(out) == 0;
+    if (too_big)
+        throw Error("SFTP 서버의 파일이 너무 큽니다 (" + std::to_string(max_bytes) + "바이트 초과): " + target);
     if (!failure.empty()) s.fail("SFTP 파일 읽기에 실패했습니다: " + target, failure);
-    if (!out) throw Error("로컬 파일에 쓸 수 없습니다: " + local_path);
+    if (!closed) throw Error("로컬 파일에 쓸 수 없습니다: " + local_path);
     return total;
 }
 

@@ -5,14 +5,16 @@
 // against Target::host_key before any password is sent, logs in and opens the
 // SFTP channel; any failure throws Error and leaves nothing open. A Target
 // without a host key throws before connecting. From construction on, the
-// whole session is bounded by `session`: when that time has passed, the
-// connection is cut and the running step fails. The destructor closes the SFTP
-// channel, then the connection, in every case.
+// whole session is bounded by `session`: when that time has passed, or when
+// the stop flag is set, the connection is cut and the running step fails.
+// The destructor closes the SFTP channel, then the connection, in every case.
 //
 // A session belongs to the thread that uses it; several sessions may run on
 // different threads at once. Error texts never hold the password.
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -40,6 +42,7 @@ struct Target {
 struct Limits {
     std::chrono::milliseconds connect{20000};   // connection, greeting, key exchange and each reply wait
     std::chrono::milliseconds session{300000};  // everything from connect to close
+    const std::atomic<bool>* stop = nullptr;    // set: cut the session (looked at every 50 ms)
 };
 
 // "SHA256:<base64 without padding>" from `text`, or "" when `text` is not of
@@ -80,10 +83,14 @@ public:
     Entry stat(const std::string& remote_name);
 
     // Downloads the file `remote_name` of the current folder into
-    // `local_path` (created or replaced) and returns the bytes written. A
+    // `local_path` (created or emptied; a link there is replaced, never
+    // written through) and returns the bytes written. More than `max_bytes`
+    // throws. `progress`, when set, gets the bytes so far after each read. A
     // read failure throws and leaves the partial local file for the caller
     // to remove.
-    unsigned long long get(const std::string& remote_name, const std::string& local_path);
+    unsigned long long get(const std::string& remote_name, const std::string& local_path,
+                           unsigned long long max_bytes = ~0ULL,
+                           const std::function<void(unsigned long long done)>& progress = {});
 
 private:
     struct Impl;

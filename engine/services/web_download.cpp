@@ -1,7 +1,12 @@
 #include "engine/services/web_download.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -17,7 +22,39 @@ struct Sink {
     bool checked = false;
     std::optional<long long> length;
     std::string failure;
+    std::chrono::steady_clock::time_point deadline;
+    const std::atomic<bool>* stop = nullptr;
+    const Progress* progress = nullptr;
+    bool late = false;
+    bool stopped = false;
 };
+
+int on_progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+    auto* s = static_cast<Sink*>(user);
+    if (s->stop && s->stop->load()) {
+        s->stopped = true;
+        return 1;
+    }
+    if (std::chrono::steady_clock::now() >= s->deadline) {
+        s->late = true;
+        return 1;
+    }
+    if (*s->progress && now > 0)
+        (*s->progress)(static_cast<std::uint64_t>(now), static_cast<std::uint64_t>(std::max<curl_off_t>(total, 0)));
+    return 0;
+}
+
+// The local file, created or emptied; a link in its place is removed first,
+// so the body never goes where a link points.
+std::FILE* open_local(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == ELOOP && ::unlink(path.c_str()) == 0)
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) ::close(fd);
+    return f;
+}
 
 size_t write_chunk(char* data, size_t size, size_t count, void* user) {
     auto* s = static_cast<Sink*>(user);
@@ -63,7 +100,7 @@ DownloadResult download_to_file(const DownloadRequest& req) {
         r.error = "https 주소가 아님";
         return r;
     }
-    std::FILE* file = std::fopen(req.local_path.c_str(), "wb");
+    std::FILE* file = open_local(req.local_path);
     if (!file) {
         r.error = "로컬 파일을 만들 수 없습니다: " + req.local_path;
         return r;
@@ -79,6 +116,9 @@ DownloadResult download_to_file(const DownloadRequest& req) {
     sink.curl = c;
     sink.require_length = req.require_length;
     sink.max_bytes = req.max_bytes;
+    sink.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(req.total_timeout_ms);
+    sink.stop = req.stop;
+    sink.progress = &req.progress;
     char errbuf[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(c, CURLOPT_URL, req.url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
@@ -93,6 +133,12 @@ DownloadResult download_to_file(const DownloadRequest& req) {
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, static_cast<long>(kDownloadChunk));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, write_chunk);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    // The progress check ends the call at the deadline; libcurl's own limit,
+    // a second later, only backs it up.
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, req.total_timeout_ms + 1000);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &sink);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
     const CURLcode rc = curl_easy_perform(c);
@@ -100,6 +146,15 @@ DownloadResult download_to_file(const DownloadRequest& req) {
     curl_easy_cleanup(c);
     const bool closed = std::fclose(file) == 0;
     r.written = sink.written;
+    if (sink.stopped) {
+        r.stopped = true;
+        r.error = "다운로드를 취소했습니다";
+        return r;
+    }
+    if (sink.late || (rc == CURLE_OPERATION_TIMEDOUT && std::chrono::steady_clock::now() >= sink.deadline)) {
+        r.error = "다운로드 시간 초과 (" + std::to_string(req.total_timeout_ms / 1000) + "초)";
+        return r;
+    }
     if (!sink.failure.empty()) {
         r.error = sink.failure;
         return r;

@@ -230,6 +230,7 @@ void RecordingHwp::Quit() {
 }
 
 std::string RecordingHwp::Path() const { return inner_->Path(); }
+std::string RecordingHwp::save_refusal() const { return inner_->save_refusal(); }
 
 Actions& RecordingHwp::HAction() {
     inner_->HAction();  // the object's own checks

@@ -48,6 +48,7 @@ public:
     bool Save(std::string_view arg = {}) override;
     void Quit() override;
     std::string Path() const override;
+    std::string save_refusal() const override;
 
     Actions& HAction() override;
     bool Run(std::string_view action) override;

@@ -11,9 +11,10 @@ SERVICE_MODES = {
     "gateway": {"status", "stall", "drip", "garbage", "body", "huge"},
     # nolength and short serve the file asked for without a length, or with one beyond its end.
     "web": {"status", "stall", "drip", "garbage", "body", "huge", "nolength", "short"},
-    "sftp": {"stall", "reject_auth", "garbage"},
+    # slow_reads answers every file read with one byte after "seconds".
+    "sftp": {"stall", "reject_auth", "garbage", "slow_reads"},
     # Uploads and result downloads; status polls follow their script (POST /ocr/script).
-    "ocr": {"status", "stall", "garbage", "body"},
+    "ocr": {"status", "stall", "drip", "garbage", "body"},
     "vision": {"status", "stall", "garbage", "body"},
     "smtp": {"no_starttls", "reject_auth", "stall", "drop"},
     "dns": {"stall", "servfail"},
@@ -46,7 +47,7 @@ def parse_mode(setting):
         if not isinstance(status, int) or isinstance(status, bool) or not 100 <= status <= 599:
             raise ModeError("status mode needs a whole-number \"status\" between 100 and 599")
         out["status"] = status
-    if mode in ("stall", "drip"):
+    if mode in ("stall", "drip", "slow_reads"):
         seconds = setting.get("seconds", DEFAULT_STALL_SECONDS)
         if not isinstance(seconds, (int, float)) or isinstance(seconds, bool) or seconds < 0:
             raise ModeError("\"seconds\" must be a number of seconds, 0 or more")

@@ -57,6 +57,13 @@ class _Handle(paramiko.SFTPHandle):
         self.writing = writing
         self.size = 0
 
+    def read(self, offset, length):
+        # A dripping store answers every read, one byte at a time, never in time.
+        if self.owner.drip is not None:
+            time.sleep(self.owner.drip)
+            length = min(length, 1)
+        return super().read(offset, length)
+
     def write(self, offset, data):
         result = super().write(offset, data)
         self.size = max(self.size, offset + len(data))
@@ -69,10 +76,11 @@ class _Handle(paramiko.SFTPHandle):
 
 
 class _Files(paramiko.SFTPServerInterface):
-    def __init__(self, server, ctx, *args, **kwargs):
+    def __init__(self, server, ctx, drip=None, *args, **kwargs):
         super().__init__(server, *args, **kwargs)
         self.auth = server
         self.ctx = ctx
+        self.drip = drip
         self.root = ctx.config["sftp_root"]
 
     def record(self, event, path, **extra):
@@ -231,7 +239,8 @@ class SftpServer:
             return
         transport = paramiko.Transport(conn)
         transport.add_server_key(self.host_key)
-        transport.set_subsystem_handler("sftp", paramiko.SFTPServer, _Files, self.ctx)
+        drip = setting["seconds"] if mode == "slow_reads" else None
+        transport.set_subsystem_handler("sftp", paramiko.SFTPServer, _Files, self.ctx, drip)
         try:
             transport.start_server(server=_Auth(self.ctx, reject_all=(mode == "reject_auth")))
         except (paramiko.SSHException, EOFError, OSError) as exc:

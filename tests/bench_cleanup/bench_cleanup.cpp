@@ -11,6 +11,7 @@
 // Exits 1 when an output differs from Python's or a ratio misses the gate
 // (ratios are held in optimised builds only).
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -30,7 +31,7 @@
 
 #include "app/cleanup/page_ops.h"
 #include "app/cleanup/page_sources.h"
-#include "app/cleanup/pdf_writer.h"
+#include "app/cleanup/pdf_stream.h"
 #include "tests/bench_support/gate.h"
 #include "tests/support/synthetic_page.h"
 
@@ -189,16 +190,23 @@ int main(int argc, char** argv) {
         gates.ratio_at_most(std::string(op.name) + ", C++ / Python", median(op.ours), median(op.python), kGate);
 
     // Per page: render, and JPEG + PDF write.
+    auto write_pdf = [](const std::string& path, const EncodedPage& one) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+        JpegPdfStream pdf(fd);
+        pdf.add_page(one);
+        pdf.finish();
+        ::close(fd);
+    };
     const std::string pdf_in = (work / "a4.pdf").string();
     const EncodedPage source = encode_page(page);
-    write_pdf(pdf_in, {&source});
+    write_pdf(pdf_in, source);
     cv::Mat rendered;
     const double render =
         median_ms([&] { render_pdf_pages(pdf_in, {}, [&](cv::Mat m) { rendered = std::move(m); }); }, 5);
     EncodedPage encoded;
     const double jpeg = median_ms([&] { encoded = encode_page(page); }, 5);
     const std::string pdf_out = (work / "out.pdf").string();
-    const double write = median_ms([&] { write_pdf(pdf_out, {&encoded}); }, 5);
+    const double write = median_ms([&] { write_pdf(pdf_out, encoded); }, 5);
     std::printf("per page: 300-dpi render %.1f ms (%dx%d), JPEG q90 %.1f ms (%zu bytes), PDF write %.1f ms\n", render,
                 rendered.cols, rendered.rows, jpeg, encoded.jpeg.size(), write);
     fs::remove_all(work);

@@ -2,12 +2,14 @@
 // - one slider step (operation, turn, rescale onto a 1000 x 700 canvas) on a
 //   150-dpi A4 scan, for shading and red ink; target under 100 ms;
 // - opening a preview over a 200-page PDF up to its first painted page;
-// - listing the pages of a preview: 10,000 pages within 15 times 1,000 pages.
+// - listing the pages of a preview: 10,000 pages within 15 times 1,000 pages;
+// - a page of 14400 x 14400 pt shown within the worker's 8000-px cap.
 //
 //   build-release/bin/bench_cleanup_gui
 //
 // Exits 1 when a gate fails.
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -31,6 +33,13 @@ using namespace tovi::cleanup;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// The process's peak resident size so far.
+long peak_kb() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
 
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
@@ -98,5 +107,20 @@ int main(int argc, char** argv) {
     }
     fs::remove(pdf);
     gates.ratio_at_most("preview listing, 10,000 pages against 1,000", listing[1], listing[0], 15);
+
+    // A page of 14400 x 14400 pt would be 30000 px square at 150 dpi; the
+    // preview shows it within the worker's cap.
+    tovi::test::write_test_pdf(pdf.string(), {{14400, 14400, "1 0 0 rg 0 0 7200 7200 re f"}});
+    const long before_kb = peak_kb();
+    const auto t1 = Clock::now();
+    ShadingRemovalDialog huge(PreviewPages::from_files({pdf.string()}), "음영 제거 설정", nullptr);
+    huge.canvas()->resize(1000, 700);
+    huge.canvas()->grab();
+    const QSize shown = huge.canvas()->image().size();
+    std::printf("14400 x 14400 pt page: shown at %dx%d after %.0f ms, peak memory %.0f MB (%.0f MB before)\n",
+                shown.width(), shown.height(), ms_since(t1), peak_kb() / 1024.0, before_kb / 1024.0);
+    fs::remove(pdf);
+    if (shown.isEmpty()) gates.fail("the huge page's preview shows no picture");
+    gates.at_most("long side of the huge page's preview", std::max(shown.width(), shown.height()), 8000, "px");
     return gates.exit_code();
 }

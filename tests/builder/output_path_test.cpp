@@ -79,3 +79,15 @@ TEST(OutputFolders, TemplateNameFromPaperColumnsAndOrientation) {
     EXPECT_EQ(template_name("a4", "2", "세로"), "양식/a4_2단_세로.hwp");
     EXPECT_EQ(template_name("b4", "1", "가로"), "양식/b4_1단_가로.hwp");
 }
+
+TEST(OutputName, LinksAreTakenNamesAndNoTakenNameIsEverGiven) {
+    tovi::test::TempDir dir;
+    long long n = 1;
+    JobCounter counter{[&] { return ++n; }, [&] { return n; }};
+    std::filesystem::create_symlink(dir.path() / "missing", dir.path() / output_file_name("시험", "2026-12-15", 1));
+    EXPECT_EQ(free_output_path(dir.path(), "시험", "2026-12-15", 1, counter).filename(), "시험_2026-12-15_2.hwp");
+    // Past the limit of taken names the answer is an error, not a taken name.
+    for (int i = 2; i <= 10002; ++i) std::ofstream(dir.path() / output_file_name("시험", "2026-12-15", i));
+    n = 1;
+    EXPECT_THROW(free_output_path(dir.path(), "시험", "2026-12-15", 1, counter), std::filesystem::filesystem_error);
+}

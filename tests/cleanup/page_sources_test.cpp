@@ -79,6 +79,17 @@ TEST(RenderPdfPages, LongSideIsShrunkTo8000) {
     EXPECT_LE(std::max(pages[0].cols, pages[0].rows), 8000);
 }
 
+TEST(RenderPdfPages, AFixedResolutionIsLoweredForAPageLongerThanTheCap) {
+    TempDir dir;
+    const std::string path = file(dir, "strip.pdf");
+    tovi::test::write_test_pdf(path, {{14400, 100, "0 g 0 0 14400 100 re f"}});  // 30000 px long at 150 dpi
+    PdfRenderOptions preview;
+    preview.fixed_dpi = 150;
+    const auto pages = render_all(path, preview);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].size(), cv::Size(8000, 56));
+}
+
 TEST(RenderPdfPages, DegeneratePageBoxesNeverFail) {
     TempDir dir;
     const std::string path = file(dir, "boxes.pdf");

@@ -2,10 +2,12 @@
 // button state machine, point and band toggles, wheel zoom, deep copies.
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QSignalSpy>
 #include <vector>
 
 #include "app/cleanup_gui/interactive_canvas.h"
+#include "platform/log/process_log.h"
 #include "tests/support/gui_support.h"
 
 using namespace tovi::cleanup;
@@ -188,4 +190,38 @@ TEST(InteractiveCanvas, KeepsItsOwnCopyOfThePixels) {
         std::fill(buffer.begin(), buffer.end(), 0);
     }
     EXPECT_EQ(pixel(&canvas, 50, 50), QColor(255, 0, 0));
+}
+
+TEST(InteractiveCanvas, APictureLongerThanTheCapIsHeldShrunkAndMappedByItsOwnSize) {
+    QImage wide(9000, 300, QImage::Format_RGB888);
+    wide.fill(Qt::red);
+    QPainter(&wide).fillRect(4500, 0, 4500, 300, Qt::blue);
+    tovi::log::Capture log;
+    Fixture f(1000, 500, 10, 10, {{3, 8500, 50, 400, 200, 0.5}});
+    f.canvas.set_image(wide, true);
+    EXPECT_EQ(f.canvas.image().size(), QSize(8000, 266));
+    EXPECT_EQ(f.canvas.picture_size(), QSize(9000, 300));
+    EXPECT_TRUE(log.contains("캔버스 그림 축소: 9000x300 → 8000x266")) << log.text();
+    EXPECT_NEAR(f.canvas.scale(), 1000.0 / 9000, 1e-9);
+    EXPECT_EQ(f.canvas.map_to_widget(8500, 50), QPoint(944, 5));
+    QSignalSpy spy(&f.canvas, &InteractiveCanvas::block_toggled);
+    click(&f.canvas, {960, 20});
+    EXPECT_EQ(f.ids(spy), std::vector<int>{3});
+    EXPECT_EQ(pixel(&f.canvas, 100, 10), QColor(Qt::red));
+    EXPECT_EQ(pixel(&f.canvas, 900, 10), QColor(Qt::blue));
+
+    // Zoomed in and panned, only the part in view is drawn, where it belongs.
+    for (int k = 0; k < 10; ++k) wheel(&f.canvas, 120);
+    press(&f.canvas, Qt::RightButton, {900, 100});
+    move(&f.canvas, {100, 100}, Qt::RightButton);
+    release(&f.canvas, Qt::RightButton, {100, 100});
+    const double s = f.canvas.scale();
+    EXPECT_EQ(f.canvas.map_to_image(5, 5).x() < 4500, true);
+    EXPECT_EQ(pixel(&f.canvas, 5, 5), QColor(Qt::red));
+    const int boundary = f.canvas.map_to_widget(4500, 0).x();
+    ASSERT_GT(boundary, 20);
+    ASSERT_LT(boundary, 980);
+    EXPECT_EQ(pixel(&f.canvas, boundary - 5, 5), QColor(Qt::red));
+    EXPECT_EQ(pixel(&f.canvas, boundary + 5, 5), QColor(Qt::blue));
+    EXPECT_EQ(pixel(&f.canvas, 500, static_cast<int>(300 * s) + 5), kGrey) << "below the picture";
 }

@@ -97,3 +97,28 @@ TEST(PreviewPages, APageThatFailsThrowsAndIsTriedAgainNextTime) {
     EXPECT_THROW(pages.page(0), PageSourceError);
     EXPECT_EQ(tries, 2);
 }
+
+TEST(PreviewPages, PagesLongerThanTheWorkersCapAreShrunkAndTheSizeLogged) {
+    TempDir dir;
+    // 14400 pt is 30000 px at 150 dpi: listed at the resolution that fits, never rendered at 150 dpi.
+    const std::string pdf = file(dir, "huge.pdf");
+    tovi::test::write_test_pdf(pdf, {{14400, 14400}, {14400, 100, "1 0 0 rg 0 0 7200 100 re f"}, {595, 842}});
+    const std::string wide = file(dir, "wide.png");
+    write_png(wide, 8500, 17);
+    PreviewPages pages = PreviewPages::from_files({pdf, wide});
+    ASSERT_EQ(pages.count(), 4);
+    EXPECT_EQ(pages.size(0), cv::Size(8000, 8000));
+    EXPECT_EQ(pages.size(1), cv::Size(8000, 56));
+    EXPECT_EQ(pages.size(2), cv::Size(1240, 1755)) << "a page that fits keeps 150 dpi";
+    EXPECT_EQ(pages.size(3), cv::Size(8000, 16));
+
+    tovi::log::Capture log;
+    const cv::Mat strip = pages.page(1);
+    EXPECT_EQ(strip.size(), pages.size(1));
+    EXPECT_EQ(strip.at<cv::Vec3b>(28, 3990), cv::Vec3b(0, 0, 255)) << "the left half is red";
+    EXPECT_EQ(strip.at<cv::Vec3b>(28, 4010), cv::Vec3b(255, 255, 255));
+    EXPECT_EQ(pages.page(3).size(), pages.size(3));
+    EXPECT_TRUE(log.contains("미리보기 페이지 축소 (" + pdf + " 2쪽): 8000x56, 40.0 dpi")) << log.text();
+    EXPECT_TRUE(log.contains("미리보기 그림 축소 (" + wide + "): 8500x17 → 8000x16")) << log.text();
+    EXPECT_FALSE(log.contains(" 3쪽")) << "no line for a page that fits";
+}

@@ -171,6 +171,21 @@ TEST(HwpFile, KilledSavesLeaveNothingBehindAfterTheNextSave) {
     EXPECT_TRUE(fs::exists(live));
 }
 
+// A save writes beside the document under a name of its own: a link planted
+// where the save will write (a name an earlier release used) is left alone.
+TEST(HwpFile, SavesNeverWriteThroughALinkBesideTheDocument) {
+    const fs::path dir = fresh_dir("planted"), outside = fresh_dir("planted_outside");
+    const std::string path = (dir / "doc.hwp").string();
+    std::ofstream(outside / "victim") << "not yours";
+    fs::create_symlink(outside / "victim", dir / ("doc.hwp.tovi-saving-" + std::to_string(::getpid())));
+    MemoryHwp hwp;
+    type(hwp, "본문");
+    ASSERT_TRUE(hwp.SaveAs(path));
+    ASSERT_TRUE(hwp.Save());
+    EXPECT_EQ(read_file(outside / "victim"), "not yours");
+    EXPECT_EQ(validation_report(read_file(path)), "");
+}
+
 TEST(HwpFile, OpenRefusesWhatIsNotOurDocument) {
     const fs::path dir = fresh_dir("open");
     MemoryHwp good;

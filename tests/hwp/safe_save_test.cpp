@@ -220,3 +220,68 @@ TEST(SafeSave, StemAndExtension) {
         EXPECT_EQ(ext, want.second) << path;
     }
 }
+
+namespace {
+
+// Another program that creates `victim` with its own content the moment our
+// SaveAs starts, as one that checks for a free name at the same time would.
+class Intruder : public RecordingHwp {
+public:
+    Intruder(HwpObject& inner, std::string victim) : RecordingHwp(inner, Probe{}), victim_(std::move(victim)) {}
+    bool SaveAs(const std::string& path, std::string_view format, std::string_view options) override {
+        if (path == victim_ && !fs::exists(fs::symlink_status(path))) {
+            std::ofstream(path) << "theirs";
+            created = true;
+        }
+        return RecordingHwp::SaveAs(path, format, options);
+    }
+    bool created = false;
+
+private:
+    std::string victim_;
+};
+
+}  // namespace
+
+TEST(SafeSave, LinksAndLateFilesAreNeverSavedThroughOrReplaced) {
+    struct Case {
+        const char* what;
+        const char* link_at;   // "" none; a link to `outside/target`
+        bool target_exists;    // whether the link's target exists
+        const char* intruder;  // "" none; a name another program creates meanwhile
+        const char* saved_as;  // the name saved under
+    };
+    const Case cases[] = {
+        {"dangling link as the wanted name", "name.hwp", false, "", "name_1.hwp"},
+        {"link to a file as the wanted name", "name.hwp", true, "", "name_1.hwp"},
+        {"dangling link as a numbered name", "name_1.hwp", false, "", "name_2.hwp"},
+        {"a file made while the wanted name is saved", "", false, "name.hwp", "name.hwp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = fresh_dir("links"), outside = fresh_dir("outside");
+        const fs::path target = outside / "target";
+        if (c.target_exists) std::ofstream(target) << "not yours";
+        if (*c.link_at) fs::create_symlink(target, dir / c.link_at);
+        // The wanted name fails for the numbered case too, as a locked file would.
+        Saver s;
+        if (std::string(c.link_at) == "name_1.hwp")
+            s.probe.faults->add({"SaveAs", (dir / "name.hwp").string(), 0, Fault::Effect::return_false, ""});
+        Intruder hwp(s.hwp, *c.intruder ? (dir / c.intruder).string() : "");
+        const auto got = safe_hwp_save(hwp, (dir / "name.hwp").string());
+        ASSERT_TRUE(got.has_value());
+        const fs::path saved(*got);
+        EXPECT_EQ(saved.filename(), c.saved_as);
+        EXPECT_EQ(test::validation_report(read_file(saved)), "");
+        EXPECT_EQ(fs::exists(target), c.target_exists);
+        if (c.target_exists) {
+            EXPECT_EQ(read_file(target), "not yours");
+        }
+        if (*c.link_at) {
+            EXPECT_TRUE(fs::is_symlink(dir / c.link_at));
+        }
+        if (hwp.created) {
+            EXPECT_EQ(read_file(dir / c.intruder), "theirs");
+        }
+    }
+}

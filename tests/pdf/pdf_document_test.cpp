@@ -151,30 +151,14 @@ TEST_F(PdfDocument, DocumentsOnSeveralThreadsRenderTheSame) {
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             for (int k = 0; k < 5; ++k) {
-                const Document doc = Document::open(path);
+                // Every other one with a store of its own.
+                const Document doc = Document::open(path, {.own_store = k % 2 ? std::size_t{1} << 20 : 0});
                 if (doc.render(0, {.dpi = 100}).samples == expected.samples) ++same[static_cast<size_t>(t)];
             }
         });
     }
     for (auto& t : threads) t.join();
     EXPECT_EQ(same, std::vector<int>(4, 5));
-}
-
-TEST_F(PdfDocument, AStoreOfItsOwnRendersTheSameOnAnyThread) {
-    const std::string path = red_corner();
-    const Pixels expected = Document::open(path).render(0, {.dpi = 100});
-    std::vector<std::thread> threads;
-    std::vector<int> same(3, 0);
-    for (int t = 0; t < 3; ++t) {
-        threads.emplace_back([&, t] {
-            for (int k = 0; k < 3; ++k) {
-                const Document doc = Document::open(path, {.own_store = 1 << 20});
-                if (doc.render(0, {.dpi = 100}).samples == expected.samples) ++same[static_cast<size_t>(t)];
-            }
-        });
-    }
-    for (auto& t : threads) t.join();
-    EXPECT_EQ(same, std::vector<int>(3, 3));
 }
 
 }  // namespace

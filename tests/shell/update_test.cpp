@@ -5,12 +5,15 @@
 
 #include <QDir>
 #include <QThread>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 
 #include "app/mainwin/session_state.h"
 #include "app/mainwin/update_check.h"
 #include "app/mainwin/window.h"
 #include "engine/services/files.h"
+#include "platform/log/process_log.h"
 #include "platform/registry/registry.h"
 #include "tests/support/clients.h"
 #include "tests/support/shell_fakes.h"
@@ -373,6 +376,78 @@ TEST_F(InstallerDownload, FailuresKeepTheEarlierInstaller) {
         EXPECT_FALSE(fs::exists(installer_folder() / "install_토비토비노트.tmp"));
         EXPECT_FALSE(fs::exists(installer_folder() / "install_토비토비노트.exe.bak"));
     }
+}
+
+TEST_F(InstallerDownload, BoundedInTimeAndSizeWhateverTheStoreDoes) {
+    using Clock = std::chrono::steady_clock;
+    layer_.installer_whole = std::chrono::milliseconds(4000);
+    const nlohmann::json slow_sftp = {{"service", "sftp"}, {"mode", "slow_reads"}, {"seconds", 0.2}};
+    const nlohmann::json dripping_web = {
+        {"service", "web"}, {"mode", "drip"}, {"seconds", 0.2}, {"body", std::string(100, ' ')}, {"path", "/ftp/"}};
+    const struct {
+        const char* name;
+        nlohmann::json sftp_mode, web_mode;  // null: normal
+        bool oversized_on_sftp;
+        bool installed;
+        double at_most;  // seconds
+    } cases[] = {
+        // The SFTP attempt ends by three fifths of the whole; HTTPS then delivers.
+        {"sftp dripping", slow_sftp, nullptr, false, true, 3.8},
+        {"sftp file over the cap", nullptr, nullptr, true, true, 2.0},
+        {"both dripping", slow_sftp, dripping_web, false, false, 5.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_->reset();
+        std::error_code ec;
+        fs::remove_all(installer_folder(), ec);
+        write_all(installer_folder() / "install_토비토비노트.exe", "earlier installer");
+        write_all(web_file_, fixture("good.exe"));
+        write_all(sftp_file_, fixture("good.exe"));
+        if (c.oversized_on_sftp) fs::resize_file(sftp_file_, (513ull << 20));
+        if (!c.sftp_mode.is_null()) s_->mode(c.sftp_mode);
+        if (!c.web_mode.is_null()) s_->mode(c.web_mode);
+        const auto start = Clock::now();
+        const auto path = tovi::app::download_setup_installer(layer_, nullptr);
+        const double took = std::chrono::duration<double>(Clock::now() - start).count();
+        EXPECT_LE(took, c.at_most);
+        EXPECT_EQ(path.has_value(), c.installed);
+        EXPECT_EQ(read_all(installer_folder() / "install_토비토비노트.exe"),
+                  c.installed ? fixture("good.exe") : "earlier installer");
+        EXPECT_FALSE(fs::exists(installer_folder() / "install_토비토비노트.tmp"));
+        EXPECT_TRUE(https_asked());
+    }
+}
+
+TEST_F(InstallerDownload, AStopFlagEndsTheDownloadWithoutTheFallBack) {
+    write_all(sftp_file_, fixture("good.exe"));
+    write_all(installer_folder() / "install_토비토비노트.exe", "earlier installer");
+    s_->mode({{"service", "sftp"}, {"mode", "slow_reads"}, {"seconds", 0.2}});
+    std::atomic<bool> stop{false};
+    tovi::app::InstallerLimits limits;
+    limits.stop = &stop;
+    std::uint64_t seen = 0, announced = 0;
+    limits.progress = [&](std::uint64_t done, std::uint64_t total) {
+        seen = done;
+        announced = total;
+        if (done >= 2) stop = true;
+    };
+    const tovi::app::InstallerSource source{layer_.settings,
+                                            session().FTPUR.toStdString(),
+                                            session().SFTP_HOST_KEY.toStdString(),
+                                            kPublisher,
+                                            layer_.ca_bundle,
+                                            layer_.verify};
+    const auto start = std::chrono::steady_clock::now();
+    tovi::log::Capture logs;
+    EXPECT_FALSE(tovi::app::download_installer(installer_folder(), source, limits).has_value());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_GE(seen, 2u);
+    EXPECT_EQ(announced, fixture("good.exe").size());
+    EXPECT_FALSE(https_asked());
+    EXPECT_TRUE(logs.contains("install 파일 다운로드 최종 오류: 다운로드를 취소했습니다")) << logs.text();
+    EXPECT_EQ(read_all(installer_folder() / "install_토비토비노트.exe"), "earlier installer");
+    EXPECT_FALSE(fs::exists(installer_folder() / "install_토비토비노트.tmp"));
 }
 
 TEST_F(Update, AutomationModulePathWrittenOnlyWhenDifferent) {

@@ -91,6 +91,19 @@ TEST_F(HostPictures, StallingHostIsGivenUpAfterTheReadTimeOut) {
     EXPECT_EQ(logs.count("이미지 다운로드 최종 실패"), 1);
 }
 
+TEST_F(HostPictures, DrippingHostIsGivenUpAtTheWholeCallLimit) {
+    clients.images = std::make_shared<ImageHost>(
+        ImageHostSettings{.ca_bundle = s->var("TOVI_STANDIN_CA"), .read_timeout_ms = 1000, .total_timeout_ms = 1000});
+    // A byte every 0.3 s never trips the read time-out.
+    s->mode({{"service", "web"}, {"mode", "drip"}, {"seconds", 0.3}, {"body", std::string(40, 'x')}});
+    const auto start = std::chrono::steady_clock::now();
+    type(link());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(body(), " ¶ ");
+    EXPECT_EQ(logs.count("다운로드 시간 초과"), 2);
+    EXPECT_EQ(logs.count("이미지 다운로드 최종 실패"), 1);
+}
+
 TEST_F(HostPictures, OversizedBodyIsADownloadFailure) {
     clients.images = std::make_shared<ImageHost>(
         ImageHostSettings{.ca_bundle = s->var("TOVI_STANDIN_CA"), .read_timeout_ms = 1000, .max_bytes = 200});

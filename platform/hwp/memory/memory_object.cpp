@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files/new_file.h"
 #include "platform/hwp/document_file.h"
 #include "platform/hwp/hwp5/container.h"
 #include "platform/hwp/hwp5/reader.h"
@@ -26,9 +27,10 @@ namespace {
 
 constexpr std::string_view kSavingMark = ".tovi-saving-";
 
-// A save writes `target` + kSavingMark + its process id, then renames it. A
-// process killed in between leaves that file behind; the next save of the
-// same document removes those of processes that no longer run.
+// Saves of earlier releases wrote `target` + kSavingMark + their process id,
+// then renamed it; a process killed in between left that file behind. The
+// next save of the same document removes those of processes that no longer
+// run.
 void remove_stale_saves(const fs::path& target) {
     const std::string prefix = target.filename().string() + std::string(kSavingMark);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -232,29 +234,28 @@ HwpWindows& MemoryObject::XHwpWindows() {
 
 bool MemoryObject::window_visible() const { return windows_->window().Visible(); }
 
+std::string MemoryObject::save_refusal() const {
+    return not_kept_.empty() ? "" : "이 문서는 읽기만 할 수 있음(저장하면 잃는 내용: " + not_kept_ + ")";
+}
+
 bool MemoryObject::write_file(const std::string& path) {
     const fs::path target(path);
     std::error_code ec;
     const bool existed = fs::exists(target, ec);
     const auto before = existed ? fs::last_write_time(target, ec) : fs::file_time_type{};
-    if (!not_kept_.empty())
-        throw HwpError("이 문서는 읽기만 할 수 있음(저장하면 잃는 내용: " + not_kept_ + "): " + path);
+    if (const std::string refusal = save_refusal(); !refusal.empty()) throw HwpError(refusal + ": " + path);
     const std::string text = hwp5::write_hwp5(*doc_);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     remove_stale_saves(target);
-    const fs::path tmp = target.string() + std::string(kSavingMark) + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    fs::rename(tmp, target, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
+    platform::files::remove_stale_partials(folder);
+    try {
+        // Written beside the target under a name of its own, never through a
+        // link, and put in place in one step: a failed save leaves the old
+        // file as it was.
+        platform::files::PartialFile tmp(folder);
+        tmp.write(text);
+        tmp.replace(target);
+    } catch (const platform::files::FileError&) {
         return false;
     }
     // Coarse file-system clocks can give a quick second save the old time;
