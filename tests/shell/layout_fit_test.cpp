@@ -29,7 +29,6 @@
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/outline_settings.h"
 #include "app/mainwin/window.h"
-#include "engine/services/engine_settings.h"
 #include "engine/services/files.h"
 #include "tests/shell/account_rig.h"
 #include "tests/support/dialog_support.h"
@@ -45,18 +44,7 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 
 const char* const kMember = "mathteacher2026";
 
-tovi::app::WorkerHandle idle_worker() {
-    auto* t = new QThread;
-    QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
-    t->start();
-    tovi::app::WorkerHandle h;
-    h.thread = t;
-    QPointer<QThread> guard(t);
-    h.stop = [guard] {
-        if (guard) guard->quit();
-    };
-    return h;
-}
+using tovi::test::idle_worker;
 
 // Workers that only idle; the test plays their reports.
 class IdleWorkers final : public tovi::app::WorkerFactory {
@@ -147,15 +135,8 @@ protected:
     // Every service of the road to a conversion, on the stand-ins.
     tovi::Clients clients() const {
         const auto* s = rig_.standins;
-        tovi::settings::Constants c;
-        c.API_URL = s->var("TOVI_GATEWAY_URL");
-        c.API_KEY = s->var("TOVI_GATEWAY_KEY");
-        c.FTPUR = s->var("TOVI_WEB_HOST");
-        c.MATH_AP = s->var("TOVI_OCR_URL");
-        c.APID = s->var("TOVI_OCR_APP_ID");
-        c.APPKEY = s->var("TOVI_OCR_APP_KEY");
-        c.SFTP_HOST_KEY = s->var("TOVI_SFTP_HOST_KEY");
-        return tovi::Clients::from_settings(c, s->var("TOVI_STANDIN_CA"), tovi::data_folder());
+        return tovi::Clients::from_settings(tovi::test::standin_settings(*s), s->var("TOVI_STANDIN_CA"),
+                                            tovi::data_folder());
     }
 
     void write(const std::string& sql, const Json& params) const {
