@@ -105,7 +105,7 @@ protected:
             "'한글작업실패')",
             Json::array({kMember}));
         window_ = std::make_unique<WindowClass>(nullptr, nullptr, clients(), rig_.window());
-        window_->workers = workers_;
+        window_->jobs().workers = workers_;
         window_->resize(1400, 1000);
         window_->show();
         // As a member meets it: the lazy start and its queries done before anyone signs in.
