@@ -398,9 +398,9 @@ TEST_F(Layout, TheWindowsTheProgramOpensFit) {
         faults << look(&folders, "folders");
     }
     window_->open_outline_number_settings();
-    ASSERT_TRUE(window_->outline_settings_widget);
-    faults << look(window_->outline_settings_widget, "outline");
-    window_->outline_settings_widget->close();
+    ASSERT_TRUE(window_->macro_tab().outline_settings_widget);
+    faults << look(window_->macro_tab().outline_settings_widget, "outline");
+    window_->macro_tab().outline_settings_widget->close();
 
     tovi::cleanup::CleanupOwner owner;
     tovi::cleanup::ShadingRemovalDialog shading(tovi::test::grey_pages(3, 600, 800), u("스캔 문제지.pdf"), &owner);
