@@ -18,6 +18,32 @@ long pitch_of(long height) { return std::max(1L, height * 155 / 100); }
 
 }  // namespace
 
+int BodyLayout::line_before(std::span<const Line> lines, int pos) {
+    int k = 0;
+    while (k + 1 < static_cast<int>(lines.size()) && lines[static_cast<std::size_t>(k) + 1].start <= pos - 1) ++k;
+    return pos <= 0 ? 0 : k;
+}
+
+// A line holds its positions and decides where the next line starts by the
+// position after its last, so every line before the one holding pos - 1
+// stays as it was.
+void BodyLayout::changed_from(int para, int pos) {
+    para = std::max(para, 0);
+    if (para > valid_) return;
+    if (para < valid_) {
+        const std::size_t b = first_[static_cast<std::size_t>(para)];
+        const std::span<const Line> lines(lines_.data() + b, first_[static_cast<std::size_t>(para) + 1] - b);
+        valid_ = para;
+        resume_line_ = line_before(lines, pos);
+    } else {
+        if (resume_line_ == 0 || pos - 1 >= resume_start_) return;
+        const std::span<const Line> kept(lines_.data() + first_[static_cast<std::size_t>(para)],
+                                         static_cast<std::size_t>(resume_line_));
+        resume_line_ = line_before(kept, pos);
+    }
+    resume_start_ = lines_[first_[static_cast<std::size_t>(para)] + static_cast<std::size_t>(resume_line_)].start;
+}
+
 std::span<const BodyLayout::Line> BodyLayout::lines_of(const Document& doc, int para) {
     const PageDef& page = doc.page;
     Geometry g;
@@ -29,56 +55,62 @@ std::span<const BodyLayout::Line> BodyLayout::lines_of(const Document& doc, int 
     if (!(g == geometry_)) {
         geometry_ = g;
         valid_ = 0;
+        resume_line_ = 0;
     }
-    valid_ = std::min(valid_, static_cast<int>(doc.body.paras.size()));
+    if (valid_ > static_cast<int>(doc.body.paras.size())) {
+        valid_ = static_cast<int>(doc.body.paras.size());
+        resume_line_ = 0;
+    }
     if (para >= valid_) {
         first_.resize(static_cast<std::size_t>(valid_) + 1);
-        lines_.resize(first_.back());
-        after_.resize(static_cast<std::size_t>(valid_));
-        for (; valid_ <= para; ++valid_) lay_out(doc, valid_);
+        lines_.resize(first_.back() + static_cast<std::size_t>(resume_line_));
+        lay_out(doc, valid_, resume_line_, resume_line_ > 0 ? resume_start_ : 0);
+        for (++valid_; valid_ <= para; ++valid_) lay_out(doc, valid_, 0, 0);
+        resume_line_ = 0;
     }
     const std::size_t b = first_[static_cast<std::size_t>(para)], e = first_[static_cast<std::size_t>(para) + 1];
     return {lines_.data() + b, e - b};
 }
 
-void BodyLayout::lay_out(const Document& doc, int para) {
+void BodyLayout::lay_out(const Document& doc, int para, int line, int start) {
     const Geometry& g = geometry_;
-    Flow flow = para == 0 ? Flow{} : after_[static_cast<std::size_t>(para) - 1];
+    const std::size_t first = first_[static_cast<std::size_t>(para)];
+    Flow flow =
+        first + static_cast<std::size_t>(line) > 0 ? lines_[first + static_cast<std::size_t>(line) - 1].after : Flow{};
     Place& at = flow.at;
     long& used = flow.used;
     auto next_column = [&] {
         at = at.column >= g.columns ? Place{at.page + 1, 1, 1} : Place{at.page, at.column + 1, 1};
         used = 0;
     };
-    // Places a line of `rows` x pitch (a table's rows) and returns where it starts.
-    auto place_line = [&](long pitch, int rows) {
+    // Places a line of `rows` x pitch (a table's rows) at the end of the
+    // lines, from `from`.
+    auto place_line = [&](int from, bool wrapped, long pitch, int rows) {
         if (used > 0 && used + pitch > g.column_height) next_column();
-        const Place start = at;
+        const Place begins = at;
         for (int r = 0; r < rows; ++r) {
             if (r > 0 && used + pitch > g.column_height) next_column();
             used += pitch;
             ++at.line;
         }
-        return start;
+        lines_.push_back(Line{from, wrapped, begins, flow});
     };
     const Paragraph& p = doc.body.paras[static_cast<std::size_t>(para)];
-    if (p.brk == Break::page) {
+    if (line == 0 && p.brk == Break::page) {
         at = Place{at.page + 1, 1, 1};
         used = 0;
-    } else if (p.brk == Break::column) {
+    } else if (line == 0 && p.brk == Break::column) {
         next_column();
     }
-    const std::size_t first = lines_.size();
-    int start = 0;
     long x = 0, tallest = 0;
     auto close = [&](int next_start, bool wrapped) {
         const long h = tallest > 0 ? tallest : doc.shapes[p.end_shape].height;
-        lines_.push_back(Line{start, wrapped, place_line(pitch_of(h), 1)});
+        place_line(start, wrapped, pitch_of(h), 1);
         start = next_start;
         x = 0;
         tallest = 0;
     };
-    for (int q = 0; q < p.size(); ++q) {
+    for (int q = start; q < p.size(); ++q) {
         const Item& it = p.items[static_cast<std::size_t>(q)];
         const long h = doc.shapes[it.shape].height;
         if (is_control(it)) {
@@ -86,8 +118,7 @@ void BodyLayout::lay_out(const Document& doc, int para) {
             if (const auto* t = std::get_if<Table>(&c.data)) {
                 // Its first row shares the line it starts on; text after
                 // it starts a line below its last row.
-                const long line_h = std::max(tallest, h);
-                lines_.push_back(Line{start, false, place_line(pitch_of(line_h), std::max(1, t->rows))});
+                place_line(start, false, pitch_of(std::max(tallest, h)), std::max(1, t->rows));
                 start = q + 1;
                 x = 0;
                 tallest = 0;
@@ -110,7 +141,6 @@ void BodyLayout::lay_out(const Document& doc, int para) {
         lines_.size() > first && start == p.size() && p.size() > 0 && p.items.back().code != kLineBreak;
     if (!ends_with_table) close(p.size(), false);
     first_.push_back(lines_.size());
-    after_.push_back(flow);
 }
 
 }  // namespace tovi::hwp::mem

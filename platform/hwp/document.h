@@ -273,10 +273,10 @@ struct Document {
     };
     LineSpan line_span(Pos p, bool line_end = false);
     // Call after a change that may move text in the body, with the first
-    // body paragraph it touched: its positions or their shapes, its mark's
-    // shape, its break, the rows of a table in it (page changes are seen
-    // without a call). Paragraphs before `para` must be as they were.
-    void body_changed(int para) { layout_.changed_from(para); }
+    // body position it touched: positions or their shapes, a paragraph
+    // mark's shape, a break, the rows of a table (page changes are seen
+    // without a call). Everything before (para, pos) must be as it was.
+    void body_changed(int para, int pos = 0) { layout_.changed_from(para, pos); }
 
     // The style on shortcut n (from 1); -1 when none is set.
     int shortcut_style(int n) const;

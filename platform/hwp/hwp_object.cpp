@@ -1,6 +1,8 @@
 #include "platform/hwp/hwp_object.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 namespace tovi::hwp {
@@ -25,31 +27,15 @@ bool ItemArray::operator==(const ItemArray& other) const { return entries_ == ot
 
 // ---- Value -------------------------------------------------------------------
 
-Value::Value(const ParameterSet& v) : v_(SetBox{std::make_unique<ParameterSet>(v)}) {}
-
-Value::Value(const Value& other) {
-    if (const auto* box = std::get_if<SetBox>(&other.v_))
-        v_ = SetBox{std::make_unique<ParameterSet>(*box->set)};
-    else
-        std::visit(
-            [this](const auto& alt) {
-                using T = std::decay_t<decltype(alt)>;
-                if constexpr (!std::is_same_v<T, SetBox>) v_ = alt;
-            },
-            other.v_);
-}
-
-Value& Value::operator=(const Value& other) {
-    if (this != &other) {
-        Value copy(other);
-        v_ = std::move(copy.v_);
-    }
+Value::SetBox::SetBox(const ParameterSet& s) : set(std::make_unique<ParameterSet>(s)) {}
+Value::SetBox::SetBox(const SetBox& o) : set(std::make_unique<ParameterSet>(*o.set)) {}
+Value::SetBox& Value::SetBox::operator=(const SetBox& o) {
+    if (this != &o) set = std::make_unique<ParameterSet>(*o.set);
     return *this;
 }
+Value::SetBox::~SetBox() = default;
 
-Value::~Value() = default;
-
-Value::Kind Value::kind() const { return static_cast<Kind>(v_.index()); }
+Value::Value(const ParameterSet& v) : v_(std::in_place_type<SetBox>, v) {}
 
 namespace {
 const char* kind_name(Value::Kind k) {
@@ -148,29 +134,142 @@ bool Value::operator==(const Value& other) const {
 
 // ---- ParameterSet ------------------------------------------------------------
 
+namespace {
+constexpr std::size_t kLinearItems = 8;
+
+// Item names differ at their start or their end ("FaceNameHangul",
+// "FaceNameLatin", "SizeHangul"): eight bytes of each and the length.
+std::uint64_t name_hash(std::string_view name) {
+    if (name.empty()) return 0;
+    std::uint64_t head = 0, tail = 0;
+    const std::size_t n = std::min<std::size_t>(name.size(), 8);
+    std::memcpy(&head, name.data(), n);
+    std::memcpy(&tail, name.data() + name.size() - n, n);
+    std::uint64_t h = (head * 0x9E3779B97F4A7C15ULL) ^ (tail * 0xC2B2AE3D27D4EB4FULL) ^ name.size();
+    return h ^ (h >> 31);
+}
+}  // namespace
+
+std::ptrdiff_t LocalItemStore::index_of(std::string_view name, std::uint64_t hash) const {
+    const std::size_t count = items_.size();
+    if (slots_.empty()) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (hashes_[i] == hash && items_[i].name == name) return static_cast<std::ptrdiff_t>(i);
+        return -1;
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t s = hash & mask; slots_[s] != 0; s = (s + 1) & mask) {
+        const std::size_t i = slots_[s] - 1;
+        if (i < count && hashes_[i] == hash && items_[i].name == name) return static_cast<std::ptrdiff_t>(i);
+    }
+    return -1;
+}
+
+void LocalItemStore::index(std::size_t item) {
+    if (slots_.empty()) {
+        if (items_.size() > kLinearItems) reindex();
+        return;
+    }
+    if (2 * items_.size() > slots_.size()) {
+        reindex();
+        return;
+    }
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t s = hashes_[item] & mask;
+    while (slots_[s] != 0) s = (s + 1) & mask;
+    slots_[s] = static_cast<std::uint32_t>(item + 1);
+}
+
+void LocalItemStore::reindex() {
+    slots_.clear();
+    if (items_.size() <= kLinearItems) return;
+    std::size_t size = 32;
+    while (size < 2 * items_.size()) size *= 2;
+    slots_.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        std::size_t s = hashes_[i] & mask;
+        while (slots_[s] != 0) s = (s + 1) & mask;
+        slots_[s] = static_cast<std::uint32_t>(i + 1);
+    }
+}
+
+void LocalItemStore::stop_repeating() {
+    if (!repeating_) return;
+    repeating_ = false;
+    before_.clear();
+    hashes_.resize(items_.size());
+    reindex();
+}
+
 ItemStore::Entry* LocalItemStore::find(std::string_view name) {
-    for (auto& e : items_)
-        if (e.name == name) return &e;
-    return nullptr;
+    const std::ptrdiff_t i = index_of(name, name_hash(name));
+    return i < 0 ? nullptr : &items_[static_cast<std::size_t>(i)];
 }
 
 const ItemStore::Entry* LocalItemStore::find(std::string_view name) const {
-    for (const auto& e : items_)
-        if (e.name == name) return &e;
-    return nullptr;
+    const std::ptrdiff_t i = index_of(name, name_hash(name));
+    return i < 0 ? nullptr : &items_[static_cast<std::size_t>(i)];
 }
 
 ItemStore::Entry& LocalItemStore::put(std::string_view name, Value value, bool assigned) {
-    if (Entry* e = find(name)) {
-        e->value = std::move(value);
-        e->assigned = assigned;
-        return *e;
+    if (repeating_) {
+        const std::size_t next = items_.size();
+        // before_ held every name once, so its next entry is not among items_.
+        if (next < before_.size() && before_[next].name == name) {
+            Entry& e = items_.emplace_back(std::move(before_[next]));
+            e.value = std::move(value);
+            e.assigned = assigned;
+            return e;
+        }
+        stop_repeating();
     }
-    return items_.emplace_back(Entry{std::string(name), std::move(value), assigned});
+    const std::uint64_t hash = name_hash(name);
+    if (const std::ptrdiff_t i = index_of(name, hash); i >= 0) {
+        Entry& e = items_[static_cast<std::size_t>(i)];
+        e.value = std::move(value);
+        e.assigned = assigned;
+        return e;
+    }
+    items_.push_back(Entry{std::string(name), std::move(value), assigned});
+    hashes_.push_back(hash);
+    index(items_.size() - 1);
+    return items_.back();
 }
 
 void LocalItemStore::remove(std::string_view name) {
-    std::erase_if(items_, [name](const Entry& e) { return e.name == name; });
+    stop_repeating();
+    const std::ptrdiff_t i = index_of(name, name_hash(name));
+    if (i < 0) return;
+    items_.erase(items_.begin() + i);
+    hashes_.erase(hashes_.begin() + i);
+    reindex();
+}
+
+void LocalItemStore::assign(const std::vector<Entry>& items) {
+    stop_repeating();
+    bool same = items_.size() == items.size();
+    for (std::size_t i = 0; same && i < items.size(); ++i) same = items_[i].name == items[i].name;
+    if (same) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            items_[i].value = items[i].value;
+            items_[i].assigned = items[i].assigned;
+        }
+        return;
+    }
+    items_ = items;
+    hashes_.clear();
+    for (const Entry& e : items_) hashes_.push_back(name_hash(e.name));
+    reindex();
+}
+
+void LocalItemStore::clear() {
+    if (items_.empty()) return;
+    // The hashes and the index stay those of the entries kept in before_.
+    hashes_.resize(items_.size());
+    std::swap(items_, before_);
+    items_.clear();
+    repeating_ = true;
 }
 
 ParameterSet::ParameterSet(std::string set_id, std::unique_ptr<ItemStore> store)
@@ -219,9 +318,12 @@ void ParameterSet::SetItem(std::string_view name, Value value) {
 
 void ParameterSet::fill(std::string_view name, Value value) { store_->put(name, std::move(value), false); }
 
-Value ParameterSet::Item(std::string_view name) const {
+Value ParameterSet::Item(std::string_view name) const { return value(name); }
+
+const Value& ParameterSet::value(std::string_view name) const {
+    static const Value none;
     const Entry* e = store_->find(name);
-    return e ? e->value : Value();
+    return e ? e->value : none;
 }
 
 bool ParameterSet::ItemExist(std::string_view name) const { return store_->find(name) != nullptr; }

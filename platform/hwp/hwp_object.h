@@ -47,6 +47,7 @@
 //
 // Units: HWP units, 7200 to the inch, 100 to the point.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -128,13 +129,7 @@ public:
     Value(ItemArray v) : v_(std::move(v)) {}
     Value(const ParameterSet& v);
 
-    Value(const Value& other);
-    Value(Value&&) noexcept = default;
-    Value& operator=(const Value& other);
-    Value& operator=(Value&&) noexcept = default;
-    ~Value();
-
-    Kind kind() const;
+    Kind kind() const { return static_cast<Kind>(v_.index()); }
     bool empty() const { return kind() == Kind::empty; }
 
     // Typed reads; a value of another kind throws HwpError. as_int accepts
@@ -152,8 +147,15 @@ public:
     bool operator==(const Value& other) const;
 
 private:
+    // An item set held by value: copies copy the set.
     struct SetBox {
         std::unique_ptr<ParameterSet> set;
+        explicit SetBox(const ParameterSet& s);
+        SetBox(const SetBox& o);
+        SetBox(SetBox&&) noexcept = default;
+        SetBox& operator=(const SetBox& o);
+        SetBox& operator=(SetBox&&) noexcept = default;
+        ~SetBox();
     };
     std::variant<std::monostate, std::int64_t, double, std::string, ItemArray, SetBox> v_;
 };
@@ -187,19 +189,47 @@ public:
     virtual void remove(std::string_view name) = 0;
     virtual void clear() = 0;
     virtual const std::vector<Entry>& entries() const = 0;
+    // Makes `items` (distinct names) the store's items, as clear() and a put
+    // of each in order would.
+    virtual void assign(const std::vector<Entry>& items) {
+        clear();
+        for (const Entry& e : items) put(e.name, e.value, e.assigned);
+    }
 };
 
+// A set of fifty items is cleared and filled again on every GetDefault of a
+// character shape, so items are found by a hash of their name, and after a
+// clear the entries that come again in the same order as before take back
+// their old places (no new name, no new index entry).
 class LocalItemStore final : public ItemStore {
 public:
     Entry* find(std::string_view name) override;
     const Entry* find(std::string_view name) const override;
     Entry& put(std::string_view name, Value value, bool assigned) override;
     void remove(std::string_view name) override;
-    void clear() override { items_.clear(); }
+    void clear() override;
     const std::vector<Entry>& entries() const override { return items_; }
+    // Items of the same names in the same order take the new values in place.
+    void assign(const std::vector<Entry>& items) override;
 
 private:
+    std::ptrdiff_t index_of(std::string_view name, std::uint64_t hash) const;
+    void index(std::size_t item);
+    void reindex();
+    void stop_repeating();
+
     std::vector<Entry> items_;
+    // By item; while repeating, by entry of before_ (the first items_.size()
+    // are items_').
+    std::vector<std::uint64_t> hashes_;
+    // Open addressing (item + 1; 0 free), once there are more than a few
+    // items. While repeating it still indexes before_: an index at or past
+    // items_.size() is passed over.
+    std::vector<std::uint32_t> slots_;
+    // The entries before the last clear; items_ repeats its first
+    // items_.size() while `repeating_`.
+    std::vector<Entry> before_;
+    bool repeating_ = false;
 };
 
 // A parameter set: named items in the order they were first set, each
@@ -229,6 +259,8 @@ public:
     void SetItem(std::string_view name, Value value);
     // The item's value; the empty Value when the set has no such item.
     Value Item(std::string_view name) const;
+    // The same without a copy, valid until the set next changes.
+    const Value& value(std::string_view name) const;
     bool ItemExist(std::string_view name) const;
     void RemoveItem(std::string_view name);
 
@@ -255,6 +287,9 @@ public:
     bool assigned(std::string_view name) const;
     // Removes every item (GetDefault starts from here).
     void clear() { store_->clear(); }
+    // Every item of `items` (distinct names), in place of the set's, without
+    // telling the observers: a GetDefault of known values in one step.
+    void fill_all(const std::vector<ItemStore::Entry>& items) { store_->assign(items); }
 
     using Entry = ItemStore::Entry;
     const std::vector<Entry>& entries() const { return store_->entries(); }

@@ -185,6 +185,21 @@ TEST(Hwp5Keep, OneRecordEditsAreKeptOrNamed) {
          },
          nullptr, "칸 테두리의 굵기"},
         {"one endnote numbered otherwise", endnote_suffix(false), nullptr, "미주마다 다른 번호 모양"},
+        {"a second outline level of its own",
+         [](hwp5::Streams& s) {
+             edit_records(s, "DocInfo", [](hwp5::Record& r, std::string& d, int) {
+                 const std::string level2(
+                     "^\0"
+                     "2\0.\0",
+                     6);
+                 if (r.tag == hwp5::NUMBERING)
+                     d.replace(d.find(level2), 6,
+                               std::string("^\0"
+                                           "2\0)\0",
+                                           6));
+             });
+         },
+         nullptr, "개요 번호 모양"},
         {"cell spacing",
          [body](hwp5::Streams& s) {
              edit_records(s, body, [](hwp5::Record& r, std::string& d, int) {

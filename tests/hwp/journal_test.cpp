@@ -1,9 +1,11 @@
 // The call journal, fault injection, the owning-thread rule and the factory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -351,6 +353,60 @@ TEST(HwpParameterSet, ItemsLiveInTheSetsStore) {
                                                 "Height=2000", "Bold=1", "Widths=[<empty>, 5]", "-Widths"}));
     EXPECT_EQ(live.get_int("Height"), 2000);
     EXPECT_TRUE(live.assigned("Height"));
+}
+
+// A set of many items, changed at random, keeps them in the order they
+// were first set and finds each by its name, as a plain list of them does.
+TEST(HwpParameterSet, ManyItemsAgainstAListOfThem) {
+    struct Case {
+        unsigned seed;
+        int names;  // how many different names the steps use
+        int steps;
+    };
+    const Case cases[] = {{1, 5, 300}, {2, 12, 600}, {3, 60, 2000}, {4, 300, 4000}};
+    for (const Case& c : cases) {
+        std::mt19937 rng(c.seed);
+        auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+        ParameterSet set("CharShape");
+        std::vector<std::pair<std::string, int>> model;
+        for (int step = 0; step < c.steps; ++step) {
+            const std::string name = "Item" + std::to_string(pick(c.names));
+            const auto it = std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == name; });
+            const int op = pick(20);
+            if (op == 0) {
+                // Cleared and filled again as GetDefault does: the old names
+                // in their order, or only their start, or none of them.
+                const auto old = model;
+                set.clear();
+                model.clear();
+                const auto again = static_cast<std::size_t>(pick(static_cast<int>(old.size()) + 1));
+                for (std::size_t i = 0; i < again; ++i) {
+                    set.fill(old[i].first, old[i].second + 1);
+                    model.emplace_back(old[i].first, old[i].second + 1);
+                }
+            } else if (op < 4) {
+                set.RemoveItem(name);
+                if (it != model.end()) model.erase(it);
+            } else {
+                set.fill(name, step);
+                if (it == model.end())
+                    model.emplace_back(name, step);
+                else
+                    it->second = step;
+            }
+            const std::string probe = "Item" + std::to_string(pick(c.names));
+            const auto want = std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == probe; });
+            ASSERT_EQ(set.ItemExist(probe), want != model.end()) << "seed " << c.seed << ", step " << step;
+            if (want != model.end()) {
+                ASSERT_EQ(set.get_int(probe), want->second);
+            }
+        }
+        ASSERT_EQ(set.entries().size(), model.size()) << "seed " << c.seed;
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            EXPECT_EQ(set.entries()[i].name, model[i].first);
+            EXPECT_EQ(set.entries()[i].value.as_int(), model[i].second);
+        }
+    }
 }
 
 // The macro calls journal and take faults like every other call.

@@ -66,6 +66,31 @@ const std::vector<Edit>& edits() {
         {"BreakColumn", 1, [](MemoryHwp& h, Rng&) { h.Run("BreakColumn"); }},
         {"BreakPage", 1, [](MemoryHwp& h, Rng&) { h.Run("BreakPage"); }},
         {"DeleteBack", 3, [](MemoryHwp& h, Rng&) { h.Run("DeleteBack"); }},
+        // Where a wrapped line meets the next, a narrower or a wider
+        // position changes where the line before ends.
+        {"at a line's start or end", 6,
+         [](MemoryHwp& h, Rng& r) {
+             h.MovePos(random_body_pos(h.document(), r));
+             h.MovePos(pick(r, 0, 1) ? moveStartOfLine : moveEndOfLine);
+             static const char* const edits[] = {"a", "가", "", ""};
+             const int e = pick(r, 0, 3);
+             if (e < 2)
+                 type(h, edits[e]);
+             else
+                 h.Run(e == 2 ? "Delete" : "DeleteBack");
+         }},
+        {"later in a line, then at its start", 6,
+         [](MemoryHwp& h, Rng& r) {
+             h.MovePos(random_body_pos(h.document(), r));
+             h.MovePos(moveStartOfLine);
+             const Pos start = h.GetPos();
+             const int size = h.document().body.paras[static_cast<std::size_t>(start.para)].size();
+             if (start.pos == size) return;
+             h.MovePos(Pos{0, start.para, pick(r, start.pos + 1, size)});
+             pick(r, 0, 1) ? type(h, "가") : (void)h.Run("DeleteBack");
+             h.MovePos(start);
+             pick(r, 0, 1) ? type(h, "a") : (void)h.Run("Delete");
+         }},
         {"Delete", 2, [](MemoryHwp& h, Rng&) { h.Run("Delete"); }},
         {"size a selection", 4,
          [](MemoryHwp& h, Rng& r) {
@@ -169,9 +194,14 @@ TEST(HwpLayout, AnswersAfterRandomEditsMatchALayoutFromNothing) {
         MemoryHwp hwp;
         hwp.document().page.columns = c.columns;
         for (int step = 0; step < c.steps && !testing::Test::HasFailure(); ++step) {
-            const Edit& e = random_edit(rng);
-            SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", step " << step << ": " << e.name);
-            e.apply(hwp, rng);
+            // One to three edits before the next question.
+            std::string names;
+            for (int n = pick(rng, 1, 3); n > 0; --n) {
+                const Edit& e = random_edit(rng);
+                names += std::string(names.empty() ? "" : ", ") + e.name;
+                e.apply(hwp, rng);
+            }
+            SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", step " << step << ": " << names);
             mem::Document& kept = hwp.document();
             mem::Document full = kept;
             full.body_changed(0);

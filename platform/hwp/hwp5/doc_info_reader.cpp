@@ -153,11 +153,15 @@ DocInfoRead read_doc_info(std::string_view data) {
             case NUMBERING:
                 if (tally[NUMBERING] > 0) d.dropped.insert("문단 번호 모양");
                 if (tally[NUMBERING]++ == 0) {
-                    r.u32();
-                    r.u16();
-                    r.u16();
+                    // The model keeps the first level's format and shape; the
+                    // rest must be ours.
+                    bool same = r.u32() == kFirstOutlineLevel && r.u16() == 0 && r.u16() == 50;
                     d.outline_shape = r.u32();
                     d.outline_format = r.text();
+                    const std::string& rest = numbering_after_first_level();
+                    const std::string_view tail = r.bytes(std::min(r.left(), rest.size()));
+                    same = same && tail == rest && r.bytes(r.left()).find_first_not_of('\0') == std::string_view::npos;
+                    if (!same) d.dropped.insert("개요 번호 모양(2-7 수준, 시작 번호)");
                 }
                 break;
             case TAB_DEF:

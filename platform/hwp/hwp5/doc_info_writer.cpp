@@ -57,8 +57,13 @@ struct NumberingLevel {
     std::uint32_t props;
     const char* format;
 };
-constexpr NumberingLevel kOutlineNumbers[7] = {{0x0c, "^1."},  {0x10c, "^2."},  {0x0c, "^3)"}, {0x10c, "^4)"},
-                                               {0x0c, "(^5)"}, {0x10c, "(^6)"}, {0x2c, "^7"}};
+constexpr NumberingLevel kOutlineNumbers[7] = {{kFirstOutlineLevel, "^1."},
+                                               {0x10c, "^2."},
+                                               {0x0c, "^3)"},
+                                               {0x10c, "^4)"},
+                                               {0x0c, "(^5)"},
+                                               {0x10c, "(^6)"},
+                                               {0x2c, "^7"}};
 
 // Defaults a paragraph of ours may share: no first-line indent, the usual
 // spacing, a left margin of whole shift steps.
@@ -164,6 +169,24 @@ std::string track_change() {
 }
 
 }  // namespace
+
+const std::string& numbering_after_first_level() {
+    static const std::string bytes = [] {
+        ByteWriter w;
+        for (const NumberingLevel& l : kOutlineNumbers) {
+            if (&l == &kOutlineNumbers[0]) continue;
+            w.u32(l.props);
+            w.u16(0);
+            w.u16(50);
+            w.u32(0xFFFFFFFFu);
+            w.text(l.format);
+        }
+        w.u16(0);
+        for (int i = 0; i < 7; ++i) w.u32(1);  // each level starts at 1
+        return w.take();
+    }();
+    return bytes;
+}
 
 const std::string& standard_track_change() {
     static const std::string record = track_change();
@@ -351,16 +374,12 @@ std::string DocInfoWriter::stream() {
         d.add(TAB_DEF, 1, w);
     }
     ByteWriter num;
-    for (const NumberingLevel& l : kOutlineNumbers) {
-        const bool first = &l == &kOutlineNumbers[0];
-        num.u32(l.props);
-        num.u16(0);
-        num.u16(50);
-        num.u32(first && doc_.outline.has_shape ? static_cast<std::uint32_t>(char_shapes - 1) : 0xFFFFFFFFu);
-        num.text(first ? doc_.outline.format : std::string(l.format));
-    }
+    num.u32(kFirstOutlineLevel);
     num.u16(0);
-    for (int i = 0; i < 7; ++i) num.u32(1);
+    num.u16(50);
+    num.u32(doc_.outline.has_shape ? static_cast<std::uint32_t>(char_shapes - 1) : 0xFFFFFFFFu);
+    num.text(doc_.outline.format);
+    num.bytes(numbering_after_first_level());
     num.zeros(54);
     d.add(NUMBERING, 1, num);
 

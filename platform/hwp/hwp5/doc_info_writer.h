@@ -31,6 +31,12 @@ struct ParaKey {
     bool operator<(const ParaKey& o) const { return tie() < o.tie(); }
 };
 
+// The outline numbering record of ours after the first level's format: the
+// other levels and the start numbers (zeros may follow in the record).
+const std::string& numbering_after_first_level();
+// The first level's properties.
+inline constexpr std::uint32_t kFirstOutlineLevel = 0x0c;
+
 // The change-tracking settings record of a new document, which ours carry.
 const std::string& standard_track_change();
 

@@ -25,7 +25,7 @@ std::u32string utf32(const std::string& s) {
 }  // namespace
 
 std::string_view Editor::set_id_for(std::string_view action) {
-    static const std::map<std::string_view, std::string_view> ids = {
+    static const std::unordered_map<std::string_view, std::string_view> ids = {
         {"EquationCreate", "EqEdit"},
         {"CharShape", "CharShape"},
         {"InsertText", "InsertText"},
@@ -79,7 +79,7 @@ std::uint16_t Editor::shape_at_cursor() const {
 CharShape Editor::shape_in_force() const { return doc_->shapes[shape_at_cursor()]; }
 
 void Editor::changed(const Pos& from) {
-    if (from.list == 0) doc_->body_changed(from.para);
+    if (from.list == 0) doc_->body_changed(from.para, from.pos);
 }
 
 void Editor::delete_range(const Range& r) {
@@ -455,32 +455,42 @@ void check_set(std::string_view action, const ParameterSet& set) {
 }
 }  // namespace
 
+namespace {
+// The actions whose defaults never change, filled in one step.
+const std::vector<ItemStore::Entry>* constant_defaults(std::string_view action) {
+    using Entries = std::vector<ItemStore::Entry>;
+    static const std::unordered_map<std::string_view, Entries> table = [] {
+        ParameterSet props("ShapeObject");
+        props.fill("TreatAsChar", 0);
+        return std::unordered_map<std::string_view, Entries>{
+            {"EquationCreate",
+             {{"EqFontName", "HancomEQN"},
+              {"Version", "Equation Version 60"},
+              {"TreatAsChar", 1},
+              {"string", ""},
+              {"BaseUnit", 1000}}},
+            {"Goto", {{"DialogResult", 0}, {"SetSelectionIndex", 5}}},
+            {"AllReplace",
+             {{"FindString", ""}, {"ReplaceString", ""}, {"Direction", 0}, {"ReplaceMode", 0}, {"IgnoreMessage", 0}}},
+            {"InsertText", {{"Text", ""}}},
+            {"TableCreate",
+             {{"Rows", 1}, {"Cols", 1}, {"WidthType", 0}, {"HeightType", 0}, {"TableProperties", props}}},
+        };
+    }();
+    const auto it = table.find(action);
+    return it == table.end() ? nullptr : &it->second;
+}
+}  // namespace
+
 bool Editor::get_default(std::string_view action, ParameterSet& set) {
     check_set(action, set);
+    if (action == "CharShape") return fill_char_shape(set), true;
+    if (const auto* d = constant_defaults(action)) return set.fill_all(*d), true;
     set.clear();
-    if (action == "EquationCreate") {
-        set.fill("EqFontName", "HancomEQN");
-        set.fill("Version", "Equation Version 60");
-        set.fill("TreatAsChar", 1);
-        set.fill("string", "");
-        set.fill("BaseUnit", 1000);
-    } else if (action == "CharShape") {
-        fill_char_shape(set);
-    } else if (action == "Goto") {
-        set.fill("DialogResult", 0);
-        set.fill("SetSelectionIndex", 5);
-    } else if (action == "AllReplace") {
-        set.fill("FindString", "");
-        set.fill("ReplaceString", "");
-        set.fill("Direction", 0);
-        set.fill("ReplaceMode", 0);
-        set.fill("IgnoreMessage", 0);
-    } else if (action == "OutlineNumber") {
+    if (action == "OutlineNumber") {
         fill_outline(set);
     } else if (action == "PageSetup") {
         fill_page(set);
-    } else if (action == "InsertText") {
-        set.fill("Text", "");
     } else if (action == "Style") {
         set.fill("Apply", cur_para().style);
     } else if (action == "CellBorderFill") {
@@ -491,14 +501,6 @@ bool Editor::get_default(std::string_view action, ParameterSet& set) {
         set.fill("BorderTypeRight", b.right);
         set.fill("BorderTypeTop", b.top);
         set.fill("BorderTypeBottom", b.bottom);
-    } else if (action == "TableCreate") {
-        set.fill("Rows", 1);
-        set.fill("Cols", 1);
-        set.fill("WidthType", 0);
-        set.fill("HeightType", 0);
-        ParameterSet props("ShapeObject");
-        props.fill("TreatAsChar", 0);
-        set.fill("TableProperties", props);
     }
     return true;
 }
@@ -507,11 +509,11 @@ bool Editor::execute(std::string_view action, ParameterSet& set) {
     check_set(action, set);
     if (action == "Goto") return go_to(set);
     auto int_or = [&set](std::string_view name, std::int64_t fallback) {
-        const Value v = set.Item(name);
+        const Value& v = set.value(name);
         return v.empty() ? fallback : v.as_int();
     };
     auto text_or = [&set](std::string_view name, const char* fallback) {
-        const Value v = set.Item(name);
+        const Value& v = set.value(name);
         return v.empty() ? std::string(fallback) : v.as_text();
     };
     if (action == "EquationCreate") {

@@ -337,6 +337,8 @@ private:
     bool paste();
     bool all_replace(const ParameterSet& set);
     void fill_char_shape(ParameterSet& set);
+    // The items GetDefault gives for one shape, made once per shape.
+    const std::vector<ItemStore::Entry>& shape_entries(std::uint16_t shape);
     void apply_char_shape(const ParameterSet& set);
     void fill_outline(ParameterSet& set) const;
     bool apply_outline(const ParameterSet& set);
@@ -352,6 +354,13 @@ private:
     // The cursor stands at the end of a wrapped line, not at the start of
     // the next one (the same position).
     bool line_end_ = false;
+    // By shape index: the shape and its GetDefault items (checked against
+    // the pool before use).
+    struct FilledShape {
+        CharShape shape;
+        std::vector<ItemStore::Entry> entries;
+    };
+    std::vector<std::optional<FilledShape>> filled_shapes_;
 };
 
 }  // namespace tovi::hwp::mem

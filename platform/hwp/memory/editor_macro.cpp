@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <unordered_map>
 
 #include "platform/hwp/memory/clipboard.h"
 #include "platform/hwp/memory/editor.h"
@@ -155,9 +156,13 @@ const std::vector<ShapeItem>& shape_items() {
 }
 
 const ShapeItem* shape_item(std::string_view name) {
-    for (const ShapeItem& i : shape_items())
-        if (i.name == name) return &i;
-    return nullptr;
+    static const std::unordered_map<std::string_view, const ShapeItem*> by_name = [] {
+        std::unordered_map<std::string_view, const ShapeItem*> m;
+        for (const ShapeItem& i : shape_items()) m.emplace(i.name, &i);
+        return m;
+    }();
+    const auto it = by_name.find(name);
+    return it == by_name.end() ? nullptr : it->second;
 }
 
 void fill_shape(ParameterSet& set, const CharShape& cs) {
@@ -533,23 +538,39 @@ bool Editor::all_replace(const ParameterSet& set) {
 
 // ---- character shapes, outline number, page -----------------------------------------
 
+const std::vector<ItemStore::Entry>& Editor::shape_entries(std::uint16_t shape) {
+    if (filled_shapes_.size() <= shape) filled_shapes_.resize(static_cast<std::size_t>(shape) + 1);
+    std::optional<FilledShape>& filled = filled_shapes_[shape];
+    const CharShape& cs = doc_->shapes[shape];
+    if (!filled || !(filled->shape == cs)) {
+        filled = FilledShape{cs, {}};
+        for (const ShapeItem& i : shape_items()) filled->entries.push_back(ItemStore::Entry{i.name, i.get(cs), false});
+    }
+    return filled->entries;
+}
+
 void Editor::fill_char_shape(ParameterSet& set) {
-    std::vector<CharShape> seen;
+    std::vector<std::uint16_t> seen;
     if (selection() || block_.active) {
         std::vector<bool> met(doc_->shapes.size());
         for_target_items([&](std::uint16_t& shape) {
-            if (!met[shape]) seen.push_back(doc_->shapes[shape]);
+            if (!met[shape]) seen.push_back(shape);
             met[shape] = true;
         });
     } else {
-        seen.push_back(shape_in_force());
+        seen.push_back(shape_at_cursor());
     }
+    // One shape gives every item (the common case: the cursor, or a run
+    // just typed).
+    if (seen.size() == 1) return set.fill_all(shape_entries(seen.front()));
+    set.clear();
     if (seen.empty()) return;
+    const CharShape& front = doc_->shapes[seen.front()];
     for (const ShapeItem& i : shape_items()) {
-        const Value first = i.get(seen.front());
+        Value first = i.get(front);
         const bool shared =
-            std::all_of(seen.begin(), seen.end(), [&](const CharShape& c) { return i.get(c) == first; });
-        if (shared) set.fill(i.name, first);
+            std::all_of(seen.begin() + 1, seen.end(), [&](std::uint16_t s) { return i.get(doc_->shapes[s]) == first; });
+        if (shared) set.fill(i.name, std::move(first));
     }
 }
 
@@ -585,14 +606,14 @@ void Editor::fill_outline(ParameterSet& set) const {
 }
 
 bool Editor::apply_outline(const ParameterSet& set) {
-    const Value v = set.Item("OutlineShape");
+    const Value& v = set.value("OutlineShape");
     OutlineNumbering o = doc_->outline;
     if (!v.empty()) {
         const ParameterSet& os = v.as_set();
         if (os.ItemExist("StrFormatLevel0")) o.format = os.get_text("StrFormatLevel0");
         if (os.ItemExist("HasCharShapeLevel0")) o.has_shape = os.get_int("HasCharShapeLevel0") != 0;
         if (o.has_shape && os.ItemExist("CharShapeLevel0"))
-            o.shape = shape_from(os.Item("CharShapeLevel0").as_set(), o.has_shape ? o.shape : doc_->shapes[0], false);
+            o.shape = shape_from(os.value("CharShapeLevel0").as_set(), o.has_shape ? o.shape : doc_->shapes[0], false);
     }
     doc_->outline = std::move(o);
     cur_para().outline = 1;
@@ -616,7 +637,7 @@ void Editor::fill_page(ParameterSet& set) const {
 }
 
 bool Editor::apply_page(const ParameterSet& set) {
-    const Value v = set.Item("PageDef");
+    const Value& v = set.value("PageDef");
     if (v.empty()) return false;
     const ParameterSet& s = v.as_set();
     PageDef p = doc_->page;

@@ -225,19 +225,19 @@ void Editor::clear_cells(const CellRef& c) {
 }
 
 bool Editor::create_table(const ParameterSet& set) {
-    const Value rows_v = set.Item("Rows"), cols_v = set.Item("Cols");
+    const Value &rows_v = set.value("Rows"), &cols_v = set.value("Cols");
     const int rows = rows_v.empty() ? 1 : static_cast<int>(rows_v.as_int());
     const int cols = cols_v.empty() ? 1 : static_cast<int>(cols_v.as_int());
     if (rows < 1 || cols < 1 || rows > kMaxTableRows || cols > kMaxTableCols) return false;
     Table t;
     t.rows = rows;
     t.cols = cols;
-    const Value wt = set.Item("WidthType"), ht = set.Item("HeightType");
+    const Value &wt = set.value("WidthType"), &ht = set.value("HeightType");
     t.width_type = wt.empty() ? 0 : static_cast<int>(wt.as_int());
     t.height_type = ht.empty() ? 0 : static_cast<int>(ht.as_int());
-    const Value props = set.Item("TableProperties");
+    const Value& props = set.value("TableProperties");
     if (!props.empty()) {
-        const Value tac = props.as_set().Item("TreatAsChar");
+        const Value& tac = props.as_set().value("TreatAsChar");
         t.treat_as_char = tac.empty() ? 0 : static_cast<int>(tac.as_int());
     }
 
@@ -254,7 +254,7 @@ bool Editor::create_table(const ParameterSet& set) {
         base = w;
     }
     t.col_widths.assign(static_cast<std::size_t>(cols), -1);
-    const Value widths = set.Item("ColWidth");
+    const Value& widths = set.value("ColWidth");
     if (t.width_type == 2 && !widths.empty()) {
         const ItemArray& arr = widths.as_array();
         for (std::size_t i = 0; i < arr.Count() && i < t.col_widths.size(); ++i)
