@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/mainwin/account_platform.h"
@@ -112,6 +113,40 @@ private:
     // The address em() last came to a verdict on; empty after an edit.
     QString checked_address_;
     bool password_mail_pending_ = false;
+};
+
+// The account area's designed operations on the main window, each a one-line
+// forward (window_areas.cpp). `WindowClass` holds the area through this base.
+class AccountForwards {
+public:
+    AccountArea& account() const { return *account_; }
+
+    void process_auto_login_result(const Json& rows);
+    void loginb();
+    void logout();
+    void _reset_login_ui();
+    void loginset(const QString& 설정, const std::optional<Json>& 띄);
+    void seth();
+    void seth_ch();
+    void fontzz();
+    void dpich();
+    void rowcont();
+    void h단선택(const QString& n, int ch = 0);
+    void setup_registration_ui();
+    void toggle_email_domain_input();
+    void idvid();
+    void pwvre();
+    void pwvpw();
+    void em();
+    void pin();
+    void newlog();
+    void pwck();
+    void pwch();
+
+protected:
+    AccountForwards() = default;
+    ~AccountForwards() = default;
+    std::unique_ptr<AccountArea> account_;
 };
 
 }  // namespace tovi::app

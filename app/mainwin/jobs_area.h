@@ -153,4 +153,63 @@ private:
     QStringList scan_pages_;
 };
 
+// The jobs area's designed operations on the main window, each a one-line
+// forward (window_areas.cpp). `WindowClass` holds the area through this base.
+class JobsForwards {
+public:
+    JobsArea& jobs() const { return *jobs_; }
+
+    void tablere(const QString& id, long long 고유번호, int a, int b);
+    void prref();
+    void prre();
+    void nex();
+    void nexf(const QString& id, long long 고유번호);
+    void bt_del();
+    void firstwo();
+    void setup_periodic_job_check();
+    void check_for_pending_jobs();
+    void fnc_changed(const QString& kind, int a, int b);
+    void work_th(int po, int 이동, const QString& fi, const QString& er);
+    void errinfo(const QString& err);
+    void pring(const QString& fi, int percent);
+    void poin_re(int a, int b);
+    void _on_point_result(int balance);
+    void _on_point_failure(const QString& error);
+    void but_en();
+    void workingg(int a);
+    void hwps();
+    QList<int> get_selected_rows();
+    void hwps_lite(const QList<int>& rows);
+    void hwps_normal(const QList<int>& rows);
+    JobsArea::FileResult process_single_file(int row_index);
+    bool runing(const QString& pdfid, const JobsArea::StartOptions& o, const QString& 작업종류, const QString& 일련);
+    void show_processing_result(const QStringList& successful_files, const QStringList& failed_files,
+                                const QString& title);
+    void handle_column_choice_request_from_hwp(const QString& 파일명, int 단, int 예측단);
+    void wota(const QString& pr, int 행수);
+    void wore(const QString& 결과, const QString& 파일명, const QString& pdfid, int 행수);
+    void wore2(const QString& 결과, const QString& 오류정보, const QString& pdfid, int 행수);
+    void ending(const QString& 파일명, const QString& pdfid);
+    void fai(const QString& 파일명, const QString& pdfid);
+    void fai2(const QString& 파일명, const QString& pdfid);
+    void pdf_table();
+    std::optional<long long> page_ck(int i);
+    void pdfup1(const QString& id, long long 고유번호, const QString& 루미셈);
+    void pdfup(const QString& id, long long 고유번호, const QString& 루미셈);
+    void fiup(const QStringList& file, const QStringList& page, const QStringList& 파명, const QStringList& 작업pa,
+              const QStringList& p단, int rowi);
+    void pdfup_set(int a);
+    void pdfupb_reset();
+    void pdfupb_fi();
+    bool check_upload_status();
+    void dirse();
+    void show_payment_options(const QString& kind);
+    void open_tovitovi_scan();
+
+protected:
+    JobsForwards() = default;
+    ~JobsForwards() = default;
+    std::unique_ptr<JobsArea> jobs_;
+};
+
 }  // namespace tovi::app

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/mainwin/area.h"
@@ -86,6 +87,33 @@ private:
     bool macro_form_wired_ = false;
     bool macro_form_loading_ = false;
     std::optional<Qt::WindowFlags> macro_saved_flags_;
+};
+
+// The macro tab's designed operations on the main window, each a one-line
+// forward (window_areas.cpp). `WindowClass` holds the area through this base.
+class MacroForwards {
+public:
+    MacroTab& macro_tab() const { return *macro_tab_; }
+
+    void on_tab_changed(int index);
+    void load_macro_settings();
+    QStringList get_hwp_available_fonts();
+    void method();
+    void method_save();
+    void method_load();
+    void method_end1();
+    void method_end2();
+    static QString get_text_color(const QString& colour);
+    void select_color_for_pushButton_20();
+    void clear_hwp_list2();
+    void clear_hwp_lists();
+    void open_outline_number_settings();
+    void start_macro_process(const QString& kind);
+
+protected:
+    MacroForwards() = default;
+    ~MacroForwards() = default;
+    std::unique_ptr<MacroTab> macro_tab_;
 };
 
 }  // namespace tovi::app

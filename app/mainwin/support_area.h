@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/mainwin/area.h"
@@ -119,5 +120,47 @@ private:
 
 // The temporary-password mail (HTML; the id and password escaped).
 QString temporary_password_html(const QString& id, const QString& temp_pw, const QString& site_url);
+
+// The support area's designed operations on the main window, each a one-line
+// forward (window_areas.cpp). `WindowClass` holds the area through this base.
+class SupportForwards {
+public:
+    SupportArea& support() const { return *support_; }
+
+    void verck(QWidget* window, const QString& 루미셈, int re = 0);
+    void _show_update_failure_message(const QString& 루미셈 = {}, const QString& error_details = {});
+    void hwsq();
+    void send_email(const QString& to, const QString& subject, const QString& body, const QStringList& files = {},
+                    int pno = 0);
+    void handle_email_finished(bool success, const QString& message, int pno);
+    void handle_email_error(const QString& error_message);
+    void disable_email_buttons();
+    void restore_button_states();
+    void errr(int a);
+    void dirfind();
+    void update_image_thumbnails();
+    QWidget* create_thumbnail_widget(const QString& image_path);
+    void remove_image_by_path(const QString& image_path);
+    void clear_thumbnails();
+    void mail(const QString& to, const QString& msgt, int pno, const QString& 종류,
+              const std::optional<QString>& temp_pw = std::nullopt);
+    void check_system_test_needed();
+    void show_system_test_recommendation();
+    void highlight_test_button();
+    void run_system_test();
+    QString test_hwp_in_main_thread();
+    void update_test_progress(const QString& test_name, const QString& result);
+    void cancel_test();
+    void show_test_results(const QString& final_result);
+    void log_system_test_results(const QString& final_result, int success_count, int fail_count);
+    void handle_test_result_button(const QString& caption);
+    void update_test_completion_status();
+    void restore_test_button_style();
+
+protected:
+    SupportForwards() = default;
+    ~SupportForwards() = default;
+    std::unique_ptr<SupportArea> support_;
+};
 
 }  // namespace tovi::app

@@ -68,6 +68,11 @@ WindowClass::~WindowClass() {
     // A query thread destroyed while it runs would abort the process; each is
     // bounded by the gateway's time-out.
     for (SqlWorker* worker : findChildren<SqlWorker*>()) worker->wait();
+    // The areas go before the window's own members, which their links reach.
+    macro_tab_.reset();
+    jobs_.reset();
+    account_.reset();
+    support_.reset();
 }
 
 std::optional<Json> WindowClass::query(const std::string& sql, const Json& params) const {

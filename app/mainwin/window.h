@@ -11,8 +11,10 @@
 // (sql_worker.cpp) and the clean-up tab's controller (cleanup.cpp). The rest
 // are its areas, each a class of its own built from the form, the clients,
 // the seams and the session: AccountArea, JobsArea, SupportArea and MacroTab.
-// The window builds and links them (window_areas.cpp) and keeps each
-// designed operation of theirs as a one-line forward there.
+// The window builds and links them (window_areas.cpp); each area's designed
+// operations stay callable on the window through a small base beside the
+// area (AccountForwards, JobsForwards, SupportForwards, MacroForwards), which
+// holds the area and forwards each in one line.
 //
 // Everything runs on the GUI thread. Workers are owned by the window or the
 // area that started them until they have ended; a handle never destroys a
@@ -60,7 +62,11 @@ namespace tovi::app {
 class SqlWorker;
 class ToviFolderDialog;
 
-class WindowClass : public QMainWindow {
+class WindowClass : public QMainWindow,
+                    public AccountForwards,
+                    public JobsForwards,
+                    public SupportForwards,
+                    public MacroForwards {
     Q_OBJECT
 public:
     using ToviFolderDialog = tovi::app::ToviFolderDialog;
@@ -82,12 +88,6 @@ public:
     T* w(const QString& name) const {
         return findChild<T*>(name);
     }
-
-    // The areas.
-    AccountArea& account() const { return *account_; }
-    JobsArea& jobs() const { return *jobs_; }
-    SupportArea& support() const { return *support_; }
-    MacroTab& macro_tab() const { return *macro_tab_; }
 
     // --- start-up and construction
     void lazy_initialize();
@@ -159,124 +159,6 @@ public:
     void show_handwriting_settings_dialog();
     void update_settings_button_state();
 
-    // --- account, forwarded
-    void process_auto_login_result(const Json& rows);
-    void loginb();
-    void logout();
-    void _reset_login_ui();
-    void loginset(const QString& 설정, const std::optional<Json>& 띄);
-    void seth();
-    void seth_ch();
-    void fontzz();
-    void dpich();
-    void rowcont();
-    void h단선택(const QString& n, int ch = 0);
-    void setup_registration_ui();
-    void toggle_email_domain_input();
-    void idvid();
-    void pwvre();
-    void pwvpw();
-    void em();
-    void pin();
-    void newlog();
-    void pwck();
-    void pwch();
-
-    // --- jobs, forwarded
-    void tablere(const QString& id, long long 고유번호, int a, int b);
-    void prref();
-    void prre();
-    void nex();
-    void nexf(const QString& id, long long 고유번호);
-    void bt_del();
-    void firstwo();
-    void setup_periodic_job_check();
-    void check_for_pending_jobs();
-    void fnc_changed(const QString& kind, int a, int b);
-    void work_th(int po, int 이동, const QString& fi, const QString& er);
-    void errinfo(const QString& err);
-    void pring(const QString& fi, int percent);
-    void poin_re(int a, int b);
-    void _on_point_result(int balance);
-    void _on_point_failure(const QString& error);
-    void but_en();
-    void workingg(int a);
-    void hwps();
-    QList<int> get_selected_rows();
-    void hwps_lite(const QList<int>& rows);
-    void hwps_normal(const QList<int>& rows);
-    JobsArea::FileResult process_single_file(int row_index);
-    bool runing(const QString& pdfid, const JobsArea::StartOptions& o, const QString& 작업종류, const QString& 일련);
-    void show_processing_result(const QStringList& successful_files, const QStringList& failed_files,
-                                const QString& title);
-    void handle_column_choice_request_from_hwp(const QString& 파일명, int 단, int 예측단);
-    void wota(const QString& pr, int 행수);
-    void wore(const QString& 결과, const QString& 파일명, const QString& pdfid, int 행수);
-    void wore2(const QString& 결과, const QString& 오류정보, const QString& pdfid, int 행수);
-    void ending(const QString& 파일명, const QString& pdfid);
-    void fai(const QString& 파일명, const QString& pdfid);
-    void fai2(const QString& 파일명, const QString& pdfid);
-    void pdf_table();
-    std::optional<long long> page_ck(int i);
-    void pdfup1(const QString& id, long long 고유번호, const QString& 루미셈);
-    void pdfup(const QString& id, long long 고유번호, const QString& 루미셈);
-    void fiup(const QStringList& file, const QStringList& page, const QStringList& 파명, const QStringList& 작업pa,
-              const QStringList& p단, int rowi);
-    void pdfup_set(int a);
-    void pdfupb_reset();
-    void pdfupb_fi();
-    bool check_upload_status();
-    void dirse();
-    void show_payment_options(const QString& kind);
-    void open_tovitovi_scan();
-
-    // --- support, forwarded
-    void verck(QWidget* window, const QString& 루미셈, int re = 0);
-    void _show_update_failure_message(const QString& 루미셈 = {}, const QString& error_details = {});
-    void hwsq();
-    void send_email(const QString& to, const QString& subject, const QString& body, const QStringList& files = {},
-                    int pno = 0);
-    void handle_email_finished(bool success, const QString& message, int pno);
-    void handle_email_error(const QString& error_message);
-    void disable_email_buttons();
-    void restore_button_states();
-    void errr(int a);
-    void dirfind();
-    void update_image_thumbnails();
-    QWidget* create_thumbnail_widget(const QString& image_path);
-    void remove_image_by_path(const QString& image_path);
-    void clear_thumbnails();
-    void mail(const QString& to, const QString& msgt, int pno, const QString& 종류,
-              const std::optional<QString>& temp_pw = std::nullopt);
-    void check_system_test_needed();
-    void show_system_test_recommendation();
-    void highlight_test_button();
-    void run_system_test();
-    QString test_hwp_in_main_thread();
-    void update_test_progress(const QString& test_name, const QString& result);
-    void cancel_test();
-    void show_test_results(const QString& final_result);
-    void log_system_test_results(const QString& final_result, int success_count, int fail_count);
-    void handle_test_result_button(const QString& caption);
-    void update_test_completion_status();
-    void restore_test_button_style();
-
-    // --- macro tab, forwarded
-    void on_tab_changed(int index);
-    void load_macro_settings();
-    QStringList get_hwp_available_fonts();
-    void method();
-    void method_save();
-    void method_load();
-    void method_end1();
-    void method_end2();
-    static QString get_text_color(const QString& colour);
-    void select_color_for_pushButton_20();
-    void clear_hwp_list2();
-    void clear_hwp_lists();
-    void open_outline_number_settings();
-    void start_macro_process(const QString& kind);
-
     // Window attributes.
     QSplashScreen* _splash = nullptr;
     QMovie* movie1 = nullptr;
@@ -328,10 +210,6 @@ private:
     bool _lazy_initialized = false;
     bool account_wired_ = false;
     std::map<QString, QPointer<SqlWorker>> sql_workers_;
-    std::unique_ptr<SupportArea> support_;
-    std::unique_ptr<AccountArea> account_;
-    std::unique_ptr<JobsArea> jobs_;
-    std::unique_ptr<MacroTab> macro_tab_;
 };
 
 }  // namespace tovi::app
