@@ -26,7 +26,7 @@
 #include "app/mainwin/mail_worker.h"
 #include "app/mainwin/selftest_thread.h"
 #include "app/mainwin/update_check.h"
-#include "engine/builder/job_options.h"
+#include "engine/job/job_options.h"
 
 class QHBoxLayout;
 class QMessageBox;
