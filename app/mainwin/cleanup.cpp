@@ -24,13 +24,13 @@ class WindowBoxes final : public cleanup::MessageBoxes {
 public:
     explicit WindowBoxes(std::shared_ptr<app::MessageBoxes> boxes) : boxes_(std::move(boxes)) {}
     void warning(QWidget* parent, const QString& title, const QString& text) override {
-        boxes_->ask(parent, BoxIcon::warning, title, text);
+        boxes_->ask(parent, BoxIcon::warning, title, text.toHtmlEscaped());
     }
     void critical(QWidget* parent, const QString& title, const QString& text) override {
-        boxes_->ask(parent, BoxIcon::critical, title, text);
+        boxes_->ask(parent, BoxIcon::critical, title, text.toHtmlEscaped());
     }
     void information(QWidget* parent, const QString& title, const QString& text) override {
-        boxes_->ask(parent, BoxIcon::information, title, text);
+        boxes_->ask(parent, BoxIcon::information, title, text.toHtmlEscaped());
     }
 
 private:

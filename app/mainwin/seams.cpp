@@ -20,8 +20,10 @@ public:
                 const std::vector<BoxButton>& buttons) override {
         QMessageBox box(parent);
         box.setWindowTitle(title);
-        box.setText(text);
-        box.setTextFormat(Qt::PlainText);
+        // The program's texts are rich text (some carry <br> and <b>); the
+        // plain-written ones keep their line breaks and spaces.
+        box.setTextFormat(Qt::RichText);
+        box.setText(QStringLiteral("<p style=\"white-space:pre-wrap\">") + text + QStringLiteral("</p>"));
         switch (icon) {
             case BoxIcon::information:
                 box.setIcon(QMessageBox::Information);

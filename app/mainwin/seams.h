@@ -31,7 +31,9 @@ class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
     // Shows a modal box and returns the text of the button pressed; "" when
-    // the box was closed without one. No buttons means one "OK".
+    // the box was closed without one. No buttons means one "OK". `text` is
+    // rich text whose line breaks also count: every value from the member or
+    // a server goes in through QString::toHtmlEscaped.
     virtual QString ask(QWidget* parent, BoxIcon icon, const QString& title, const QString& text,
                         const std::vector<BoxButton>& buttons = {}) = 0;
 };
