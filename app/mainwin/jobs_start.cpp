@@ -66,7 +66,7 @@ void JobsArea::hwps() {
         log::error(std::string("HWP 작업 실행 오류: ") + e.what() + "\n" + e.what());
         seams().boxes->ask(
             &form(), BoxIcon::critical, QStringLiteral("오류"),
-            QStringLiteral("HWP 작업 중 오류가 발생했습니다:\n") + QString::fromStdString(e.what()).toHtmlEscaped());
+            QStringLiteral("HWP 작업 중 오류가 발생했습니다:\n") + box_value(QString::fromStdString(e.what())));
     }
 }
 
@@ -400,11 +400,11 @@ bool JobsArea::runing(const QString& pdfid, const StartOptions& o, const QString
     } catch (const StartError& e) {
         log::error(std::string("한글 작업 시작시 오류 2: ") + e.what() + "\n" + e.what());
         seams().boxes->ask(&form(), BoxIcon::critical, QStringLiteral("오류"),
-                           QStringLiteral("runing 함수 오류:\n") + QString::fromStdString(e.what()).toHtmlEscaped());
+                           QStringLiteral("runing 함수 오류:\n") + box_value(QString::fromStdString(e.what())));
     } catch (const std::exception& e) {
         log::error(std::string("한글 작업 시작시 오류 2: ") + e.what() + "\n" + e.what());
         seams().boxes->ask(&form(), BoxIcon::critical, QStringLiteral("오류"),
-                           QStringLiteral("runing 함수 오류:\n") + QString::fromStdString(e.what()).toHtmlEscaped());
+                           QStringLiteral("runing 함수 오류:\n") + box_value(QString::fromStdString(e.what())));
     }
     return false;
 }
@@ -412,7 +412,7 @@ bool JobsArea::runing(const QString& pdfid, const StartOptions& o, const QString
 void JobsArea::show_processing_result(const QStringList& successful_files, const QStringList& failed_files,
                                       const QString& title) {
     try {
-        const QString text = jobs::summary_text(successful_files, failed_files).toHtmlEscaped();
+        const QString text = box_value(jobs::summary_text(successful_files, failed_files));
         if (!successful_files.isEmpty())
             seams().boxes->ask(&form(), BoxIcon::information, title, text);
         else
@@ -496,7 +496,7 @@ void JobsArea::wore2(const QString& 결과, const QString& 오류정보, const Q
         if (!seams().browser->open(address, &error)) {
             log::error("웹브라우저 열기 오류: " + error.toStdString());
             seams().boxes->ask(&form(), BoxIcon::information, QStringLiteral("안내"),
-                               QStringLiteral("다음 링크를 직접 방문해주세요:\n") + address.toHtmlEscaped());
+                               QStringLiteral("다음 링크를 직접 방문해주세요:\n") + box_value(address));
         }
     };
     if (결과 == QStringLiteral("오류")) {
@@ -504,7 +504,7 @@ void JobsArea::wore2(const QString& 결과, const QString& 오류정보, const Q
         if (오류정보.contains(QStringLiteral("COM")) && 오류정보.contains(QStringLiteral("등록"))) {
             help(seams().boxes->ask(
                 &form(), BoxIcon::warning, QStringLiteral("한글 COM 등록 실패"),
-                QStringLiteral("한글 프로그램 COM 자동 등록에 실패했습니다.\n\n") + 오류정보.toHtmlEscaped(), buttons));
+                QStringLiteral("한글 프로그램 COM 자동 등록에 실패했습니다.\n\n") + box_value(오류정보), buttons));
         } else {
             help(seams().boxes->ask(
                 &form(), BoxIcon::warning, QStringLiteral("한글 실행 오류"),
@@ -517,7 +517,7 @@ void JobsArea::wore2(const QString& 결과, const QString& 오류정보, const Q
         }
     } else if (결과 == QStringLiteral("경고")) {
         seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("파일 저장 경로 경고"),
-                           QStringLiteral("파일 저장 위치 변경 알림\n\n") + 오류정보.toHtmlEscaped(),
+                           QStringLiteral("파일 저장 위치 변경 알림\n\n") + box_value(오류정보),
                            {{QStringLiteral("확인")}});
     }
 }

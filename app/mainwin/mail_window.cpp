@@ -61,7 +61,7 @@ void WindowClass::send_email(const QString& to, const QString& subject, const QS
         setCursor(Qt::ArrowCursor);
         restore_button_states();
         seams().boxes->ask(this, BoxIcon::critical, QStringLiteral("이메일 발송 오류"),
-                           QStringLiteral("오류 발생: ") + QString::fromStdString(e.what()).toHtmlEscaped());
+                           QStringLiteral("오류 발생: ") + box_value(QString::fromStdString(e.what())));
     }
 }
 
@@ -94,13 +94,13 @@ void WindowClass::handle_email_error(const QString& error_message) {
     if (page == QStringLiteral("문의 및 오류신고")) {
         seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("이메일 발송 오류"),
                            QStringLiteral("메일 발송에 오류가 발생했습니다.\n\n직접 ") +
-                               session().SUPPORT_EMAIL.toHtmlEscaped() +
+                               box_value(session().SUPPORT_EMAIL) +
                                QStringLiteral(" 로 메일을 보내주시면 빠른 확인 후 바로 이메일로 연락을 드리겠습니다."
                                               "\n\n오류 내용: ") +
-                               error_message.toHtmlEscaped());
+                               box_value(error_message));
     } else if (page != QStringLiteral("- 포인트 구매 [비 영수증]")) {
         seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("이메일 발송 오류"),
-                           QStringLiteral("오류 발생:\n") + error_message.toHtmlEscaped());
+                           QStringLiteral("오류 발생:\n") + box_value(error_message));
     }
     // The forgotten-password page waits for its mail (nothing happens when none is pending).
     account_->password_mail_reported(false);
@@ -308,9 +308,9 @@ void WindowClass::on_pushButton_27_clicked() {
     } catch (const std::exception& e) {
         log::error_with_trace(std::string("on_pushButton_27_clicked() 오류: ") + e.what(), e.what());
         restore_button_states();
-        seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("오류"),
-                           QStringLiteral("오류 신고 처리 중 오류가 발생했습니다:\n") +
-                               QString::fromStdString(e.what()).toHtmlEscaped());
+        seams().boxes->ask(
+            this, BoxIcon::warning, QStringLiteral("오류"),
+            QStringLiteral("오류 신고 처리 중 오류가 발생했습니다:\n") + box_value(QString::fromStdString(e.what())));
     }
 }
 

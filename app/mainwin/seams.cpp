@@ -109,6 +109,14 @@ public:
 
 }  // namespace
 
+QString box_value(const QString& value) {
+    QString out = value;
+    out.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    out.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    out.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    return out;
+}
+
 Seams default_seams() {
     return Seams{std::make_shared<RealBoxes>(),        std::make_shared<RealDialogs>(),
                  std::make_shared<ShellOpener>(false), std::make_shared<ShellOpener>(true),

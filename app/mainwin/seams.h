@@ -33,10 +33,13 @@ public:
     // Shows a modal box and returns the text of the button pressed; "" when
     // the box was closed without one. No buttons means one "OK". `text` is
     // rich text whose line breaks also count: every value from the member or
-    // a server goes in through QString::toHtmlEscaped.
+    // a server goes in through box_value.
     virtual QString ask(QWidget* parent, BoxIcon icon, const QString& title, const QString& text,
                         const std::vector<BoxButton>& buttons = {}) = 0;
 };
+
+// `value` (a name, a path, an error text) as it reads, inside a box's text.
+QString box_value(const QString& value);
 
 class FileDialogs {
 public:

@@ -122,7 +122,7 @@ void verck(WindowClass& main_window, const QString& 루미셈, int re) {
         seams.boxes->ask(
             window, BoxIcon::critical, QStringLiteral("오프라인 경고"),
             QStringLiteral("토비토비노트가 서버와 연결되지 않았습니다.\n네트워크 연결을 확인해주세요.\n오류: ") +
-                QString::fromStdString(e.what()).toHtmlEscaped());
+                box_value(QString::fromStdString(e.what())));
         seams.exit->exit(0);
         return;
     }
@@ -138,7 +138,7 @@ void verck(WindowClass& main_window, const QString& 루미셈, int re) {
                 window, BoxIcon::question, QStringLiteral("업데이트 발견"),
                 QStringLiteral(
                     "새로운 버전이 있습니다!\n\n현재 버전: %1\n최신 버전: %2\n\n업데이트를 진행하시겠습니까?")
-                    .arg(s.버전.toHtmlEscaped(), server_version.toHtmlEscaped()),
+                    .arg(box_value(s.버전), box_value(server_version)),
                 {{QStringLiteral("Yes"), ButtonRole::accept}, {QStringLiteral("No"), ButtonRole::reject}});
             if (answer != QStringLiteral("Yes")) return;
         }
@@ -164,7 +164,7 @@ void verck(WindowClass& main_window, const QString& 루미셈, int re) {
     }
     if (re == 1) {
         seams.boxes->ask(window, BoxIcon::information, QStringLiteral("업데이트 확인"),
-                         QStringLiteral("현재 최신 버전입니다.\n\n현재 버전: ") + s.버전.toHtmlEscaped());
+                         QStringLiteral("현재 최신 버전입니다.\n\n현재 버전: ") + box_value(s.버전));
         return;
     }
     if (!after_update) return;
@@ -199,7 +199,7 @@ void WindowClass::_show_update_failure_message(const QString& 루미셈, const Q
     QString text = error_details.isEmpty()
                        ? QStringLiteral("업데이트 중 오류가 발생했습니다.\n\n")
                        : QStringLiteral("업데이트 파일을 다운로드하거나 적용하는 중 오류가 발생했습니다.\n(%1)\n\n")
-                             .arg(error_details.toHtmlEscaped());
+                             .arg(box_value(error_details));
     text += QStringLiteral("다시 시도해 볼까요?");
     const QString answer = seams().boxes->ask(this, BoxIcon::critical, QStringLiteral("자동 업데이트 실패"), text,
                                               {{QStringLiteral("다시 시도"), ButtonRole::action},

@@ -501,7 +501,7 @@ void JobsArea::add_upload_files(const QStringList& paths, bool dropped) {
                                        QStringLiteral("PDF파일만 업로드 가능합니다."));
                 else
                     seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("경고"),
-                                       QStringLiteral("'") + left_out.toHtmlEscaped() +
+                                       QStringLiteral("'") + box_value(left_out) +
                                            QStringLiteral("' 파일은 PDF 파일이 아닙니다. 이 파일은 제외됩니다."));
             }
             if (list->count() > 0) {

@@ -17,7 +17,8 @@ TEST(RealBoxes, DrawMarkupAsMarkupAndEscapedValuesAsTyped) {
         {u("처음 작업은 <b>3 페이지 이하</b>로"), "처음 작업은 3 페이지 이하로"},
         // Written plain: line breaks and runs of spaces stay.
         {u(" 종료되고 \n 업데이트가\n\n[ok]  클릭"), " 종료되고 \n 업데이트가\n\n[ok]  클릭"},
-        {u("'") + u("<b>x</b> & <br>.pdf").toHtmlEscaped() + u("' 파일"), "'<b>x</b> & <br>.pdf' 파일"},
+        {u("'") + tovi::app::box_value(u("<b>x</b> & \"q\" <br>.pdf")) + u("' 파일"),
+         "'<b>x</b> & \"q\" <br>.pdf' 파일"},
     };
     for (const auto& c : cases) EXPECT_EQ(tovi::test::drawn_by_real_box(c.text), u(c.drawn)) << c.text.toStdString();
 }
