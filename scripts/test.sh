@@ -80,10 +80,10 @@ start_standins() {
 step "format check"
 # Every C++ file of ours as clang-format-14 would write it; the offending files are listed.
 if command -v clang-format-14 >/dev/null; then
-  unformatted=()
-  while IFS= read -r -d '' file; do
-    clang-format-14 --style=file --dry-run --Werror "$file" >/dev/null 2>&1 || unformatted+=("$file")
-  done < <(git ls-files -z -- '*.h' '*.cpp' '*.hpp' '*.cc')
+  # One clang-format per file, on every core; each prints the name of a file it would change.
+  mapfile -t unformatted < <(git ls-files -z -- '*.h' '*.cpp' '*.hpp' '*.cc' |
+    xargs -0 -P "$JOBS" -I{} sh -c 'clang-format-14 --style=file --dry-run --Werror "$1" >/dev/null 2>&1 || echo "$1"' _ {} |
+    sort)
   if ((${#unformatted[@]} > 0)); then
     echo "test: ${#unformatted[@]} file(s) differ from .clang-format; fix with: clang-format-14 -i FILE..." >&2
     printf '  %s\n' "${unformatted[@]}" >&2
