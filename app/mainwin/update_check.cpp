@@ -4,10 +4,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
+#include <atomic>
 
 #include "app/mainwin/gateway.h"
+#include "app/mainwin/off_gui.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/window.h"
 #include "engine/services/engine_settings.h"
@@ -89,7 +93,32 @@ std::optional<QString> download_setup_installer(const UpdateLayer& layer, QWidge
     limits.whole = layer.installer_whole;
     limits.sftp_connect = layer.sftp_connect;
     limits.https_wait_ms = layer.https_timeout_ms;
-    const auto path = download_installer(installer_folder(), source, limits);
+    // The download runs beside the window, which keeps painting; the member
+    // sees how far it is and may stop it.
+    std::atomic<bool> stop{false};
+    limits.stop = &stop;
+    QProgressDialog progress(QStringLiteral("업데이트 파일을 받는 중입니다."), QStringLiteral("취소"), 0, 0,
+                             parent_widget);
+    progress.setWindowTitle(QStringLiteral("업데이트"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    QObject::connect(&progress, &QProgressDialog::canceled, [&stop] { stop = true; });
+    limits.progress = [dialog = &progress](std::uint64_t done, std::uint64_t total) {
+        QMetaObject::invokeMethod(
+            dialog,
+            [dialog, done, total] {
+                if (total > 0) {
+                    dialog->setMaximum(1000);
+                    dialog->setValue(static_cast<int>(std::min<std::uint64_t>(done * 1000 / total, 1000)));
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    progress.show();
+    const auto folder = installer_folder();
+    const auto path = off_gui([&] { return download_installer(folder, source, limits); }, QEventLoop::AllEvents);
+    progress.reset();
+    if (stop) log::warning("업데이트 파일 다운로드를 사용자가 취소했습니다");
     if (!path) return std::nullopt;
     return q(path->string());
 }
