@@ -35,6 +35,24 @@ public:
     bool ask_columns(const std::string&, int, int) override { return true; }
 };
 
+// The worker's layout analysis and typesetter over a document already parsed.
+class ParsedConversion : public builder::JobConversion {
+public:
+    ParsedConversion(hwpwork& worker, const Json& doc) : worker_(worker), doc_(doc) {}
+    result::Conversion convert(const builder::JobArgs& a, int 시작, int 끝) override {
+        return worker_.json변환_문서(doc_, 시작, 끝, a.미주, a.단, a.fontz);
+    }
+    Text convert_image(const builder::JobArgs&, int, int) override { return Text(); }
+    void typeset(hwp::HwpObject& h, const Text& text, const builder::JobArgs& a) override {
+        worker_.main출력(h, text, a.단, a.fontz, a.se, a.수수, a.영수, U"글", 0);
+    }
+    int skipped_pieces() const override { return 0; }
+
+private:
+    hwpwork& worker_;
+    const Json& doc_;
+};
+
 void BM_Pipeline100Pages(benchmark::State& state) {
     settings::Constants c;
     c.MATHPI = "img.example";
@@ -65,15 +83,9 @@ void BM_Pipeline100Pages(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         builder::PipelineParts parts = builder::engine_parts(&factory);
-        parts.convert = [&](const std::string&, int 시작, int 끝, int 미, const std::string& 단, const std::string&,
-                            int f, int, int, int) { return worker.json변환_문서(doc, 시작, 끝, 미, 단, f); };
-        parts.convert_image = [](const std::string&, int, int, int, const std::string&, const std::string&, int, int,
-                                 int, int) { return Text(); };
-        parts.typeset = [&](hwp::HwpObject& h, const Text& text, const std::string& 단, int f, int s, int 수, int 영) {
-            worker.main출력(h, text, 단, f, s, 수, 영, U"글", 0);
-        };
+        ParsedConversion conversion(worker, doc);
         QuietReporter reporter;
-        builder::JobPipeline pipeline(fields, job_args, std::move(parts), reporter);
+        builder::JobPipeline pipeline(fields, job_args, std::move(parts), conversion, reporter);
         pipeline.run();
         if (reporter.last != "성공") state.SkipWithError(("job ended with " + reporter.last).c_str());
         state.PauseTiming();
