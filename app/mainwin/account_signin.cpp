@@ -12,6 +12,7 @@
 #include "app/mainwin/account_options.h"
 #include "app/mainwin/account_secrets.h"
 #include "app/mainwin/gateway.h"
+#include "app/mainwin/off_gui.h"
 #include "app/mainwin/row_values.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/statements.h"
@@ -132,7 +133,8 @@ void AccountArea::process_auto_login_result(const Json& rows) {
     if (!rows.is_array()) log::warning("자동 로그인 응답이 행 목록이 아닙니다");
     set_page(7);
     if (!s.tns.isEmpty()) {
-        const auto partner = query(sql::kPartnerMember, Json::array({s.tns.toStdString(), kPartnerClass}));
+        const Json params = Json::array({s.tns.toStdString(), kPartnerClass});
+        const auto partner = off_gui([&] { return query(sql::kPartnerMember, params); });
         if (!partner) {
             stop_loading();
             throw std::runtime_error("SQL 게이트웨이 응답 없음");
@@ -153,8 +155,9 @@ void AccountArea::process_auto_login_result(const Json& rows) {
 
 void AccountArea::remember_this_pc(bool remember) {
     const SessionState& s = session();
+    const auto store = [this](const char* sql, const Json& params) { off_gui([&] { mysqll_any(sql, params); }); };
     if (!remember) {
-        mysqll_any(sql::kStoreToken, Json::array({"", s.id.toStdString(), s.고유번호}));
+        store(sql::kStoreToken, Json::array({"", s.id.toStdString(), s.고유번호}));
         return;
     }
     QString token;
@@ -168,9 +171,9 @@ void AccountArea::remember_this_pc(bool remember) {
         log::error(std::string("자동 로그인 토큰을 읽거나 저장할 수 없습니다: ") + e.what());
         return;
     }
-    mysqll_any(sql::kStoreToken, Json::array({token.toStdString(), s.id.toStdString(), s.고유번호}));
+    store(sql::kStoreToken, Json::array({token.toStdString(), s.id.toStdString(), s.고유번호}));
     // One token serves one member: others remembered on this PC are forgotten.
-    mysqll_any(sql::kClearTokenElsewhere, Json::array({"", token.toStdString(), s.고유번호}));
+    store(sql::kClearTokenElsewhere, Json::array({"", token.toStdString(), s.고유번호}));
 }
 
 void AccountArea::loginb() {
@@ -184,7 +187,8 @@ void AccountArea::loginb() {
     try {
         const QString id = w<QLineEdit>("login_2") ? w<QLineEdit>("login_2")->text() : QString();
         const QString pw = w<QLineEdit>("pw") ? w<QLineEdit>("pw")->text() : QString();
-        const auto rows = query(sql::kMemberBySignIn, Json::array({id.toStdString(), pw.toStdString()}));
+        const Json params = Json::array({id.toStdString(), pw.toStdString()});
+        const auto rows = off_gui([&] { return query(sql::kMemberBySignIn, params); });
         try {
             s.토비토비완료 = macro::load_folder_from_registry(QStringLiteral("토비토비완료")).value_or(QString());
             s.토비토비유틸 = macro::load_folder_from_registry(QStringLiteral("토비토비유틸")).value_or(QString());

@@ -24,13 +24,13 @@ class WindowBoxes final : public cleanup::MessageBoxes {
 public:
     explicit WindowBoxes(std::shared_ptr<app::MessageBoxes> boxes) : boxes_(std::move(boxes)) {}
     void warning(QWidget* parent, const QString& title, const QString& text) override {
-        boxes_->ask(parent, BoxIcon::warning, title, text);
+        boxes_->ask(parent, BoxIcon::warning, title, box_value(text));
     }
     void critical(QWidget* parent, const QString& title, const QString& text) override {
-        boxes_->ask(parent, BoxIcon::critical, title, text);
+        boxes_->ask(parent, BoxIcon::critical, title, box_value(text));
     }
     void information(QWidget* parent, const QString& title, const QString& text) override {
-        boxes_->ask(parent, BoxIcon::information, title, text);
+        boxes_->ask(parent, BoxIcon::information, title, box_value(text));
     }
 
 private:

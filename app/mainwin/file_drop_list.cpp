@@ -21,8 +21,8 @@ bool is_hwp_file(const QString& path) {
 }  // namespace
 
 void FileDropListWidget::notice_later(const QString& text) {
-    QTimer::singleShot(0,
-                       [boxes = boxes_, text] { boxes->ask(nullptr, BoxIcon::warning, QStringLiteral("안내"), text); });
+    QTimer::singleShot(
+        0, [boxes = boxes_, text] { boxes->ask(nullptr, BoxIcon::warning, QStringLiteral("안내"), box_value(text)); });
 }
 
 FileDropListWidget::FileDropListWidget(QWidget* parent, std::shared_ptr<MessageBoxes> boxes)

@@ -107,14 +107,14 @@ void ToviFolderDialog::accept() {
         boxes.ask(
             this, BoxIcon::critical, QStringLiteral("폴더 생성 오류"),
             QStringLiteral("토비토비완료 폴더를 만들 수 없습니다.\n경로 또는 권한 문제일 수 있습니다.\n\n에러: ") +
-                QString::fromStdString(*e));
+                box_value(QString::fromStdString(*e)));
         return;
     }
     if (const auto e = make_subfolder(util, "토비토비유틸")) {
         boxes.ask(
             this, BoxIcon::critical, QStringLiteral("폴더 생성 오류"),
             QStringLiteral("토비토비유틸 폴더를 만들 수 없습니다.\n경로 또는 권한 문제일 수 있습니다.\n\n에러: ") +
-                QString::fromStdString(*e));
+                box_value(QString::fromStdString(*e)));
         return;
     }
     std::error_code ec;
@@ -137,15 +137,15 @@ void WindowClass::select_and_save_tovi_folder() {
     const QString util = dialog.util_edit->text().trimmed();
     MessageBoxes& boxes = *seams().boxes;
     if (!check_folder_writable(done)) {
-        boxes.ask(
-            this, BoxIcon::warning, QStringLiteral("권한 오류"),
-            QStringLiteral("토비토비완료 폴더에 쓰기 권한이 없습니다:\n%1\n\n다른 폴더를 선택해주세요.").arg(done));
+        boxes.ask(this, BoxIcon::warning, QStringLiteral("권한 오류"),
+                  QStringLiteral("토비토비완료 폴더에 쓰기 권한이 없습니다:\n%1\n\n다른 폴더를 선택해주세요.")
+                      .arg(box_value(done)));
         return;
     }
     if (!check_folder_writable(util)) {
-        boxes.ask(
-            this, BoxIcon::warning, QStringLiteral("권한 오류"),
-            QStringLiteral("토비토비유틸 폴더에 쓰기 권한이 없습니다:\n%1\n\n다른 폴더를 선택해주세요.").arg(util));
+        boxes.ask(this, BoxIcon::warning, QStringLiteral("권한 오류"),
+                  QStringLiteral("토비토비유틸 폴더에 쓰기 권한이 없습니다:\n%1\n\n다른 폴더를 선택해주세요.")
+                      .arg(box_value(util)));
         return;
     }
     save_folder_to_registry(QStringLiteral("토비토비완료"), done);
@@ -154,7 +154,8 @@ void WindowClass::select_and_save_tovi_folder() {
     s.토비토비유틸 = util;
     core::set_tovi_path(done.toStdString());
     boxes.ask(this, BoxIcon::information, QStringLiteral("경로 저장"),
-              QStringLiteral("경로가 저장되었습니다:\n토비토비완료: %1\n토비토비유틸: %2").arg(done, util));
+              QStringLiteral("경로가 저장되었습니다:\n토비토비완료: %1\n토비토비유틸: %2")
+                  .arg(box_value(done), box_value(util)));
 }
 
 bool WindowClass::check_folder_writable(const QString& folder_path) {

@@ -20,6 +20,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,8 @@
 #include "app/mainwin/area.h"
 #include "app/mainwin/jobs_workers.h"
 #include "engine/workers/failure_time.h"
+
+class QTimer;
 
 namespace tovi::app {
 
@@ -77,6 +80,14 @@ public:
     void but_en();
     void workingg(int a);
     bool point_query_failed() const { return point_query_failed_; }
+    // While the poller keeps failing: the first error's box, then quiet
+    // restarts after this pause for the n-th failure in a row (1, 2, ...).
+    std::function<std::chrono::milliseconds(int)> poller_retry_pause = default_poller_retry_pause;
+    static std::chrono::milliseconds default_poller_retry_pause(int failures_in_row);
+    // Seconds a poller started soon after a failed run waits by itself (a
+    // restart by the member during an outage asks the server no sooner).
+    double poller_pause_after_failure = 30;
+    int poller_failures_in_row() const { return poller_failures_in_row_; }
 
     // --- conversion start and result slots
     void hwps();
@@ -147,6 +158,15 @@ private:
     bool top_up_requested_ = false;
     // A poller restart waits for the stopped poller's thread to end.
     bool poller_restart_pending_ = false;
+    // Poller runs in a row that ended in an error, the last error's text (its
+    // box is not shown again) and the quiet restart waiting after it.
+    int poller_failures_in_row_ = 0;
+    QString poller_last_error_;
+    QTimer* poller_retry_ = nullptr;
+    bool poller_run_failed_ = false;
+    const QThread* poller_stopped_ = nullptr;  // the run this area stopped: its end is no answer
+    QString poller_status_text() const;
+    void poller_answered();
     bool point_query_failed_ = false;
     // The working page shows a conversion's result, kept until the next start.
     bool result_on_page_ = false;

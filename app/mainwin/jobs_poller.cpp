@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <algorithm>
 #include <thread>
 
 #include "app/mainwin/gateway.h"
@@ -32,6 +33,8 @@ using jobs::text_of;
 namespace {
 
 QPixmap picture(const char* relative) { return ui_picture(QString::fromUtf8(relative)); }
+
+constexpr const char* kConversionHint = "한글작업은 몇 번을 해도 포인트가 줄지 않습니다.";
 
 const char* kPointButtons[] = {"commandLinkButton_64", "commandLinkButton_65", "commandLinkButton_66",
                                "commandLinkButton_67", "commandLinkButton_68"};
@@ -72,6 +75,7 @@ void JobsArea::fnc_changed(const QString& pdfid, int upp, int rowff) {
     };
     try {
         if (pdfid == QStringLiteral("pdfid") && upp == 1) {
+            if (poller_retry_) poller_retry_->stop();  // this start takes the waiting one's place
             but_en();
             tablere(s.id, s.고유번호, 0, 0);
             form().setCursor(Qt::WaitCursor);
@@ -79,16 +83,29 @@ void JobsArea::fnc_changed(const QString& pdfid, int upp, int rowff) {
                 poller_restart_pending_ = false;
                 SessionState& st = session();
                 push_member_into_engine();
-                PollerArgs args{st.id, st.고유번호, st.할인률, st.포인트, st.할인종료, poller_failures_};
+                PollerArgs args{st.id,
+                                st.고유번호,
+                                st.할인률,
+                                st.포인트,
+                                st.할인종료,
+                                poller_failures_,
+                                poller_pause_after_failure};
                 PollerSlots cb;
                 cb.wor = [this](int po, int move, QString fi, QString er) { work_th(po, move, fi, er); };
                 cb.worerr = [this](QString message) { errinfo(message); };
                 cb.pring = [this](QString serial, int percent) { pring(serial, percent); };
+                poller_run_failed_ = false;
                 st.thread = workers->start_poller(this, clients(), args, std::move(cb));
+                // A run that ends by itself without an error heard the server.
+                if (const QThread* run = st.thread.thread.data())
+                    connect(st.thread.thread.data(), &QThread::finished, this, [this, run] {
+                        if (!poller_run_failed_ && run != poller_stopped_) poller_answered();
+                    });
             };
             if (s.thread.running()) {
                 // The old poller ends at its next look at the stop flag; the
                 // new one starts then, so the window never waits for it.
+                poller_stopped_ = s.thread.thread.data();
                 if (s.thread.stop) s.thread.stop();
                 if (!poller_restart_pending_) {
                     poller_restart_pending_ = true;
@@ -113,6 +130,7 @@ void JobsArea::fnc_changed(const QString& pdfid, int upp, int rowff) {
         }
     } catch (const std::exception& e) {
         if (s.thread.running()) {
+            poller_stopped_ = s.thread.thread.data();
             if (s.thread.stop) s.thread.stop();
             s.thread.thread->wait(2000);
         }
@@ -143,6 +161,7 @@ void JobsArea::work_th(int po, int 이동, const QString& fi, const QString& er)
     auto* stack = w<QStackedWidget>(QStringLiteral("stackedWidget"));
     auto* autostart = w<QCheckBox>(QStringLiteral("checkBox_20"));
     const bool automatic = autostart && autostart->isChecked();
+    poller_answered();
     poin_re(1, 0);
     if (이동 == 9 && fi == QStringLiteral("완료") && !automatic)
         seams().boxes->ask(&form(), BoxIcon::information, QStringLiteral("해독작업 완료"),
@@ -187,9 +206,46 @@ void JobsArea::work_th(int po, int 이동, const QString& fi, const QString& er)
     pdfupb_reset();
 }
 
+std::chrono::milliseconds JobsArea::default_poller_retry_pause(int failures_in_row) {
+    // Doubling from the poller's own pause after a failed run, up to the
+    // pending-job check's period.
+    const int doublings = std::clamp(failures_in_row - 1, 0, 4);
+    return std::min(std::chrono::milliseconds(30000LL << doublings), std::chrono::milliseconds(300000));
+}
+
+QString JobsArea::poller_status_text() const {
+    const auto pause = poller_retry_pause(poller_failures_in_row_);
+    return QStringLiteral("서버 응답 없음: %1초 후 다시 확인합니다.")
+        .arg(std::chrono::duration_cast<std::chrono::seconds>(pause).count());
+}
+
 void JobsArea::errinfo(const QString& err) {
-    seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("오류"), jobs::rich_keeping_breaks(err));
-    fnc_changed(QStringLiteral("pdfid"), 1, 0);
+    poller_run_failed_ = true;
+    ++poller_failures_in_row_;
+    // A server that stays down asks the member once; the same error again
+    // while it lasts only moves the next try further out.
+    if (err != poller_last_error_) {
+        poller_last_error_ = err;
+        seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("오류"), jobs::rich_keeping_breaks(err));
+    }
+    if (!poller_retry_) {
+        poller_retry_ = new QTimer(this);
+        poller_retry_->setSingleShot(true);
+        connect(poller_retry_, &QTimer::timeout, this, [this] {
+            if (session().signed_in()) fnc_changed(QStringLiteral("pdfid"), 1, 0);
+        });
+    }
+    poller_retry_->start(poller_retry_pause(poller_failures_in_row_));
+    if (auto* l = w<QLabel>(QStringLiteral("label_28")); l && session().포인트 >= 0) l->setText(poller_status_text());
+}
+
+void JobsArea::poller_answered() {
+    if (poller_failures_in_row_ == 0) return;
+    poller_failures_in_row_ = 0;
+    poller_last_error_.clear();
+    if (poller_retry_) poller_retry_->stop();
+    if (auto* l = w<QLabel>(QStringLiteral("label_28")); l && session().포인트 >= 0)
+        l->setText(QString::fromUtf8(kConversionHint));
 }
 
 void JobsArea::pring(const QString& fi, int percent) {
@@ -340,7 +396,7 @@ void JobsArea::but_en() {
     if (!gated) conversion_gate_.reset();
     if (start) start->setEnabled(!gated);
     if (hint) hint->setText(QStringLiteral("업로드 되면 작업양 만큼 포인트가 줄어듭니다."));
-    if (hint2) hint2->setText(QStringLiteral("한글작업은 몇 번을 해도 포인트가 줄지 않습니다."));
+    if (hint2) hint2->setText(poller_failures_in_row_ > 0 ? poller_status_text() : QString::fromUtf8(kConversionHint));
 }
 
 void JobsArea::workingg(int wk) {

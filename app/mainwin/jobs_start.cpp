@@ -12,6 +12,7 @@
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/jobs_area.h"
 #include "app/mainwin/jobs_text.h"
+#include "app/mainwin/off_gui.h"
 #include "app/mainwin/pictures.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/statements.h"
@@ -61,8 +62,9 @@ void JobsArea::hwps() {
             hwps_normal(rows);
     } catch (const std::exception& e) {
         log::error(std::string("HWP 작업 실행 오류: ") + e.what() + "\n" + e.what());
-        seams().boxes->ask(&form(), BoxIcon::critical, QStringLiteral("오류"),
-                           QStringLiteral("HWP 작업 중 오류가 발생했습니다:\n") + QString::fromStdString(e.what()));
+        seams().boxes->ask(
+            &form(), BoxIcon::critical, QStringLiteral("오류"),
+            QStringLiteral("HWP 작업 중 오류가 발생했습니다:\n") + box_value(QString::fromStdString(e.what())));
     }
 }
 
@@ -242,8 +244,12 @@ bool JobsArea::runing(const QString& pdfid, const StartOptions& o, const QString
             return false;
         }
         workingg(1);
-        ensure_stored(clients(), s.config, pdfid.toStdString());
-        const web::Response file = clients().web->result_file(pdfid.toStdString());
+        const std::string id = pdfid.toStdString();
+        const Json config = s.config;
+        const web::Response file = off_gui([&] {
+            ensure_stored(clients(), config, id);
+            return clients().web->result_file(id);
+        });
         if (!file.success()) throw std::runtime_error("결과 파일을 받지 못했습니다: " + file.kind);
         const Json result = tovi::parse_json(file.body);
 
@@ -359,11 +365,11 @@ bool JobsArea::runing(const QString& pdfid, const StartOptions& o, const QString
     } catch (const StartError& e) {
         log::error(std::string("한글 작업 시작시 오류 2: ") + e.what() + "\n" + e.what());
         seams().boxes->ask(&form(), BoxIcon::critical, QStringLiteral("오류"),
-                           QStringLiteral("runing 함수 오류:\n") + QString::fromStdString(e.what()));
+                           QStringLiteral("runing 함수 오류:\n") + box_value(QString::fromStdString(e.what())));
     } catch (const std::exception& e) {
         log::error(std::string("한글 작업 시작시 오류 2: ") + e.what() + "\n" + e.what());
         seams().boxes->ask(&form(), BoxIcon::critical, QStringLiteral("오류"),
-                           QStringLiteral("runing 함수 오류:\n") + QString::fromStdString(e.what()));
+                           QStringLiteral("runing 함수 오류:\n") + box_value(QString::fromStdString(e.what())));
     }
     return false;
 }
@@ -371,7 +377,7 @@ bool JobsArea::runing(const QString& pdfid, const StartOptions& o, const QString
 void JobsArea::show_processing_result(const QStringList& successful_files, const QStringList& failed_files,
                                       const QString& title) {
     try {
-        const QString text = jobs::summary_text(successful_files, failed_files);
+        const QString text = box_value(jobs::summary_text(successful_files, failed_files));
         if (!successful_files.isEmpty())
             seams().boxes->ask(&form(), BoxIcon::information, title, text);
         else
@@ -455,15 +461,15 @@ void JobsArea::wore2(const QString& 결과, const QString& 오류정보, const Q
         if (!seams().browser->open(address, &error)) {
             log::error("웹브라우저 열기 오류: " + error.toStdString());
             seams().boxes->ask(&form(), BoxIcon::information, QStringLiteral("안내"),
-                               QStringLiteral("다음 링크를 직접 방문해주세요:\n") + address);
+                               QStringLiteral("다음 링크를 직접 방문해주세요:\n") + box_value(address));
         }
     };
     if (결과 == QStringLiteral("오류")) {
         if (auto* l = w<QLabel>(QStringLiteral("label_64"))) l->setText(jobs::html_escaped(오류정보));
         if (오류정보.contains(QStringLiteral("COM")) && 오류정보.contains(QStringLiteral("등록"))) {
-            help(seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("한글 COM 등록 실패"),
-                                    QStringLiteral("한글 프로그램 COM 자동 등록에 실패했습니다.\n\n") + 오류정보,
-                                    buttons));
+            help(seams().boxes->ask(
+                &form(), BoxIcon::warning, QStringLiteral("한글 COM 등록 실패"),
+                QStringLiteral("한글 프로그램 COM 자동 등록에 실패했습니다.\n\n") + box_value(오류정보), buttons));
         } else {
             help(seams().boxes->ask(
                 &form(), BoxIcon::warning, QStringLiteral("한글 실행 오류"),
@@ -476,7 +482,8 @@ void JobsArea::wore2(const QString& 결과, const QString& 오류정보, const Q
         }
     } else if (결과 == QStringLiteral("경고")) {
         seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("파일 저장 경로 경고"),
-                           QStringLiteral("파일 저장 위치 변경 알림\n\n") + 오류정보, {{QStringLiteral("확인")}});
+                           QStringLiteral("파일 저장 위치 변경 알림\n\n") + box_value(오류정보),
+                           {{QStringLiteral("확인")}});
     }
 }
 

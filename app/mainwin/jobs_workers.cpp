@@ -34,6 +34,7 @@ public:
     WorkerHandle start_poller(QObject* context, const Clients& clients, const PollerArgs& a, PollerSlots cb) override {
         auto* w = new tovi::workingClass(a.id, a.고유번호, a.할인률, static_cast<int>(a.포인트), a.할인종료, clients,
                                          WorkerClock(), a.last_failure);
+        w->pause_after_failure = a.pause_after_failure;
         QObject::connect(w, &tovi::workingClass::wor, context, cb.wor, Qt::QueuedConnection);
         QObject::connect(w, &tovi::workingClass::worerr, context, cb.worerr, Qt::QueuedConnection);
         QObject::connect(w, &tovi::workingClass::pring, context, cb.pring, Qt::QueuedConnection);

@@ -37,6 +37,8 @@ struct PollerArgs {
     QString 할인종료;
     // The window's record of the last failed run, shared by every poller it starts.
     std::shared_ptr<FailureTime> last_failure;
+    // How long a run started soon after a failed one waits before its first request.
+    double pause_after_failure = 30;
 };
 struct PollerSlots {
     std::function<void(int, int, QString, QString)> wor;

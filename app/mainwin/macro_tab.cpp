@@ -326,13 +326,13 @@ void MacroTab::macro_process_ing2(const QString& message) {
 }
 
 void MacroTab::macro_process_finished(const QString& title, const QString& message) {
-    seams().boxes->ask(&form(), BoxIcon::information, title, message);
+    seams().boxes->ask(&form(), BoxIcon::information, title, box_value(message));
     for (const char* name : {"textBrowser_9", "textBrowser_10"})
         if (auto* log_view = w<QTextBrowser>(name)) log_view->clear();
 }
 
 void MacroTab::macro_process_error(const QString& title, const QString& message, const QString& mode) {
-    seams().boxes->ask(&form(), BoxIcon::critical, title, message);
+    seams().boxes->ask(&form(), BoxIcon::critical, title, box_value(message));
     if (auto* log_view = w<QTextBrowser>(mode == QStringLiteral("해설") ? "textBrowser_10" : "textBrowser_9"))
         log_view->setPlainText(message);
     log::error("매크로 처리 오류: " + message.toStdString());

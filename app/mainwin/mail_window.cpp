@@ -60,7 +60,7 @@ void SupportArea::send_email(const QString& to, const QString& subject, const QS
         form().setCursor(Qt::ArrowCursor);
         restore_button_states();
         seams().boxes->ask(&form(), BoxIcon::critical, QStringLiteral("이메일 발송 오류"),
-                           QStringLiteral("오류 발생: ") + QString::fromStdString(e.what()));
+                           QStringLiteral("오류 발생: ") + box_value(QString::fromStdString(e.what())));
     }
 }
 
@@ -92,13 +92,13 @@ void SupportArea::handle_email_error(const QString& error_message) {
     const QString page = title ? title->text() : QString();
     if (page == QStringLiteral("문의 및 오류신고")) {
         seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("이메일 발송 오류"),
-                           QStringLiteral("메일 발송에 오류가 발생했습니다.\n\n직접 ") + session().SUPPORT_EMAIL +
+                           QStringLiteral("메일 발송에 오류가 발생했습니다.\n\n직접 ") + box_value(session().SUPPORT_EMAIL) +
                                QStringLiteral(" 로 메일을 보내주시면 빠른 확인 후 바로 이메일로 연락을 드리겠습니다."
                                               "\n\n오류 내용: ") +
-                               error_message);
+                               box_value(error_message));
     } else if (page != QStringLiteral("- 포인트 구매 [비 영수증]")) {
         seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("이메일 발송 오류"),
-                           QStringLiteral("오류 발생:\n") + error_message);
+                           QStringLiteral("오류 발생:\n") + box_value(error_message));
     }
     // The forgotten-password page waits for its mail (nothing happens when none is pending).
     if (links_.password_mail_reported) links_.password_mail_reported(false);
@@ -308,7 +308,7 @@ void SupportArea::on_pushButton_27_clicked() {
         restore_button_states();
         seams().boxes->ask(
             &form(), BoxIcon::warning, QStringLiteral("오류"),
-            QStringLiteral("오류 신고 처리 중 오류가 발생했습니다:\n") + QString::fromStdString(e.what()));
+            QStringLiteral("오류 신고 처리 중 오류가 발생했습니다:\n") + box_value(QString::fromStdString(e.what())));
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/mainwin/banner.h"
 #include "app/mainwin/gateway.h"
+#include "app/mainwin/jobs_text.h"
 #include "app/mainwin/row_values.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/statements.h"
@@ -106,8 +107,8 @@ void WindowClass::알림() {
         std::vector<BoxButton> buttons{{QStringLiteral("확인"), ButtonRole::accept},
                                        {QStringLiteral("다음에 다시 보기"), ButtonRole::reject}};
         if (!link.isEmpty()) buttons.push_back({QStringLiteral("자세한 내용보기"), ButtonRole::action});
-        const QString answer =
-            seams().boxes->ask(this, BoxIcon::information, QStringLiteral("알림"), text_of(row, "알림"), buttons);
+        const QString answer = seams().boxes->ask(this, BoxIcon::information, QStringLiteral("알림"),
+                                                  jobs::rich_keeping_breaks(text_of(row, "알림")), buttons);
         if (answer != QStringLiteral("확인") && answer != QStringLiteral("자세한 내용보기")) return;
         mysqll_any(sql::kConfirmNotification, Json::array({row.contains("idd") ? row["idd"] : Json()}));
         if (answer == QStringLiteral("자세한 내용보기")) open_url(link);

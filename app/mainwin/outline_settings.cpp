@@ -174,7 +174,7 @@ void OutlineSettingsWidget::load_settings() {
         fill_from(*stored);
     } catch (const std::exception& e) {
         seams_.boxes->ask(this, BoxIcon::warning, QStringLiteral("설정 불러오기 오류"),
-                          QStringLiteral("설정값을 불러오는 중 오류 발생: ") + QString::fromUtf8(e.what()));
+                          QStringLiteral("설정값을 불러오는 중 오류 발생: ") + box_value(QString::fromUtf8(e.what())));
     }
 }
 
@@ -265,7 +265,7 @@ void OutlineSettingsWidget::save_settings() {
         text = settings_text();
     } catch (const std::exception& e) {
         seams_.boxes->ask(this, BoxIcon::critical, QStringLiteral("저장 실패"),
-                          QStringLiteral("설정 저장 중 오류 발생: ") + QString::fromUtf8(e.what()));
+                          QStringLiteral("설정 저장 중 오류 발생: ") + box_value(QString::fromUtf8(e.what())));
         return;
     }
     if (!macro_save_to_registry(*seams_.boxes, kValueName, text)) return;

@@ -21,8 +21,10 @@ public:
                 const std::vector<BoxButton>& buttons) override {
         QMessageBox box(parent);
         box.setWindowTitle(title);
-        box.setText(text);
-        box.setTextFormat(Qt::PlainText);
+        // The program's texts are rich text (some carry <br> and <b>); the
+        // plain-written ones keep their line breaks and spaces.
+        box.setTextFormat(Qt::RichText);
+        box.setText(QStringLiteral("<p style=\"white-space:pre-wrap\">") + text + QStringLiteral("</p>"));
         switch (icon) {
             case BoxIcon::information:
                 box.setIcon(QMessageBox::Information);
@@ -121,6 +123,14 @@ public:
 };
 
 }  // namespace
+
+QString box_value(const QString& value) {
+    QString out = value;
+    out.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    out.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    out.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    return out;
+}
 
 Seams default_seams() {
     return Seams{std::make_shared<RealBoxes>(),        std::make_shared<RealDialogs>(),

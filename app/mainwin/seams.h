@@ -31,7 +31,9 @@ class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
     // Shows a modal box and returns the text of the button pressed; "" when
-    // the box was closed without one. No buttons means one "OK".
+    // the box was closed without one. No buttons means one "OK". `text` is
+    // rich text whose line breaks also count: every value from the member or
+    // a server goes in through box_value.
     virtual QString ask(QWidget* parent, BoxIcon icon, const QString& title, const QString& text,
                         const std::vector<BoxButton>& buttons = {}) = 0;
     // An information box (rich text, one "OK") that leaves the keyboard where
@@ -41,6 +43,9 @@ public:
         ask(parent, BoxIcon::information, title, text);
     }
 };
+
+// `value` (a name, a path, an error text) as it reads, inside a box's text.
+QString box_value(const QString& value);
 
 class FileDialogs {
 public:

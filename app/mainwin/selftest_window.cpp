@@ -114,7 +114,7 @@ void SupportArea::run_system_test() {
         QStringLiteral("토비토비노트 시스템 테스트를 시작하시겠습니까?\n\n다음 항목들을 테스트합니다:\n• 서버 연결\n"
                        "• 이메일 발송 기능\n• HWP 실행 및 저장\n• 데이터베이스 연결\n\n"
                        "테스트는 약 30초 소요되며, 완료 시 테스트 결과를 %1로 보내드립니다.")
-            .arg(s.emm),
+            .arg(box_value(s.emm)),
         {{QStringLiteral("Yes"), ButtonRole::accept}, {QStringLiteral("No"), ButtonRole::reject}});
     if (answer != QStringLiteral("Yes")) return;
 
@@ -333,12 +333,12 @@ void SupportArea::show_test_results(const QString& final_result) {
     // Said only when the result mail actually went out.
     const bool mail_sent = final_result.contains(QStringLiteral("이메일 발송: ✅ 성공"));
     if (!session().emm.isEmpty() && mail_sent)
-        informative += QStringLiteral("\n\n📧 테스트 결과를 %1로 발송했습니다.").arg(session().emm);
+        informative += QStringLiteral("\n\n📧 테스트 결과를 %1로 발송했습니다.").arg(box_value(session().emm));
     std::vector<BoxButton> buttons{{QStringLiteral("OK"), ButtonRole::accept}};
     if (fail_count > 0) buttons.push_back({QStringLiteral("해결방법 보기"), ButtonRole::action});
     const QString clicked = seams().boxes->ask(
         &form(), fail_count == 0 ? BoxIcon::information : BoxIcon::warning, QStringLiteral("시스템 테스트 결과"),
-        QStringLiteral("시스템 테스트가 완료되었습니다.\n\n") + informative + QStringLiteral("\n\n") + final_result,
+        QStringLiteral("시스템 테스트가 완료되었습니다.\n\n") + informative + QStringLiteral("\n\n") + box_value(final_result),
         buttons);
     handle_test_result_button(clicked);
     if (system_test_thread) {

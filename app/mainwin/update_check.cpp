@@ -4,10 +4,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
+#include <atomic>
 
 #include "app/mainwin/gateway.h"
+#include "app/mainwin/off_gui.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/support_area.h"
 #include "engine/services/engine_settings.h"
@@ -96,7 +100,32 @@ std::optional<QString> SupportArea::download_setup_installer(QWidget* parent_wid
     limits.whole = layer.installer_whole;
     limits.sftp_connect = layer.sftp_connect;
     limits.https_wait_ms = layer.https_timeout_ms;
-    const auto path = download_installer(installer_folder(), source, limits);
+    // The download runs beside the window, which keeps painting; the member
+    // sees how far it is and may stop it.
+    std::atomic<bool> stop{false};
+    limits.stop = &stop;
+    QProgressDialog progress(QStringLiteral("업데이트 파일을 받는 중입니다."), QStringLiteral("취소"), 0, 0,
+                             parent_widget);
+    progress.setWindowTitle(QStringLiteral("업데이트"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    QObject::connect(&progress, &QProgressDialog::canceled, [&stop] { stop = true; });
+    limits.progress = [dialog = &progress](std::uint64_t done, std::uint64_t total) {
+        QMetaObject::invokeMethod(
+            dialog,
+            [dialog, done, total] {
+                if (total > 0) {
+                    dialog->setMaximum(1000);
+                    dialog->setValue(static_cast<int>(std::min<std::uint64_t>(done * 1000 / total, 1000)));
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    progress.show();
+    const auto folder = installer_folder();
+    const auto path = off_gui([&] { return download_installer(folder, source, limits); }, QEventLoop::AllEvents);
+    progress.reset();
+    if (stop) log::warning("업데이트 파일 다운로드를 사용자가 취소했습니다");
     if (!path) return std::nullopt;
     return q(path->string());
 }
@@ -129,7 +158,7 @@ void SupportArea::verck(QWidget* main_window, const QString& 루미셈, int re) 
         seams.boxes->ask(
             window, BoxIcon::critical, QStringLiteral("오프라인 경고"),
             QStringLiteral("토비토비노트가 서버와 연결되지 않았습니다.\n네트워크 연결을 확인해주세요.\n오류: ") +
-                QString::fromStdString(e.what()));
+                box_value(QString::fromStdString(e.what())));
         seams.exit->exit(0);
         return;
     }
@@ -145,7 +174,7 @@ void SupportArea::verck(QWidget* main_window, const QString& 루미셈, int re) 
                 window, BoxIcon::question, QStringLiteral("업데이트 발견"),
                 QStringLiteral(
                     "새로운 버전이 있습니다!\n\n현재 버전: %1\n최신 버전: %2\n\n업데이트를 진행하시겠습니까?")
-                    .arg(s.버전, server_version),
+                    .arg(box_value(s.버전), box_value(server_version)),
                 {{QStringLiteral("Yes"), ButtonRole::accept}, {QStringLiteral("No"), ButtonRole::reject}});
             if (answer != QStringLiteral("Yes")) return;
         }
@@ -171,7 +200,7 @@ void SupportArea::verck(QWidget* main_window, const QString& 루미셈, int re) 
     }
     if (re == 1) {
         seams.boxes->ask(window, BoxIcon::information, QStringLiteral("업데이트 확인"),
-                         QStringLiteral("현재 최신 버전입니다.\n\n현재 버전: ") + s.버전);
+                         QStringLiteral("현재 최신 버전입니다.\n\n현재 버전: ") + box_value(s.버전));
         return;
     }
     if (!after_update) return;
@@ -201,7 +230,7 @@ void SupportArea::_show_update_failure_message(const QString& 루미셈, const Q
     QString text = error_details.isEmpty()
                        ? QStringLiteral("업데이트 중 오류가 발생했습니다.\n\n")
                        : QStringLiteral("업데이트 파일을 다운로드하거나 적용하는 중 오류가 발생했습니다.\n(%1)\n\n")
-                             .arg(error_details);
+                             .arg(box_value(error_details));
     text += QStringLiteral("다시 시도해 볼까요?");
     const QString answer = seams().boxes->ask(&form(), BoxIcon::critical, QStringLiteral("자동 업데이트 실패"), text,
                                               {{QStringLiteral("다시 시도"), ButtonRole::action},

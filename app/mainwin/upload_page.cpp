@@ -38,6 +38,16 @@ namespace {
 
 constexpr long long kLargestFile = 2147483648LL;
 
+// Where a listed file's row keeps why it cannot be uploaded.
+constexpr int kUnreadableRole = Qt::UserRole + 1;
+
+QString unreadable_reason(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return QStringLiteral("파일을 찾을 수 없습니다");
+    if (info.size() == 0) return QStringLiteral("빈 파일입니다(0바이트)");
+    return QStringLiteral("PDF 파일로 열 수 없습니다");
+}
+
 QString status_of(QTableWidget* t, int row) {
     auto* item = t ? t->item(row, 0) : nullptr;
     return item ? item->text() : QString();
@@ -96,20 +106,28 @@ void JobsArea::pdf_table() {
     pages->setColumnCount(2);
     for (int i = 0; i < n; ++i) {
         const QString path = list->item(i)->text();
+        QString unreadable;
         try {
             const int count = tovi::render::pdf_page_count(path.toStdString());
             pages->setItem(i, 0, new QTableWidgetItem(QString::number(count)));
             pages->setItem(i, 1, new QTableWidgetItem(QString::number(count)));
+            if (count <= 0) unreadable = QStringLiteral("페이지가 없는 PDF입니다");
         } catch (const std::exception& e) {
             // The row stays without a page count and fails at upload.
             log::error(std::string("PDF 파일 처리 오류: ") + e.what());
             pages->setItem(i, 0, nullptr);
             pages->setItem(i, 1, nullptr);
+            unreadable = unreadable_reason(path);
         }
         const int row = table->rowCount();
         table->insertRow(row);
         table->setItem(row, 0, new QTableWidgetItem(QStringLiteral("대기")));
-        table->setItem(row, 1, new QTableWidgetItem(QFileInfo(path).fileName()));
+        auto* name = new QTableWidgetItem(QFileInfo(path).fileName());
+        if (!unreadable.isEmpty()) {
+            name->setData(kUnreadableRole, unreadable);
+            name->setToolTip(unreadable);
+        }
+        table->setItem(row, 1, name);
         auto* combo = new QComboBox;
         combo->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
         combo->setCurrentIndex(1);
@@ -232,6 +250,7 @@ void JobsArea::pdfup(const QString& id, long long, const QString& 루미셈) {
     }
     form().setCursor(Qt::WaitCursor);
     QStringList file, page, 파명, 작업pa, p단;
+    QStringList unread;  // "'name': reason", escaped for the message line
     bool all_read = true;
     long long total = 0;
     for (int i = 0; i < table->rowCount(); ++i) {
@@ -247,6 +266,10 @@ void JobsArea::pdfup(const QString& id, long long, const QString& 루미셈) {
         if (!combo || !table->item(i, 1) || !has_path || !count_ok || count_n <= 0 || (digits && chosen_n <= 0)) {
             table->setItem(i, 0, new QTableWidgetItem(QStringLiteral("실패")));
             all_read = false;
+            const QTableWidgetItem* name = table->item(i, 1);
+            QString why = name ? name->data(kUnreadableRole).toString() : QString();
+            if (why.isEmpty()) why = QStringLiteral("목록의 정보를 읽을 수 없습니다");
+            unread << QStringLiteral("'%1': %2").arg(name ? name->text() : QString::number(i + 1), why).toHtmlEscaped();
             continue;
         }
         long long n = chosen_n;
@@ -286,7 +309,15 @@ void JobsArea::pdfup(const QString& id, long long, const QString& 루미셈) {
     enable_upload();
     for (const char* name : {"pushButton_15", "pushButton_3", "pushButton"})
         if (auto* b = w<QWidget>(QString::fromLatin1(name))) b->setEnabled(true);
-    if (all_read) fiup(file, page, 파명, 작업pa, p단, static_cast<int>(file.size()) - 1);
+    if (all_read) {
+        fiup(file, page, 파명, 작업pa, p단, static_cast<int>(file.size()) - 1);
+        return;
+    }
+    // The batch goes only whole; the member is told which file holds it back.
+    if (label37)
+        label37->setText(QStringLiteral("업로드하지 못하는 파일이 있어 업로드를 시작하지 않았습니다.<br>") +
+                         unread.join(QStringLiteral("<br>")) +
+                         QStringLiteral("<br>목록을 지우고 이 파일을 뺀 뒤 다시 선택해주세요."));
 }
 
 void JobsArea::fiup(const QStringList& file, const QStringList& page, const QStringList& 파명,
@@ -473,7 +504,7 @@ void JobsArea::add_upload_files(const QStringList& paths, bool dropped) {
                                        QStringLiteral("PDF파일만 업로드 가능합니다."));
                 else
                     seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("경고"),
-                                       QStringLiteral("'") + left_out +
+                                       QStringLiteral("'") + box_value(left_out) +
                                            QStringLiteral("' 파일은 PDF 파일이 아닙니다. 이 파일은 제외됩니다."));
             }
             if (list->count() > 0) {

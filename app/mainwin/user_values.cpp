@@ -28,7 +28,8 @@ bool write_user_value(MessageBoxes& boxes, QWidget* parent, BoxIcon icon, const 
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    boxes.ask(parent, icon, QStringLiteral("오류"), QStringLiteral("레지스트리 저장 중 오류 발생: ") + failure);
+    boxes.ask(parent, icon, QStringLiteral("오류"),
+              QStringLiteral("레지스트리 저장 중 오류 발생: ") + box_value(failure));
     return false;
 }
 

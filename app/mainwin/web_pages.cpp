@@ -47,7 +47,7 @@ void JobsArea::show_payment_options(const QString& kind) {
         seams().boxes->ask(&form(), BoxIcon::critical, QStringLiteral("오류"),
                            QStringLiteral("구매 페이지로 이동하는 중 오류가 발생했습니다.\n\n계속 오류가 발생하면 "
                                           "홈페이지에서 직접 로그인해 주세요.\n\n") +
-                               QString::fromStdString(e.what()));
+                               box_value(QString::fromStdString(e.what())));
     }
 }
 
@@ -65,8 +65,9 @@ void JobsArea::open_tovitovi_scan() {
         if (!seams().browser->open(QUrl::fromLocalFile(path).toString(), &error))
             throw std::runtime_error(error.toStdString());
     } catch (const std::exception& e) {
-        seams().boxes->ask(&form(), BoxIcon::critical, QStringLiteral("오류"),
-                           QStringLiteral("토비토비스캔 페이지 열기 실패:\n") + QString::fromStdString(e.what()));
+        seams().boxes->ask(
+            &form(), BoxIcon::critical, QStringLiteral("오류"),
+            QStringLiteral("토비토비스캔 페이지 열기 실패:\n") + box_value(QString::fromStdString(e.what())));
     }
 }
 

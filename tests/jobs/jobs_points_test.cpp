@@ -59,6 +59,69 @@ TEST_F(Jobs, TopUpIsAskedOnceWhileTheBalanceStaysLow) {
     EXPECT_EQ(top_ups(), 2) << "asked again after the balance was above the threshold";
 }
 
+// A server that stays down: one box, then quiet restarts further and further
+// apart with a word where the table is, and normal work once it answers.
+TEST_F(Jobs, AFailingPollerAsksOnceThenRetriesQuietlyUntilTheServerAnswers) {
+    area_->workers = tovi::app::real_worker_factory();
+    std::vector<int> pauses_asked;
+    area_->poller_retry_pause = [&](int n) {
+        pauses_asked.push_back(n);
+        return std::chrono::milliseconds(60 * n);
+    };
+    area_->poller_pause_after_failure = 0.01;
+    s_->mode({{"service", "gateway"}, {"mode", "status"}, {"status", 500}, {"times", 1000}});
+    const QString normal = u("한글작업은 몇 번을 해도 포인트가 줄지 않습니다.");
+    area_->fnc_changed(u("pdfid"), 1, 0);
+    int most = 0;
+    QStringList hints;
+    for (int i = 0; i < 400 && most < 4; ++i) {
+        tovi::test::spin(10);
+        most = std::max(most, area_->poller_failures_in_row());
+        if (!hints.contains(label("label_28"))) hints << label("label_28");
+    }
+    ASSERT_GE(most, 4) << "the poller kept trying";
+    const auto error_boxes = [&] {
+        return std::count_if(seams_.boxes->shown.begin(), seams_.boxes->shown.end(),
+                             [](const tovi::test::Box& b) { return b.title == u("오류"); });
+    };
+    EXPECT_EQ(seams_.boxes->shown.size(), 1u) << "one box for the whole outage";
+    EXPECT_EQ(error_boxes(), 1);
+    EXPECT_TRUE(std::any_of(hints.begin(), hints.end(), [](const QString& h) {
+        return h.startsWith(u("서버 응답 없음"));
+    })) << hints.join(u(" | ")).toStdString();
+    EXPECT_TRUE(std::is_sorted(pauses_asked.begin(), pauses_asked.end())) << "the pause grows";
+
+    s_->reset();  // the server answers again
+    for (int i = 0; i < 300 && area_->poller_failures_in_row() > 0; ++i) tovi::test::spin(10);
+    EXPECT_EQ(area_->poller_failures_in_row(), 0);
+    EXPECT_EQ(label("label_28"), normal);
+    tovi::test::spin(300);
+    EXPECT_EQ(error_boxes(), 1);
+
+    // A new outage after that is told again.
+    s_->mode({{"service", "gateway"}, {"mode", "status"}, {"status", 500}, {"times", 1000}});
+    area_->fnc_changed(u("pdfid"), 1, 0);
+    for (int i = 0; i < 300 && error_boxes() < 2; ++i) tovi::test::spin(10);
+    EXPECT_EQ(error_boxes(), 2);
+    s_->reset();
+    for (int i = 0; i < 300 && area_->poller_failures_in_row() > 0; ++i) tovi::test::spin(10);
+    if (session().thread.running()) {
+        session().thread.stop();
+        session().thread.thread->wait(5000);
+    }
+}
+
+// The pause between quiet restarts doubles from the poller's own and stays bounded.
+TEST(PollerRetryPause, DoublesThenStaysBounded) {
+    using std::chrono::milliseconds;
+    const std::pair<int, milliseconds> cases[] = {{1, milliseconds(30000)},
+                                                  {2, milliseconds(60000)},
+                                                  {3, milliseconds(120000)},
+                                                  {5, milliseconds(300000)},
+                                                  {50, milliseconds(300000)}};
+    for (const auto& [n, pause] : cases) EXPECT_EQ(tovi::app::JobsArea::default_poller_retry_pause(n), pause) << n;
+}
+
 TEST_F(Jobs, ScanPagePostsThePasswordUnchangedAndLeavesNoFile) {
     session().pw = u("a\"b&c<d'e 한글");
     area_->open_tovitovi_scan();

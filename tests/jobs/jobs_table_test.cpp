@@ -160,6 +160,47 @@ TEST_F(Jobs, FirstJobAdviceOnlyForAMemberWithoutJobs) {
     }
 }
 
+// Through the real box: the program's markup draws as breaks and bold, a
+// name the member chose shows as typed.
+TEST_F(UploadPage, BoxesDrawTheirMarkupAndShowNamesAsTyped) {
+    seams_.boxes->draw = true;
+    const QString odd = QString::fromStdString((home_.path() / "<b>a &amp;.txt").string());
+    std::ofstream(odd.toStdString()) << "text";
+    const struct {
+        const char* title;
+        std::function<void()> show;
+        std::vector<const char*> drawn_parts;
+    } cases[] = {
+        {"토비토비노트 작업 시 주의사항 안내",
+         [&] {
+             session().id = u("nobody-yet");
+             area_->firstwo();
+         },
+         {"안내드립니다. \n\n1. 채점이", "처음 작업은 3 페이지 이하로", "기다려주세요.\n\n"}},
+        {"해독작업 완료",
+         [&] { area_->work_th(3000, 9, u("완료"), QString()); },
+         {"파일 해독 작업이 완료되었습니다.\n 이제 한글 작업을 가능합니다."}},
+        {"경고",
+         [&] {
+             area_->w<QStackedWidget>(QStringLiteral("stackedWidget"))->setCurrentIndex(1);
+             choose({odd});
+         },
+         {"'<b>a &amp;.txt' 파일은 PDF 파일이 아닙니다."}},
+    };
+    for (const auto& c : cases) {
+        seams_.boxes->shown.clear();
+        c.show();
+        ASSERT_FALSE(seams_.boxes->shown.empty()) << c.title;
+        const auto& box = seams_.boxes->shown.back();
+        EXPECT_EQ(box.title, u(c.title));
+        for (const char* part : c.drawn_parts)
+            EXPECT_TRUE(box.drawn.contains(u(part))) << c.title << ": " << box.drawn.toStdString();
+        if (std::string(c.title) != "경고") {
+            EXPECT_FALSE(box.drawn.contains(QLatin1Char('<'))) << c.title;
+        }
+    }
+}
+
 // With the real boxes: the advice neither holds the member in a modal box nor
 // takes the keys typed on the page after it, and comes once per sign-in.
 TEST_F(UploadPage, FirstJobAdviceComesOnceAndLeavesTheKeysToThePage) {

@@ -131,6 +131,37 @@ TEST_F(UploadPage, BadFilesAndTheTenFileLimit) {
     EXPECT_EQ(list()->rowCount(), 1);
 }
 
+// The batch goes only whole, but the member is told which file holds it
+// back and why.
+TEST_F(UploadPage, AnUnreadableFileIsNamedWithItsReason) {
+    const struct {
+        const char* name;
+        const char* content;  // nullptr: the file is not there
+        const char* reason;
+    } cases[] = {
+        {"broken.pdf", "not a pdf", "PDF 파일로 열 수 없습니다"},
+        {"empty.pdf", "", "빈 파일입니다(0바이트)"},
+        {"gone.pdf", nullptr, "파일을 찾을 수 없습니다"},
+    };
+    for (const auto& c : cases) {
+        area_->pdfup_set(1);
+        const QString bad = QString::fromStdString((home_.path() / c.name).string());
+        if (c.content) std::ofstream(bad.toStdString()) << c.content;
+        choose({pdf("good.pdf", 1), bad});
+        ASSERT_EQ(list()->rowCount(), 2) << c.name;
+        upload();
+        EXPECT_TRUE(workers_->uploads.empty()) << c.name;
+        EXPECT_EQ(list()->item(0, 0)->text(), u("대기")) << c.name;
+        EXPECT_EQ(list()->item(1, 0)->text(), u("실패")) << c.name;
+        QTextDocument shown;
+        shown.setHtml(label("label_37"));
+        const QString line = shown.toPlainText();
+        EXPECT_TRUE(line.contains(u("'") + u(c.name) + u("': ") + u(c.reason))) << line.toStdString();
+        EXPECT_FALSE(line.contains(u("good.pdf"))) << line.toStdString();
+        std::filesystem::remove(bad.toStdString());
+    }
+}
+
 TEST_F(UploadPage, FilesOverTwoGibibytesAreNamedAndStayListed) {
     const struct {
         const char* name;

@@ -23,6 +23,7 @@
 #include "engine/services/core_state.h"
 #include "platform/log/process_log.h"
 #include "tests/shell/account_rig.h"
+#include "tests/support/gui_support.h"
 
 using tovi::app::Json;
 using tovi::app::session;
@@ -241,6 +242,21 @@ TEST_F(SignIn, GatewayFailureAtSignInSaysSoAndTheMemberCanTryAgain) {
     window_.loginb();
     EXPECT_TRUE(session().signed_in());
     EXPECT_EQ(page(), 0);
+}
+
+// The member's answer waits for the gateway; the window does not.
+TEST_F(SignIn, AStalledGatewayAtSignInLeavesTheWindowPainting) {
+    rig_.standins->mode({{"service", "gateway"}, {"mode", "stall"}, {"seconds", 6}, {"times", 1}});
+    type_login("demo", "demo1234", false);
+    QElapsedTimer took;
+    took.start();
+    const qint64 gap = tovi::test::longest_loop_gap_ms([&] { window_.loginb(); });
+    EXPECT_GE(took.elapsed(), 2000) << "the sign-in waited for its answer";
+    EXPECT_LT(gap, 200);
+    EXPECT_EQ(label("label_4"), "[서버와 연결할 수 없습니다. 잠시 후 다시 시도해 주세요.]");
+    EXPECT_FALSE(session().signed_in());
+    window_.loginb();
+    EXPECT_TRUE(session().signed_in());
 }
 
 TEST_F(SignIn, AutoLoginGatewayFailureShowsTheLoginPage) {

@@ -212,10 +212,13 @@ TEST_F(SignUp, CodeMailLineByLineAndAccountCreation) {
     rig_.mac->value = QStringLiteral("02:00:5e:10:00:02");  // a PC with two sign-ups
     rig_.standins->reset();
     edit("lineEdit_16")->setText(QString::fromStdString(code));
+    rig_.seams.boxes->draw = true;
     area_.newlog();
     ASSERT_EQ(rig_.seams.boxes->shown.size(), 1u) << label("label_41").toStdString();
     EXPECT_EQ(rig_.seams.boxes->shown[0].text,
               "토비토비노트에 가입되었습니다.<br> 이제 워드는 토비토비에게 맡기고 더 중요한 일에 집중하세요.");
+    EXPECT_EQ(rig_.seams.boxes->shown[0].drawn,
+              "토비토비노트에 가입되었습니다.\n 이제 워드는 토비토비에게 맡기고 더 중요한 일에 집중하세요.");
     EXPECT_EQ(page(), 7);
     EXPECT_EQ(edit("lineEdit_7")->text(), "");
     EXPECT_FALSE(shown("pushButton_12"));
@@ -264,6 +267,9 @@ TEST_F(SignUp, PcLimitAndPcsWithoutMac) {
                 rig_.seams.boxes->shown[0].text,
                 "이 pc는 이미 토비토비노트에 가입 이력이 있습니다.<br> 토비토비노트는 동일 PC에서 가입 횟수의 제한이 "
                 "있습니다.");
+            EXPECT_EQ(tovi::test::drawn_by_real_box(rig_.seams.boxes->shown[0].text),
+                      "이 pc는 이미 토비토비노트에 가입 이력이 있습니다.\n 토비토비노트는 동일 PC에서 가입 횟수의 "
+                      "제한이 있습니다.");
             EXPECT_EQ(edit("lineEdit_7")->text().toStdString(), id) << "what was typed stays";
         }
     }

@@ -57,6 +57,7 @@ TEST_F(MailWindow, OnlyTheNewestMailsOutcomeIsShown) {
     s->reset();
     // The first mail's API call hangs; the second one goes through at once.
     s->mode({{"service", "web"}, {"mode", "stall"}, {"seconds", 2}, {"times", 1}, {"path", "/api/send_email_api.php"}});
+    seams_.boxes->draw = true;
     // The support area alone, on a form of its own.
     const auto form = tovi::test::test_form();
     tovi::app::SupportArea window(*form, tovi::test::offline_clients(), seams_.ui(), tovi::app::default_update_layer(),
@@ -77,6 +78,8 @@ TEST_F(MailWindow, OnlyTheNewestMailsOutcomeIsShown) {
     ASSERT_TRUE(settle([&] { return window.email_worker.isNull() && first.isNull(); }));
     ASSERT_EQ(seams_.boxes->shown.size(), 1u);
     EXPECT_EQ(seams_.boxes->shown[0].title, QStringLiteral("오류신고"));
+    EXPECT_EQ(seams_.boxes->shown[0].drawn,
+              QStringLiteral("오류 신고가 접수되었습니다. \n빠른 확인 후 이메일로 연락을 드리겠습니다."));
     EXPECT_EQ(window.w<QStackedWidget>("stackedWidget")->currentIndex(), 0);
     EXPECT_EQ(window.w<QAbstractButton>("pushButton_27")->text(), QStringLiteral("오류 신고하기"));
 }

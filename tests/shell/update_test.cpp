@@ -3,11 +3,14 @@
 // with a signed test installer.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "app/mainwin/session_state.h"
 #include "app/mainwin/update_check.h"
@@ -17,6 +20,7 @@
 #include "platform/registry/registry.h"
 #include "tests/support/clients.h"
 #include "tests/support/form_rig.h"
+#include "tests/support/gui_support.h"
 #include "tests/support/shell_fakes.h"
 #include "tests/support/standins.h"
 #include "tests/support/test_env.h"
@@ -225,6 +229,40 @@ TEST_F(Update, ForcedUpdateStartsTheVerifiedInstallerWithItsSwitches) {
         }
     }
     fs::remove(remote);
+}
+
+// The installer comes down beside the window: it keeps painting meanwhile,
+// and the download's steps (the signature check among them) run off it.
+TEST_F(Update, TheInstallerDownloadLeavesTheWindowPainting) {
+    TOVI_REQUIRE_STANDINS(s);
+    s->reset();
+    const fs::path remote = fs::path(s->var("TOVI_SFTP_ROOT")) / "update" / "install_토비토비노트.exe";
+    write_all(remote, "MZ installer");
+    session().SFTP_HOST_KEY = QString::fromStdString(s->var("TOVI_SFTP_HOST_KEY"));
+    layer_.settings = [&] {
+        return std::map<std::string, std::string>{{"SFTPUR", s->var("TOVI_SFTP_HOST")},
+                                                  {"FTPPR", s->var("TOVI_SFTP_PORT")},
+                                                  {"SFTPUSER", s->var("TOVI_SFTP_USER")},
+                                                  {"SFTPPASS", s->var("TOVI_SFTP_PASS")},
+                                                  {"SFTPPH", "update"}};
+    };
+    std::atomic<bool> on_gui{false};
+    layer_.verify = [&](const std::string&, const std::string&, const std::string&) {
+        on_gui = QThread::currentThread() == QCoreApplication::instance()->thread();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a slow check, like a slow peer
+        return tovi::platform::codesign::Verdict{true, kPublisher, ""};
+    };
+    answer(version_row("26-2-25-2"));
+    seams_.boxes->answers = {"OK"};
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), window_seams());
+    QElapsedTimer took;
+    took.start();
+    const qint64 gap = tovi::test::longest_loop_gap_ms([&] { tovi::app::verck(window, "일반회원", 0); });
+    EXPECT_GE(took.elapsed(), 1500);
+    EXPECT_LT(gap, 200);
+    EXPECT_FALSE(on_gui);
+    ASSERT_EQ(started_.size(), 1u) << "the downloaded installer starts as before";
+    EXPECT_EQ(seams_.exit->codes, std::vector<int>{0});
 }
 
 TEST_F(Update, MenuUpdateAsksFirstAndFailedDownloadNeverStarts) {

@@ -1,11 +1,16 @@
 #pragma once
-// Mouse and wheel events sent straight to a widget, and pixel reads of grab().
+// Mouse and wheel events sent straight to a widget, pixel reads of grab(),
+// and how long the event loop stood still during a call.
 
 #include <QApplication>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
+#include <algorithm>
+#include <functional>
 
 namespace tovi::test {
 
@@ -29,5 +34,22 @@ inline void wheel(QWidget* w, int dy) {
 }
 
 inline QColor pixel(QWidget* w, int x, int y) { return w->grab().toImage().pixelColor(x, y); }
+
+// The longest stretch, in milliseconds, in which the event loop ran no 10 ms
+// timer while `call` ran on this thread (what a member sees as a frozen window).
+inline qint64 longest_loop_gap_ms(const std::function<void()>& call) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start();
+    call();
+    return std::max(longest, clock.elapsed() - last);
+}
 
 }  // namespace tovi::test

@@ -3,6 +3,9 @@
 // openers and the process exit that only record, a settable clock.
 
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <deque>
@@ -20,7 +23,33 @@ struct Box {
     QString text;
     QStringList buttons;
     QWidget* parent = nullptr;
+    QString drawn;  // what the real box showed, when drawn
 };
+
+// Shows `text` in the program's real box and gives back the text its label
+// draws (read the way QLabel reads it; line breaks as "\n"), then closes it.
+inline QString drawn_by_real_box(const QString& text) {
+    QString drawn;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            seen = true;
+            const Qt::TextFormat f = label->textFormat();
+            if (f == Qt::RichText || (f == Qt::AutoText && Qt::mightBeRichText(label->text()))) {
+                QTextDocument doc;
+                doc.setHtml(label->text());
+                drawn = doc.toPlainText();
+            } else {
+                drawn = label->text();
+            }
+        }
+        box->done(0);
+    });
+    app::default_seams().boxes->ask(nullptr, app::BoxIcon::information, QStringLiteral("box"), text);
+    return seen ? drawn : QStringLiteral("(no box)");
+}
 
 class ScriptedBoxes final : public app::MessageBoxes {
 public:
@@ -29,11 +58,15 @@ public:
     std::deque<QString> answers;
     std::function<void(const Box&)> hook;
     std::vector<Box> shown;
+    // With `draw`, each box is also shown through the real box class and
+    // what it drew kept in Box::drawn.
+    bool draw = false;
 
     QString ask(QWidget* parent, app::BoxIcon icon, const QString& title, const QString& text,
                 const std::vector<app::BoxButton>& buttons) override {
-        Box box{icon, title, text, {}, parent};
+        Box box{icon, title, text, {}, parent, {}};
         for (const auto& b : buttons) box.buttons << b.text;
+        if (draw) box.drawn = drawn_by_real_box(text);
         shown.push_back(box);
         if (hook) hook(box);
         if (answers.empty()) return buttons.empty() ? QStringLiteral("OK") : QString();
