@@ -150,13 +150,15 @@ std::uint64_t name_hash(std::string_view name) {
 }
 }  // namespace
 
-std::ptrdiff_t LocalItemStore::index_of(std::string_view name, std::uint64_t hash) const {
+std::ptrdiff_t LocalItemStore::index_of(std::string_view name) const {
     const std::size_t count = items_.size();
     if (slots_.empty()) {
+        // A few names are compared sooner than a hash is made.
         for (std::size_t i = 0; i < count; ++i)
-            if (hashes_[i] == hash && items_[i].name == name) return static_cast<std::ptrdiff_t>(i);
+            if (items_[i].name == name) return static_cast<std::ptrdiff_t>(i);
         return -1;
     }
+    const std::uint64_t hash = name_hash(name);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t s = hash & mask; slots_[s] != 0; s = (s + 1) & mask) {
         const std::size_t i = slots_[s] - 1;
@@ -203,12 +205,12 @@ void LocalItemStore::stop_repeating() {
 }
 
 ItemStore::Entry* LocalItemStore::find(std::string_view name) {
-    const std::ptrdiff_t i = index_of(name, name_hash(name));
+    const std::ptrdiff_t i = index_of(name);
     return i < 0 ? nullptr : &items_[static_cast<std::size_t>(i)];
 }
 
 const ItemStore::Entry* LocalItemStore::find(std::string_view name) const {
-    const std::ptrdiff_t i = index_of(name, name_hash(name));
+    const std::ptrdiff_t i = index_of(name);
     return i < 0 ? nullptr : &items_[static_cast<std::size_t>(i)];
 }
 
@@ -224,22 +226,21 @@ ItemStore::Entry& LocalItemStore::put(std::string_view name, Value value, bool a
         }
         stop_repeating();
     }
-    const std::uint64_t hash = name_hash(name);
-    if (const std::ptrdiff_t i = index_of(name, hash); i >= 0) {
+    if (const std::ptrdiff_t i = index_of(name); i >= 0) {
         Entry& e = items_[static_cast<std::size_t>(i)];
         e.value = std::move(value);
         e.assigned = assigned;
         return e;
     }
     items_.push_back(Entry{std::string(name), std::move(value), assigned});
-    hashes_.push_back(hash);
+    hashes_.push_back(name_hash(name));
     index(items_.size() - 1);
     return items_.back();
 }
 
 void LocalItemStore::remove(std::string_view name) {
     stop_repeating();
-    const std::ptrdiff_t i = index_of(name, name_hash(name));
+    const std::ptrdiff_t i = index_of(name);
     if (i < 0) return;
     items_.erase(items_.begin() + i);
     hashes_.erase(hashes_.begin() + i);

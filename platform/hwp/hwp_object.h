@@ -213,7 +213,7 @@ public:
     void assign(const std::vector<Entry>& items) override;
 
 private:
-    std::ptrdiff_t index_of(std::string_view name, std::uint64_t hash) const;
+    std::ptrdiff_t index_of(std::string_view name) const;
     void index(std::size_t item);
     void reindex();
     void stop_repeating();

@@ -260,7 +260,7 @@ void Editor::for_target_paragraphs(F&& f) {
     }
 }
 
-void Editor::for_target_items(const std::function<void(std::uint16_t&)>& f) {
+void Editor::for_target_items(ShapeStep f) {
     if (auto r = selection()) {
         List& l = doc_->list(r->from.list);
         const int last = static_cast<int>(l.paras.size()) - 1;
