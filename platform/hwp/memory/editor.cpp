@@ -25,7 +25,9 @@ std::u32string utf32(const std::string& s) {
 }  // namespace
 
 std::string_view Editor::set_id_for(std::string_view action) {
-    static const std::unordered_map<std::string_view, std::string_view> ids = {
+    // Asked on every GetDefault and Execute: ten names are compared sooner
+    // than one is hashed.
+    static constexpr std::pair<std::string_view, std::string_view> ids[] = {
         {"EquationCreate", "EqEdit"},
         {"CharShape", "CharShape"},
         {"InsertText", "InsertText"},
@@ -37,8 +39,9 @@ std::string_view Editor::set_id_for(std::string_view action) {
         {"OutlineNumber", "SecDef"},
         {"PageSetup", "SecDef"},
     };
-    auto it = ids.find(action);
-    return it == ids.end() ? std::string_view{} : it->second;
+    for (const auto& [name, id] : ids)
+        if (name == action) return id;
+    return {};
 }
 
 void Editor::reset() {
