@@ -5,7 +5,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include "app/cleanup/page_sources.h"
-#include "app/cleanup/pdf_pixels.h"
 #include "engine/pdf/pdf_document.h"
 #include "engine/pdf/pdf_error.h"
 
@@ -53,12 +52,22 @@ pdf::Document open_document(const std::string& path, std::size_t own_store = 0) 
     }
 }
 
-pdf::Pixels render(const pdf::Document& doc, int index, double dpi) {
+// The page as a page image. MuPDF draws a scan's picture in its own colours
+// (red-green-blue): asked for blue-green-red it would first convert the whole
+// decoded picture, a third copy of the page; the channels are swapped here in
+// the one pass that makes the page image.
+cv::Mat render(const pdf::Document& doc, int index, double dpi) {
+    pdf::Pixels pixels;
     try {
-        return doc.render(index, {.dpi = dpi, .order = pdf::Order::bgr});
+        pixels = doc.render(index, {.dpi = dpi, .order = pdf::Order::rgb});
     } catch (const pdf::PdfError& e) {
         rethrow(e);
     }
+    cv::Mat image;
+    if (!pixels.empty())
+        cv::cvtColor(cv::Mat(pixels.height, pixels.width, CV_8UC3, pixels.samples.data(), pixels.stride()), image,
+                     cv::COLOR_RGB2BGR);
+    return image;
 }
 
 }  // namespace
@@ -106,7 +115,7 @@ std::vector<PdfPageSize> pdf_page_sizes(const std::string& path, double dpi, int
 
 cv::Mat render_pdf_page(const std::string& path, int index, double dpi) {
     const pdf::Document doc = open_document(path);
-    cv::Mat image = page_image(render(doc, index, dpi));
+    cv::Mat image = render(doc, index, dpi);
     if (image.empty())
         throw PageSourceError("PDF " + std::to_string(index + 1) + "쪽 렌더링 실패 (" + path + "): 빈 그림");
     return image;
@@ -130,7 +139,7 @@ int render_pdf_pages(const std::string& path, const PdfRenderOptions& options,
         pdf::PixelSize px;
         const double d = options.fixed_dpi > 0 ? fitting_dpi(size, options.fixed_dpi, kMaxLongSide, px)
                                                : render_dpi(size.width, size.height);
-        cv::Mat image = page_image(render(doc, i, d));
+        cv::Mat image = render(doc, i, d);
         if (image.empty()) continue;
         if (options.fixed_dpi <= 0 && capped_size(image.size(), kMaxLongSide) != image.size()) {
             cv::Mat small;

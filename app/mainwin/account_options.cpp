@@ -11,16 +11,16 @@
 #include <QSlider>
 #include <QStringList>
 
+#include "app/mainwin/account_area.h"
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/statements.h"
-#include "app/mainwin/window.h"
 #include "platform/log/process_log.h"
 
 namespace tovi::app {
 
 using options::Kind;
 
-void WindowClass::apply_options(const QString& 설정, const std::optional<Json>& 띄) {
+void AccountArea::apply_options(const QString& 설정, const std::optional<Json>& 띄) {
     if (띄 && 띄->is_object() && !띄->empty()) {
         for (const auto& sc : options::kSpacingCombos) {
             const auto it = 띄->find(sc.key);
@@ -63,9 +63,9 @@ void WindowClass::apply_options(const QString& 설정, const std::optional<Json>
     }
 }
 
-void WindowClass::loginset(const QString& 설정, const std::optional<Json>& 띄) { apply_options(설정, 띄); }
+void AccountArea::loginset(const QString& 설정, const std::optional<Json>& 띄) { apply_options(설정, 띄); }
 
-QString WindowClass::option_string() const {
+QString AccountArea::option_string() const {
     QStringList out;
     for (const options::Field& f : options::kFields) {
         switch (f.kind) {
@@ -100,7 +100,7 @@ QString WindowClass::option_string() const {
     return out.join(QLatin1Char(':'));
 }
 
-void WindowClass::apply_option_visibility() {
+void AccountArea::apply_option_visibility() {
     const auto checked = [this](const char* name) {
         const auto* box = w<QCheckBox>(name);
         return box && box->isChecked();
@@ -126,14 +126,14 @@ void WindowClass::apply_option_visibility() {
     clear_and_show("checkBox_21", checked("checkBox_20"));
 }
 
-void WindowClass::store_options(const QString& 설정, const Json& 띄) {
+void AccountArea::store_options(const QString& 설정, const Json& 띄) {
     const SessionState& s = session();
     if (s.id.isEmpty()) return;
     // The reply is not looked at: the next change stores everything again.
     mysqll_any(sql::kStoreOptions, Json::array({설정.toStdString(), options::spacing_text(띄), s.id.toStdString()}));
 }
 
-void WindowClass::seth() {
+void AccountArea::seth() {
     SessionState& s = session();
     if (!s.띄.is_object() || s.띄.empty()) {
         s.띄 = default_spacing();
@@ -145,7 +145,7 @@ void WindowClass::seth() {
     store_options(option_string(), s.띄);
 }
 
-void WindowClass::seth_ch() {
+void AccountArea::seth_ch() {
     const Json defaults = default_spacing();
     apply_options(QString::fromUtf8(options::kDefaultOptions), defaults);
     apply_option_visibility();
@@ -153,22 +153,22 @@ void WindowClass::seth_ch() {
     session().띄 = defaults;
 }
 
-void WindowClass::fontzz() {
+void AccountArea::fontzz() {
     if (auto* label = w<QLabel>("label_3"); label && w<QSlider>("horizontalSlider_2"))
         label->setText(QString::number(w<QSlider>("horizontalSlider_2")->value()));
 }
 
-void WindowClass::dpich() {
+void AccountArea::dpich() {
     if (auto* label = w<QLabel>("label_44"); label && w<QSlider>("horizontalSlider"))
         label->setText(QString::number(w<QSlider>("horizontalSlider")->value()) + QStringLiteral("dpi"));
 }
 
-void WindowClass::rowcont() {
+void AccountArea::rowcont() {
     if (auto* label = w<QLabel>("label_136"); label && w<QSlider>("horizontalSlider_3"))
         label->setText(QString::number(w<QSlider>("horizontalSlider_3")->value()) + QStringLiteral("줄"));
 }
 
-void WindowClass::h단선택(const QString& n, int ch) {
+void AccountArea::h단선택(const QString& n, int ch) {
     bool ok = false;
     const int count = n.toInt(&ok);
     if (!ok || count < 1 || count > 4) {
@@ -187,6 +187,20 @@ void WindowClass::h단선택(const QString& n, int ch) {
     if (auto* label = w<QLabel>("label_17")) label->setText(QStringLiteral("작업할 한글 단 선택 : %1단").arg(count));
     if (auto* edit = w<QLineEdit>("lineEdit_11")) edit->setText(QString::number(count));
     if (ch == 1) seth();
+}
+
+void AccountArea::connect_option_handlers() {
+    for (int i = 2; i <= 23; ++i)
+        wire<QCheckBox>(QStringLiteral("checkBox_%1").arg(i), &QAbstractButton::clicked, [this] { seth(); });
+    const auto on_index = [this](const char* name) {
+        if (auto* combo = w<QComboBox>(QString::fromUtf8(name)))
+            connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { seth(); });
+    };
+    for (const char* name : {"comboBox_3", "comboBox_4", "comboBox_5"}) on_index(name);
+    for (const auto& sc : options::kSpacingCombos) on_index(sc.combo);
+    for (const char* name :
+         {"verticalSlider", "verticalSlider_2", "horizontalSlider", "horizontalSlider_2", "horizontalSlider_3"})
+        wire<QSlider>(QString::fromUtf8(name), &QSlider::valueChanged, [this] { seth(); });
 }
 
 }  // namespace tovi::app

@@ -95,12 +95,16 @@ public:
 
 class WorkerMailer final : public AccountMailer {
 public:
-    void send(WindowClass& window, const QString& to, const QString& subject, const QString& body) override {
-        window.send_email(to, subject, body, {});
+    explicit WorkerMailer(WindowClass& window) : window_(window) {}
+    void send(const QString& to, const QString& subject, const QString& body) override {
+        window_.send_email(to, subject, body, {});
     }
-    void send_temporary_password(WindowClass& window, const QString& to, const QString& temp_pw) override {
-        window.mail(to, QStringLiteral("    "), 7, QStringLiteral("패스워드찾기"), temp_pw);
+    void send_temporary_password(const QString& to, const QString& temp_pw) override {
+        window_.mail(to, QStringLiteral("    "), 7, QStringLiteral("패스워드찾기"), temp_pw);
     }
+
+private:
+    WindowClass& window_;
 };
 
 }  // namespace
@@ -116,8 +120,8 @@ std::optional<QString> first_mac_address() {
     return std::nullopt;
 }
 
-AccountSeams default_account_seams() {
-    return AccountSeams{mx_resolver(), std::make_shared<InterfaceMac>(), std::make_shared<WorkerMailer>()};
-}
+AccountSeams default_account_seams() { return AccountSeams{mx_resolver(), std::make_shared<InterfaceMac>(), nullptr}; }
+
+std::shared_ptr<AccountMailer> window_mailer(WindowClass& window) { return std::make_shared<WorkerMailer>(window); }
 
 }  // namespace tovi::app

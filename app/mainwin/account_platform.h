@@ -32,10 +32,10 @@ class AccountMailer {
 public:
     virtual ~AccountMailer() = default;
     // A plain-text mail (the sign-up code), sent in the background.
-    virtual void send(WindowClass& window, const QString& to, const QString& subject, const QString& body) = 0;
-    // The temporary-password mail; the mail worker's end reaches the window
-    // through WindowClass::password_mail_reported.
-    virtual void send_temporary_password(WindowClass& window, const QString& to, const QString& temp_pw) = 0;
+    virtual void send(const QString& to, const QString& subject, const QString& body) = 0;
+    // The temporary-password mail; the mail worker's end reaches the account
+    // area through AccountArea::password_mail_reported.
+    virtual void send_temporary_password(const QString& to, const QString& temp_pw) = 0;
 };
 
 struct AccountSeams {
@@ -46,8 +46,11 @@ struct AccountSeams {
 
 // The real seams. The MX look-up asks the DNS server named by the setting
 // TOVI_MX_RESOLVER ("address:port", IPv4) when it is set, else the system's
-// resolvers.
+// resolvers. No mailer: the window then sends through its own support mail
+// (window_mailer).
 AccountSeams default_account_seams();
+// The mails sent through `window`'s support mail.
+std::shared_ptr<AccountMailer> window_mailer(WindowClass& window);
 
 // QDnsLookup with this limit, in milliseconds.
 inline constexpr int kMxTimeoutMs = 5000;

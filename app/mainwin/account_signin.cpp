@@ -3,18 +3,18 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMovie>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextBrowser>
 
+#include "app/macro/user_values.h"
+#include "app/mainwin/account_area.h"
 #include "app/mainwin/account_options.h"
 #include "app/mainwin/account_secrets.h"
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/row_values.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/statements.h"
-#include "app/mainwin/window.h"
 #include "engine/services/core_state.h"
 #include "platform/log/process_log.h"
 
@@ -23,7 +23,11 @@ namespace {
 
 constexpr const char* kPartnerClass = "루미셈정회원";
 
-bool is_partner() { return session().루미셈 == QString::fromUtf8(kPartnerClass); }
+bool is_partner(const SessionState& s) { return s.루미셈 == QString::fromUtf8(kPartnerClass); }
+
+void call(const std::function<void()>& link) {
+    if (link) link();
+}
 
 // The first row of a reply when it is a member row.
 const Json* first_member(const Json& rows) {
@@ -33,7 +37,13 @@ const Json* first_member(const Json& rows) {
 
 }  // namespace
 
-bool WindowClass::take_member_row(const Json& row) {
+AccountArea::AccountArea(QWidget& form, Clients clients, Seams seams, AccountSeams machine, SessionState& session,
+                         AccountLinks links, QObject* parent)
+    : WindowArea(form, std::move(clients), std::move(seams), session, parent),
+      machine_(std::move(machine)),
+      links_(std::move(links)) {}
+
+bool AccountArea::take_member_row(const Json& row) {
     const auto number = whole_number_of(row, "회원고유번호");
     const QString id = text_of(row, "id");
     if (!number || *number <= 0 || id.isEmpty()) return false;
@@ -48,12 +58,14 @@ bool WindowClass::take_member_row(const Json& row) {
     return true;
 }
 
-void WindowClass::finish_member_folders() {
+void AccountArea::finish_member_folders() {
     SessionState& s = session();
-    if (s.토비토비완료.isEmpty() || s.토비토비유틸.isEmpty()) select_and_save_tovi_folder();
+    if (s.토비토비완료.isEmpty() || s.토비토비유틸.isEmpty()) call(links_.choose_folders);
 }
 
-void WindowClass::push_member_into_engine() {
+void AccountArea::stop_loading() { call(links_.stop_loading); }
+
+void AccountArea::push_member_into_engine() {
     const SessionState& s = session();
     core::set_user_info(s.고유번호, s.id.toStdString());
     core::set_lumisem(s.루미셈.toStdString());
@@ -61,22 +73,24 @@ void WindowClass::push_member_into_engine() {
     core::set_version(s.버전.toStdString());
 }
 
-void WindowClass::process_auto_login_result(const Json& rows) {
+void AccountArea::read_member_folders() {
     SessionState& s = session();
-    const auto stop_movie = [this] {
-        if (movie1) movie1->stop();
-    };
+    try {
+        s.토비토비완료 = macro::load_folder_from_registry(QStringLiteral("토비토비완료")).value_or(QString());
+        s.토비토비유틸 = macro::load_folder_from_registry(QStringLiteral("토비토비유틸")).value_or(QString());
+    } catch (const std::exception& e) {
+        log::error(std::string("레지스트리에서 폴더 로드 실패: ") + e.what());
+    }
+}
+
+void AccountArea::process_auto_login_result(const Json& rows) {
+    SessionState& s = session();
     if (signed_in_once_) {
-        stop_movie();
+        stop_loading();
         return;
     }
-    const auto read_folders = [this, &s] {
-        try {
-            s.토비토비완료 = load_folder_from_registry(QStringLiteral("토비토비완료")).value_or(QString());
-            s.토비토비유틸 = load_folder_from_registry(QStringLiteral("토비토비유틸")).value_or(QString());
-        } catch (const std::exception& e) {
-            log::error(std::string("레지스트리에서 폴더 로드 실패: ") + e.what());
-        }
+    const auto read_folders = [this] {
+        read_member_folders();
         finish_member_folders();
     };
     const auto take_spacing_and_end = [&s](const Json& row) {
@@ -98,21 +112,21 @@ void WindowClass::process_auto_login_result(const Json& rows) {
         s.자동결제 = text_of(*row, "자동결제");
         s.멤버자동연장 = whole_number_of(*row, "멤버자동연장").value_or(0);
         push_member_into_engine();
-        if (!is_partner()) {
+        if (!is_partner(s)) {
             try {
-                verck(this, s.루미셈, 0);
+                if (links_.check_version) links_.check_version(s.루미셈);
             } catch (const std::exception& e) {
                 log::error(std::string("업데이트 실패 Error: ") + e.what());
             }
         }
         apply_stored_options();
-        if (is_partner())
-            fnaltpahide();
+        if (is_partner(s))
+            call(links_.reduce_window);
         else
-            loginseting_nomal();
-        loginseting();
+            call(links_.open_window);
+        call(links_.wire_after_sign_in);
         set_page(0);
-        stop_movie();
+        stop_loading();
         return;
     }
     if (!rows.is_array()) log::warning("자동 로그인 응답이 행 목록이 아닙니다");
@@ -120,7 +134,7 @@ void WindowClass::process_auto_login_result(const Json& rows) {
     if (!s.tns.isEmpty()) {
         const auto partner = query(sql::kPartnerMember, Json::array({s.tns.toStdString(), kPartnerClass}));
         if (!partner) {
-            stop_movie();
+            stop_loading();
             throw std::runtime_error("SQL 게이트웨이 응답 없음");
         }
         const Json* prow = first_member(*partner);
@@ -129,15 +143,15 @@ void WindowClass::process_auto_login_result(const Json& rows) {
             take_spacing_and_end(*prow);
             push_member_into_engine();
             apply_stored_options();
-            loginseting();
-            fnaltpahide();
+            call(links_.wire_after_sign_in);
+            call(links_.reduce_window);
             set_page(0);
         }
     }
-    stop_movie();
+    stop_loading();
 }
 
-void WindowClass::remember_this_pc(bool remember) {
+void AccountArea::remember_this_pc(bool remember) {
     const SessionState& s = session();
     if (!remember) {
         mysqll_any(sql::kStoreToken, Json::array({"", s.id.toStdString(), s.고유번호}));
@@ -159,7 +173,7 @@ void WindowClass::remember_this_pc(bool remember) {
     mysqll_any(sql::kClearTokenElsewhere, Json::array({"", token.toStdString(), s.고유번호}));
 }
 
-void WindowClass::loginb() {
+void AccountArea::loginb() {
     auto* status = w<QLabel>("label_4");
     const auto say = [status](const char* text) {
         if (status) status->setText(QString::fromUtf8(text));
@@ -172,8 +186,8 @@ void WindowClass::loginb() {
         const QString pw = w<QLineEdit>("pw") ? w<QLineEdit>("pw")->text() : QString();
         const auto rows = query(sql::kMemberBySignIn, Json::array({id.toStdString(), pw.toStdString()}));
         try {
-            s.토비토비완료 = load_folder_from_registry(QStringLiteral("토비토비완료")).value_or(QString());
-            s.토비토비유틸 = load_folder_from_registry(QStringLiteral("토비토비유틸")).value_or(QString());
+            s.토비토비완료 = macro::load_folder_from_registry(QStringLiteral("토비토비완료")).value_or(QString());
+            s.토비토비유틸 = macro::load_folder_from_registry(QStringLiteral("토비토비유틸")).value_or(QString());
         } catch (const std::exception&) {
         }
         if (!rows || !rows->is_array()) {
@@ -203,29 +217,29 @@ void WindowClass::loginb() {
             seth_ch();
         const auto* remember = w<QCheckBox>("checkBox");
         remember_this_pc(remember && remember->isChecked());
-        if (!is_partner()) {
+        if (!is_partner(s)) {
             try {
-                verck(this, s.루미셈, 0);
+                if (links_.check_version) links_.check_version(s.루미셈);
             } catch (const std::exception&) {
             }
         }
-        if (is_partner())
-            fnaltpahide();
+        if (is_partner(s))
+            call(links_.reduce_window);
         else
-            loginseting_nomal();
-        loginseting();
+            call(links_.open_window);
+        call(links_.wire_after_sign_in);
         // Partner members never see the event banner.
-        if (!is_partner()) update_event_image();
+        if (!is_partner(s)) call(links_.show_event_banner);
         set_page(0);
-        check_system_test_needed();
-        if (movie1) movie1->stop();
+        call(links_.recommend_self_test);
+        stop_loading();
     } catch (const std::exception& e) {
         log::error(std::string("Login Error: ") + e.what());
         log::error("Login id: " + s.id.toStdString() + ", " + s.버전.toStdString());
     }
 }
 
-void WindowClass::_reset_login_ui() {
+void AccountArea::_reset_login_ui() {
     for (const char* name :
          {"label_102", "label_104", "lineEdit_16", "pushButton_12", "pushButton_6", "label_103", "lineEdit_17"})
         if (auto* widget = w<QWidget>(name)) widget->hide();
@@ -242,7 +256,7 @@ void WindowClass::_reset_login_ui() {
     code_address_.clear();
 }
 
-void WindowClass::logout() {
+void AccountArea::logout() {
     SessionState& s = session();
     const struct {
         WorkerHandle* handle;

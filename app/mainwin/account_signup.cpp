@@ -10,13 +10,13 @@
 #include <QTextBrowser>
 #include <chrono>
 
+#include "app/mainwin/account_area.h"
 #include "app/mainwin/account_platform.h"
 #include "app/mainwin/account_secrets.h"
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/row_values.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/statements.h"
-#include "app/mainwin/window.h"
 #include "platform/log/process_log.h"
 
 namespace tovi::app {
@@ -52,7 +52,7 @@ void require_reply(const std::optional<Json>& reply, const char* what) {
 
 }  // namespace
 
-QString WindowClass::address_entered() const {
+QString AccountArea::address_entered() const {
     const auto* whole = w<QCheckBox>("checkBox_39");
     if (whole && whole->isChecked()) return w<QLineEdit>("lineEdit_9") ? w<QLineEdit>("lineEdit_9")->text() : QString();
     const QString local = w<QLineEdit>("lineEdit_10") ? w<QLineEdit>("lineEdit_10")->text() : QString();
@@ -60,7 +60,7 @@ QString WindowClass::address_entered() const {
     return local + QLatin1Char('@') + domain;
 }
 
-bool WindowClass::registration_accepted() const {
+bool AccountArea::registration_accepted() const {
     const auto text = [this](const char* name) {
         const auto* edit = w<QLineEdit>(name);
         return edit ? edit->text() : QString();
@@ -76,24 +76,24 @@ bool WindowClass::registration_accepted() const {
 
 namespace {
 
-void show_widgets(WindowClass& w, std::initializer_list<const char*> names, bool visible) {
+void show_widgets(const AccountArea& w, std::initializer_list<const char*> names, bool visible) {
     for (const char* name : names)
         if (auto* widget = w.w<QWidget>(QString::fromUtf8(name))) widget->setVisible(visible);
 }
 
-void apply_acceptance(WindowClass& w, bool accepted) { show_widgets(w, {"pushButton_6", "label_103"}, accepted); }
+void apply_acceptance(const AccountArea& w, bool accepted) { show_widgets(w, {"pushButton_6", "label_103"}, accepted); }
 
-void hide_code_entry(WindowClass& w) {
+void hide_code_entry(const AccountArea& w) {
     show_widgets(w, {"label_102", "label_104", "pushButton_12", "lineEdit_16"}, false);
     if (auto* edit = w.w<QLineEdit>("lineEdit_16")) edit->clear();
 }
 
-void colour(WindowClass& w, std::initializer_list<const char*> names, const QString& style) {
+void colour(const AccountArea& w, std::initializer_list<const char*> names, const QString& style) {
     for (const char* name : names)
         if (auto* widget = w.w<QWidget>(QString::fromUtf8(name))) widget->setStyleSheet(style);
 }
 
-void set_label(WindowClass& w, const char* name, const QString& text) {
+void set_label(const AccountArea& w, const char* name, const QString& text) {
     if (auto* label = w.w<QLabel>(QString::fromUtf8(name))) {
         label->setTextFormat(Qt::PlainText);
         label->setText(text);
@@ -102,7 +102,7 @@ void set_label(WindowClass& w, const char* name, const QString& text) {
 
 }  // namespace
 
-void WindowClass::setup_registration_ui() {
+void AccountArea::setup_registration_ui() {
     try {
         wire<QPushButton>(QStringLiteral("pushButton_6"), &QAbstractButton::clicked, [this] { pin(); });
         wire<QPushButton>(QStringLiteral("pushButton_12"), &QAbstractButton::clicked, [this] { newlog(); });
@@ -135,13 +135,13 @@ void WindowClass::setup_registration_ui() {
     }
 }
 
-void WindowClass::invalidate_address() {
+void AccountArea::invalidate_address() {
     show_widgets(*this, {"pushButton_6", "label_103"}, false);
     hide_code_entry(*this);
     if (auto* label = w<QLabel>("label_38")) label->setText(QStringLiteral("입력 후 Tab 또는 엔터를 눌러주세요"));
 }
 
-void WindowClass::toggle_email_domain_input() {
+void AccountArea::toggle_email_domain_input() {
     const auto* box = w<QCheckBox>("checkBox_39");
     const bool whole = box && box->isChecked();
     show_widgets(*this, {"comboBox_12", "lineEdit_10", "label_159"}, !whole);
@@ -150,7 +150,7 @@ void WindowClass::toggle_email_domain_input() {
         if (auto* edit = w<QLineEdit>(QString::fromUtf8(name))) edit->clear();
 }
 
-void WindowClass::idvid() {
+void AccountArea::idvid() {
     hide_code_entry(*this);
     auto* edit = w<QLineEdit>("lineEdit_7");
     const QString id = edit ? edit->text() : QString();
@@ -169,13 +169,13 @@ void WindowClass::idvid() {
     apply_acceptance(*this, registration_accepted());
 }
 
-void WindowClass::pwvre() {
+void AccountArea::pwvre() {
     colour(*this, {"lineEdit_12", "lineEdit_8"}, QString());
     if (auto* label = w<QLabel>("label_30")) label->clear();
     if (auto* again = w<QLineEdit>("lineEdit_8")) again->clear();
 }
 
-void WindowClass::pwvpw() {
+void AccountArea::pwvpw() {
     const QString first = w<QLineEdit>("lineEdit_12") ? w<QLineEdit>("lineEdit_12")->text() : QString();
     const QString second = w<QLineEdit>("lineEdit_8") ? w<QLineEdit>("lineEdit_8")->text() : QString();
     auto* label = w<QLabel>("label_30");
@@ -193,7 +193,7 @@ void WindowClass::pwvpw() {
     apply_acceptance(*this, registration_accepted());
 }
 
-void WindowClass::em() {
+void AccountArea::em() {
     const QString address = address_entered();
     show_widgets(*this, {"pushButton_6"}, false);
     hide_code_entry(*this);
@@ -204,7 +204,7 @@ void WindowClass::em() {
     }
     const QString domain = address.mid(address.lastIndexOf(QLatin1Char('@')) + 1);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool mx = account_seams().mx->has_mx(domain);
+    const bool mx = machine_.mx->has_mx(domain);
     QApplication::restoreOverrideCursor();
     if (!mx) {
         set_label(*this, "label_38", QStringLiteral("유효한 이메일이 아닙니다."));
@@ -228,9 +228,9 @@ void WindowClass::em() {
     apply_acceptance(*this, registration_accepted());
 }
 
-void WindowClass::pin() {
+void AccountArea::pin() {
     if (!registration_accepted()) return;
-    setCursor(Qt::WaitCursor);
+    form().setCursor(Qt::WaitCursor);
     show_widgets(*this, {"label_102", "label_104", "pushButton_12", "lineEdit_16"}, true);
     const QString code = new_signup_code();
     const QString address = address_entered();
@@ -249,15 +249,14 @@ void WindowClass::pin() {
         pad8 + QStringLiteral("- 토비토비노트 문의 : ") + s.SUPPORT_EMAIL,
         QString(4, QLatin1Char(' ')),
     };
-    account_seams().mailer->send(*this, address, QStringLiteral("토비토비노트 회원가입 코드발급"),
-                                 lines.join(QLatin1Char('\n')));
-    setCursor(Qt::ArrowCursor);
+    machine_.mailer->send(address, QStringLiteral("토비토비노트 회원가입 코드발급"), lines.join(QLatin1Char('\n')));
+    form().setCursor(Qt::ArrowCursor);
     if (auto* held = w<QLineEdit>("lineEdit_17")) held->setText(code);
     // The code is good for the address it went to, and only for that one.
     code_address_ = address;
 }
 
-void WindowClass::newlog() {
+void AccountArea::newlog() {
     const auto text = [this](const char* name) {
         const auto* edit = w<QLineEdit>(name);
         return edit ? edit->text() : QString();
@@ -281,7 +280,7 @@ void WindowClass::newlog() {
         const std::string pw = text("lineEdit_12").toStdString();
         const std::string email = address.toStdString();
         const std::string day = today(*seams().clock).toStdString();
-        const std::optional<QString> mac = account_seams().mac->mac();
+        const std::optional<QString> mac = machine_.mac->mac();
         std::optional<long long> count;
         if (mac) {
             const auto pc = query(sql::kSignupsOfPc, Json::array({mac->toStdString()}));
@@ -289,7 +288,7 @@ void WindowClass::newlog() {
             if (!pc->empty()) count = whole_number_of((*pc)[0], "횟수").value_or(0);
         }
         if (count && *count >= 3) {
-            seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("경고"),
+            seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("경고"),
                                QStringLiteral("이 pc는 이미 토비토비노트에 가입 이력이 있습니다.<br> 토비토비노트는 "
                                               "동일 PC에서 가입 횟수의 제한이 있습니다."));
             return;
@@ -307,7 +306,7 @@ void WindowClass::newlog() {
         else
             require_reply(mysqll_any(sql::kInsertPc, Json::array({mac ? Json(mac->toStdString()) : Json(), day})),
                           "가입 PC 추가");
-        seams().boxes->ask(this, BoxIcon::information, QStringLiteral("경고"),
+        seams().boxes->ask(&form(), BoxIcon::information, QStringLiteral("경고"),
                            QStringLiteral("토비토비노트에 가입되었습니다.<br> 이제 워드는 토비토비에게 맡기고 더 "
                                           "중요한 일에 집중하세요."));
         set_page(7);
@@ -319,13 +318,13 @@ void WindowClass::newlog() {
     }
 }
 
-void WindowClass::pwck() {
+void AccountArea::pwck() {
     auto* browser = w<QTextBrowser>("textBrowser_5");
     const auto say = [browser](const QString& text) {
         if (browser) browser->setPlainText(text);
     };
     say(QString());
-    setCursor(Qt::WaitCursor);
+    form().setCursor(Qt::WaitCursor);
     say(QStringLiteral("   "));
     const QString id = w<QLineEdit>("lineEdit_26") ? w<QLineEdit>("lineEdit_26")->text() : QString();
     const QString email = w<QLineEdit>("lineEdit_25") ? w<QLineEdit>("lineEdit_25")->text() : QString();
@@ -335,7 +334,7 @@ void WindowClass::pwck() {
         const auto member = rows->empty() ? std::nullopt : whole_number_of((*rows)[0], "회원고유번호");
         if (!member) {
             say(QStringLiteral("일치하는 정보가 없습니다."));
-            setCursor(Qt::ArrowCursor);
+            form().setCursor(Qt::ArrowCursor);
             return;
         }
         say(QStringLiteral("임시 비밀번호를 메일로 보내드리는 중입니다. "));
@@ -344,15 +343,15 @@ void WindowClass::pwck() {
         require_reply(mysqll_any(sql::kStorePassword, Json::array({temp.toStdString(), id.toStdString(), *member})),
                       "임시 비밀번호 저장");
         password_mail_pending_ = true;
-        account_seams().mailer->send_temporary_password(*this, text_of((*rows)[0], "email"), temp);
+        machine_.mailer->send_temporary_password(text_of((*rows)[0], "email"), temp);
     } catch (const std::exception& e) {
         log::error(std::string("비밀번호 찾기 오류: ") + e.what());
         say(u(kServerDown));
     }
-    setCursor(Qt::ArrowCursor);
+    form().setCursor(Qt::ArrowCursor);
 }
 
-void WindowClass::password_mail_reported(bool sent) {
+void AccountArea::password_mail_reported(bool sent) {
     if (!password_mail_pending_) return;
     password_mail_pending_ = false;
     auto* browser = w<QTextBrowser>("textBrowser_5");
@@ -369,7 +368,7 @@ void WindowClass::password_mail_reported(bool sent) {
         if (auto* edit = w<QLineEdit>(QString::fromUtf8(name))) edit->clear();
 }
 
-void WindowClass::pwch() {
+void AccountArea::pwch() {
     colour(*this, {"label_59", "lineEdit_22", "lineEdit_23", "lineEdit_21"}, QString());
     const auto text = [this](const char* name) {
         const auto* edit = w<QLineEdit>(name);
@@ -395,7 +394,7 @@ void WindowClass::pwch() {
         }
         if (fresh.isEmpty()) {
             colour(*this, {"lineEdit_24"}, kToCorrect);
-            seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("공란"),
+            seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("공란"),
                                QStringLiteral("새 비밀번호를 입력해 주세요."));
             return;
         }
@@ -403,7 +402,7 @@ void WindowClass::pwch() {
                       "비밀번호 변경");
         SessionState& s = session();
         if (s.id == id && s.고유번호 == *member) s.pw = fresh;
-        seams().boxes->ask(this, BoxIcon::information, QStringLiteral("변경완료"),
+        seams().boxes->ask(&form(), BoxIcon::information, QStringLiteral("변경완료"),
                            QStringLiteral("정보가 변경되었습니다. "));
         set_page(0);
     } catch (const std::exception& e) {

@@ -14,7 +14,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 
-#include "app/mainwin/account_options.h"
+#include "app/mainwin/account_area.h"
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/pictures.h"
 #include "app/mainwin/statements.h"
@@ -158,20 +158,6 @@ void WindowClass::connect_wiring_group(char group) {
     }
 }
 
-void WindowClass::connect_option_handlers() {
-    for (int i = 2; i <= 23; ++i)
-        wire<QCheckBox>(QStringLiteral("checkBox_%1").arg(i), &QAbstractButton::clicked, [this] { seth(); });
-    const auto on_index = [this](const char* name) {
-        if (auto* combo = w<QComboBox>(QString::fromUtf8(name)))
-            connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { seth(); });
-    };
-    for (const char* name : {"comboBox_3", "comboBox_4", "comboBox_5"}) on_index(name);
-    for (const auto& sc : options::kSpacingCombos) on_index(sc.combo);
-    for (const char* name :
-         {"verticalSlider", "verticalSlider_2", "horizontalSlider", "horizontalSlider_2", "horizontalSlider_3"})
-        wire<QSlider>(QString::fromUtf8(name), &QSlider::valueChanged, [this] { seth(); });
-}
-
 void WindowClass::loginseting() {
     // A second sign-in in one process would connect every control twice.
     if (account_wired_) return;
@@ -222,8 +208,8 @@ void WindowClass::loginseting() {
     wire<QSlider>(QStringLiteral("horizontalSlider"), &QSlider::valueChanged, [this] { dpich(); });
     wire<QSlider>(QStringLiteral("horizontalSlider_3"), &QSlider::valueChanged, [this] { rowcont(); });
     connect_wiring_group('C');
-    apply_option_visibility();
-    connect_option_handlers();
+    account_->apply_option_visibility();
+    account_->connect_option_handlers();
     connect_wiring_group('D');
     if (auto* label = w<QLabel>("label_59")) {
         label->setTextFormat(Qt::PlainText);

@@ -13,13 +13,13 @@
 #include <thread>
 
 #include "app/mainwin/gateway.h"
+#include "app/mainwin/jobs_area.h"
 #include "app/mainwin/jobs_text.h"
 #include "app/mainwin/pictures.h"
 #include "app/mainwin/point_query.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/sql_worker.h"
 #include "app/mainwin/statements.h"
-#include "app/mainwin/window.h"
 #include "engine/services/core_state.h"
 #include "engine/services/files.h"
 #include "engine/services/web_client.h"
@@ -38,26 +38,32 @@ const char* kPointButtons[] = {"commandLinkButton_64", "commandLinkButton_65", "
 
 }  // namespace
 
-void WindowClass::setup_periodic_job_check() {
-    auto* timer = new QTimer(this);
+JobsArea::JobsArea(QWidget& form, Clients clients, Seams seams, SessionState& session, JobsLinks links, QObject* parent)
+    : WindowArea(form, std::move(clients), std::move(seams), session, parent), links_(std::move(links)) {}
+
+JobsArea::~JobsArea() { remove_scan_pages(); }
+
+void JobsArea::setup_periodic_job_check() {
+    // The form's own timer: a rebuilt form starts a new one in place of the old.
+    auto* timer = new QTimer(&form());
     timer->setObjectName(QStringLiteral("pending_job_timer"));
     connect(timer, &QTimer::timeout, this, [this] { check_for_pending_jobs(); });
     timer->start(300000);
 }
 
-void WindowClass::check_for_pending_jobs() {
+void JobsArea::check_for_pending_jobs() {
     const SessionState& s = session();
     if (!s.signed_in() || s.thread.running()) return;
-    auto* worker = new SqlWorker(QString::fromUtf8(sql::kPendingJob), Json::array({s.id.toStdString(), s.고유번호}),
-                                 QStringLiteral("pending_check"), this);
-    worker->setObjectName(QStringLiteral("pending_check_worker"));
-    connect(worker, &SqlWorker::finished, this, &WindowClass::handle_sql_result);
-    connect(worker, &SqlWorker::error, this, &WindowClass::handle_sql_error);
-    sql_workers_[QStringLiteral("pending_check")] = worker;
-    worker->start();
+    if (links_.query_in_background)
+        links_.query_in_background(sql::kPendingJob, Json::array({s.id.toStdString(), s.고유번호}),
+                                   QStringLiteral("pending_check"));
 }
 
-void WindowClass::fnc_changed(const QString& pdfid, int upp, int rowff) {
+void JobsArea::pending_jobs_found(const Json& rows) {
+    if (rows.is_array() && !rows.empty() && !session().thread.running()) fnc_changed(QStringLiteral("pdfid"), 1, 0);
+}
+
+void JobsArea::fnc_changed(const QString& pdfid, int upp, int rowff) {
     SessionState& s = session();
     auto* uploads = w<QTableWidget>(QStringLiteral("tableWidget_5"));
     auto mark_row = [&](const QString& status) {
@@ -68,12 +74,12 @@ void WindowClass::fnc_changed(const QString& pdfid, int upp, int rowff) {
         if (pdfid == QStringLiteral("pdfid") && upp == 1) {
             but_en();
             tablere(s.id, s.고유번호, 0, 0);
-            setCursor(Qt::WaitCursor);
+            form().setCursor(Qt::WaitCursor);
             const auto start_new = [this] {
-                poller_restart_pending = false;
+                poller_restart_pending_ = false;
                 SessionState& st = session();
                 push_member_into_engine();
-                PollerArgs args{st.id, st.고유번호, st.할인률, st.포인트, st.할인종료, poller_failures};
+                PollerArgs args{st.id, st.고유번호, st.할인률, st.포인트, st.할인종료, poller_failures_};
                 PollerSlots cb;
                 cb.wor = [this](int po, int move, QString fi, QString er) { work_th(po, move, fi, er); };
                 cb.worerr = [this](QString message) { errinfo(message); };
@@ -84,8 +90,8 @@ void WindowClass::fnc_changed(const QString& pdfid, int upp, int rowff) {
                 // The old poller ends at its next look at the stop flag; the
                 // new one starts then, so the window never waits for it.
                 if (s.thread.stop) s.thread.stop();
-                if (!poller_restart_pending) {
-                    poller_restart_pending = true;
+                if (!poller_restart_pending_) {
+                    poller_restart_pending_ = true;
                     QPointer<QThread> old = s.thread.thread;
                     connect(old, &QThread::finished, this, [this, start_new, old] {
                         if (session().thread.thread == old || session().thread.thread.isNull()) start_new();
@@ -102,7 +108,7 @@ void WindowClass::fnc_changed(const QString& pdfid, int upp, int rowff) {
         } else if (upp == 1) {
             but_en();
             tablere(s.id, s.고유번호, 0, 0);
-            setCursor(Qt::WaitCursor);
+            form().setCursor(Qt::WaitCursor);
             mark_row(QStringLiteral("완료"));
         }
     } catch (const std::exception& e) {
@@ -110,9 +116,9 @@ void WindowClass::fnc_changed(const QString& pdfid, int upp, int rowff) {
             if (s.thread.stop) s.thread.stop();
             s.thread.thread->wait(2000);
         }
-        setCursor(Qt::ArrowCursor);
+        form().setCursor(Qt::ArrowCursor);
         log::error(std::string("fnc_changed 함수 오류 : ") + e.what());
-        const QString answer = seams().boxes->ask(this, BoxIcon::information, QStringLiteral("오류"),
+        const QString answer = seams().boxes->ask(&form(), BoxIcon::information, QStringLiteral("오류"),
                                                   QStringLiteral("오류가 발생했습니다."),
                                                   {{QStringLiteral("다시 시도"), ButtonRole::accept},
                                                    {QStringLiteral("오류 신고"), ButtonRole::action},
@@ -120,33 +126,34 @@ void WindowClass::fnc_changed(const QString& pdfid, int upp, int rowff) {
         if (answer == QStringLiteral("다시 시도")) {
             fnc_changed(QStringLiteral("pdfid"), upp, rowff);
         } else if (answer == QStringLiteral("오류 신고")) {
-            send_email(s.SUPPORT_EMAIL, QStringLiteral("오류"),
-                       QStringLiteral("fnc_changed 실행 중 오류. ") + QString::fromStdString(e.what()), {});
+            if (links_.send_email)
+                links_.send_email(s.SUPPORT_EMAIL, QStringLiteral("오류"),
+                                  QStringLiteral("fnc_changed 실행 중 오류. ") + QString::fromStdString(e.what()));
         }
-        setCursor(Qt::ArrowCursor);
+        form().setCursor(Qt::ArrowCursor);
         but_en();
     }
-    setCursor(Qt::ArrowCursor);
+    form().setCursor(Qt::ArrowCursor);
     pdfupb_reset();
     check_upload_status();
 }
 
-void WindowClass::work_th(int po, int 이동, const QString& fi, const QString& er) {
+void JobsArea::work_th(int po, int 이동, const QString& fi, const QString& er) {
     SessionState& s = session();
     auto* stack = w<QStackedWidget>(QStringLiteral("stackedWidget"));
     auto* autostart = w<QCheckBox>(QStringLiteral("checkBox_20"));
     const bool automatic = autostart && autostart->isChecked();
     poin_re(1, 0);
     if (이동 == 9 && fi == QStringLiteral("완료") && !automatic)
-        seams().boxes->ask(this, BoxIcon::information, QStringLiteral("해독작업 완료"),
+        seams().boxes->ask(&form(), BoxIcon::information, QStringLiteral("해독작업 완료"),
                            QStringLiteral("파일 해독 작업이 완료되었습니다.<br> 이제 한글 작업을 가능합니다."));
     if (이동 == 3) {
-        seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("경고"), jobs::rich_keeping_breaks(er));
+        seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("경고"), jobs::rich_keeping_breaks(er));
         if (stack) stack->setCurrentIndex(2);
         tablere(s.id, s.고유번호, 0, 0);
     }
     if (이동 == 1) {
-        seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("경고"), jobs::rich_keeping_breaks(er));
+        seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("경고"), jobs::rich_keeping_breaks(er));
         tablere(s.id, s.고유번호, 0, 0);
         if (stack) stack->setCurrentIndex(1);
     }
@@ -168,24 +175,24 @@ void WindowClass::work_th(int po, int 이동, const QString& fi, const QString& 
             if (found >= 0) {
                 table->selectRow(found);
                 if (s.포인트 < 0)
-                    seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("경고"),
+                    seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("경고"),
                                        QStringLiteral("포인트가 부족하여 한글작업을 시작할 수 없습니다."));
                 else
                     hwps();
             }
         }
     }
-    setCursor(Qt::ArrowCursor);
+    form().setCursor(Qt::ArrowCursor);
     if (auto* b = w<QWidget>(QStringLiteral("pushButton_27"))) b->setCursor(Qt::PointingHandCursor);
     pdfupb_reset();
 }
 
-void WindowClass::errinfo(const QString& err) {
-    seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("오류"), jobs::rich_keeping_breaks(err));
+void JobsArea::errinfo(const QString& err) {
+    seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("오류"), jobs::rich_keeping_breaks(err));
     fnc_changed(QStringLiteral("pdfid"), 1, 0);
 }
 
-void WindowClass::pring(const QString& fi, int percent) {
+void JobsArea::pring(const QString& fi, int percent) {
     try {
         auto* table = w<QTableWidget>(QStringLiteral("tableWidget"));
         if (!table) return;
@@ -206,9 +213,9 @@ void WindowClass::pring(const QString& fi, int percent) {
     }
 }
 
-void WindowClass::poin_re(int a, int re) {
+void JobsArea::poin_re(int a, int re) {
     SessionState& s = session();
-    setCursor(Qt::WaitCursor);
+    form().setCursor(Qt::WaitCursor);
     // The web host's client names the host and the CA bundle that every call here trusts.
     const tovi::WebHost& host = *clients().web;
     const std::string ca = host.settings().ca_bundle;
@@ -225,8 +232,8 @@ void WindowClass::poin_re(int a, int re) {
         }
     }
     auto* q = new PointQueryThread(QString::fromStdString(host.host()), s.id, s.고유번호, QString::fromStdString(ca));
-    connect(q, &PointQueryThread::point_result, this, &WindowClass::_on_point_result);
-    connect(q, &PointQueryThread::point_failed, this, &WindowClass::_on_point_failure);
+    connect(q, &PointQueryThread::point_result, this, &JobsArea::_on_point_result);
+    connect(q, &PointQueryThread::point_failed, this, &JobsArea::_on_point_failure);
     q->start();
 
     const bool auto_pay = s.자동결제 == QStringLiteral("Y");
@@ -261,7 +268,7 @@ void WindowClass::poin_re(int a, int re) {
             l->setText(QStringLiteral("🏷️[토비토비멤버 미사용]"));
     }
     // Only the partner class gets the reduced window back.
-    if (s.루미셈 == QStringLiteral("루미셈정회원")) fnaltpahide();
+    if (s.루미셈 == QStringLiteral("루미셈정회원") && links_.reduce_window) links_.reduce_window();
     const std::optional<Json> bought = query(sql::kPurchase, Json::array({s.id.toStdString()}));
     if (!bought || !bought->is_array() || bought->empty()) point_icon = "ui_img/point1.png";
     const QIcon icon(picture(point_icon));
@@ -272,10 +279,10 @@ void WindowClass::poin_re(int a, int re) {
         if (rows && rows->is_array() && !rows->empty()) {
             const long long threshold = jobs::whole((*rows)[0].value("충전기준잔액", Json())).value_or(0);
             if (s.포인트 > threshold) {
-                top_up_requested = false;
-            } else if (!top_up_requested) {
+                top_up_requested_ = false;
+            } else if (!top_up_requested_) {
                 // Asked once while the balance stays low.
-                top_up_requested = true;
+                top_up_requested_ = true;
                 const std::string url = host.url("/api/autopay/auto_payment.php");
                 std::thread([url, ca] {
                     const web::Response r = web::get(url, ca, 5000);
@@ -287,25 +294,25 @@ void WindowClass::poin_re(int a, int re) {
     but_en();
 }
 
-void WindowClass::_on_point_result(int balance) {
+void JobsArea::_on_point_result(int balance) {
     session().포인트 = balance;
-    point_query_failed = false;
+    point_query_failed_ = false;
     for (const char* name : kPointButtons)
         if (auto* b = w<QAbstractButton>(QString::fromLatin1(name)))
             b->setText(QStringLiteral("남은 포인트 : ") + jobs::thousands(balance) + QStringLiteral("p"));
-    setCursor(Qt::ArrowCursor);
+    form().setCursor(Qt::ArrowCursor);
 }
 
-void WindowClass::_on_point_failure(const QString&) {
+void JobsArea::_on_point_failure(const QString&) {
     // The last balance stays in force; the buttons say it could not be checked.
-    point_query_failed = true;
+    point_query_failed_ = true;
     for (const char* name : kPointButtons)
         if (auto* b = w<QAbstractButton>(QString::fromLatin1(name)))
             b->setText(QStringLiteral("포인트 조회 실패 (") + jobs::thousands(session().포인트) + QStringLiteral("p)"));
-    setCursor(Qt::ArrowCursor);
+    form().setCursor(Qt::ArrowCursor);
 }
 
-void WindowClass::but_en() {
+void JobsArea::but_en() {
     const long long balance = session().포인트;
     auto* upload = w<QPushButton>(QStringLiteral("pushButton_2"));
     auto* start = w<QPushButton>(QStringLiteral("pushButton_7"));
@@ -333,7 +340,7 @@ void WindowClass::but_en() {
     if (hint2) hint2->setText(QStringLiteral("한글작업은 몇 번을 해도 포인트가 줄지 않습니다."));
 }
 
-void WindowClass::workingg(int wk) {
+void JobsArea::workingg(int wk) {
     try {
         if (auto* stack = w<QStackedWidget>(QStringLiteral("stackedWidget"))) stack->setCurrentIndex(3);
         auto* anim = w<QLabel>(QStringLiteral("label_60"));
@@ -345,14 +352,14 @@ void WindowClass::workingg(int wk) {
         }
         if (anim && anim->movie()) anim->movie()->start();
         auto* mascot = w<QLabel>(QStringLiteral("label_62"));
-        if (wk == 1) result_on_page = false;
+        if (wk == 1) result_on_page_ = false;
         if (wk == 1 || session().threadhwp) {
             if (mascot) mascot->setText(QStringLiteral("토비토비이가 열심히 워드를 치고 있습니다."));
             return;
         }
         if (anim && anim->movie()) anim->movie()->stop();
         // A result just shown stays until the next conversion starts.
-        if (!result_on_page) {
+        if (!result_on_page_) {
             if (auto* l = w<QLabel>(QStringLiteral("label_31"))) l->clear();
             if (auto* l = w<QLabel>(QStringLiteral("label_33")))
                 l->setText(QStringLiteral("작업 중인 파일이 없습니다."));

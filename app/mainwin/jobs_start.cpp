@@ -15,11 +15,11 @@
 #include <fstream>
 
 #include "app/mainwin/gateway.h"
+#include "app/mainwin/jobs_area.h"
 #include "app/mainwin/jobs_text.h"
 #include "app/mainwin/pictures.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/statements.h"
-#include "app/mainwin/window.h"
 #include "engine/core/json.h"
 #include "engine/services/core_state.h"
 #include "engine/services/engine_settings.h"
@@ -43,7 +43,7 @@ constexpr const char* kStoreFailed = "파일 처리 중 오류가 발생했습�
 
 }  // namespace
 
-void WindowClass::hwps() {
+void JobsArea::hwps() {
     SessionState& s = session();
     try {
         if (auto* l = w<QLabel>(QStringLiteral("label_64"))) l->clear();
@@ -51,7 +51,7 @@ void WindowClass::hwps() {
         if (s.포인트 < 0) {
             if (start) start->setEnabled(false);
             const QString text = QStringLiteral("포인트가 마이너스인 경우에는 한글작업이 되지 않습니다.");
-            seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("경고"), text);
+            seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("경고"), text);
             if (auto* l = w<QLabel>(QStringLiteral("label_28"))) l->setText(text);
             return;
         }
@@ -64,12 +64,12 @@ void WindowClass::hwps() {
             hwps_normal(rows);
     } catch (const std::exception& e) {
         log::error(std::string("HWP 작업 실행 오류: ") + e.what() + "\n" + e.what());
-        seams().boxes->ask(this, BoxIcon::critical, QStringLiteral("오류"),
+        seams().boxes->ask(&form(), BoxIcon::critical, QStringLiteral("오류"),
                            QStringLiteral("HWP 작업 중 오류가 발생했습니다:\n") + QString::fromStdString(e.what()));
     }
 }
 
-QList<int> WindowClass::get_selected_rows() {
+QList<int> JobsArea::get_selected_rows() {
     auto* table = w<QTableWidget>(QStringLiteral("tableWidget"));
     const QString none = QStringLiteral("선택된 파일이 없습니다.");
     try {
@@ -84,14 +84,14 @@ QList<int> WindowClass::get_selected_rows() {
         std::sort(rows.begin(), rows.end());
         if (rows.isEmpty()) {
             if (table->currentRow() < 0) {
-                seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("경고"), none);
+                seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("경고"), none);
                 return {};
             }
             rows << table->currentRow();
         }
         if (rows.size() > 1) {
             const QString answer = seams().boxes->ask(
-                this, BoxIcon::question, QStringLiteral("다중 파일 처리"),
+                &form(), BoxIcon::question, QStringLiteral("다중 파일 처리"),
                 QStringLiteral("선택된 %1개의 파일을 모두 처리하시겠습니까?").arg(rows.size()),
                 {{QStringLiteral("Yes"), ButtonRole::accept}, {QStringLiteral("No"), ButtonRole::reject}});
             if (answer != QStringLiteral("Yes")) return {};
@@ -99,16 +99,16 @@ QList<int> WindowClass::get_selected_rows() {
         return rows;
     } catch (const std::exception& e) {
         log::error(std::string("파일 선택 확인 중 오류: ") + e.what());
-        seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("경고"), none);
+        seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("경고"), none);
         return {};
     }
 }
 
 namespace {
-void start_rows(WindowClass& window, const QList<int>& rows, const QString& title) {
+void start_rows(JobsArea& window, const QList<int>& rows, const QString& title) {
     QStringList ok, failed;
     for (int row : rows) {
-        const WindowClass::FileResult r = window.process_single_file(row);
+        const JobsArea::FileResult r = window.process_single_file(row);
         if (r.success)
             ok << r.filename;
         else
@@ -118,16 +118,14 @@ void start_rows(WindowClass& window, const QList<int>& rows, const QString& titl
 }
 }  // namespace
 
-void WindowClass::hwps_lite(const QList<int>& rows) {
+void JobsArea::hwps_lite(const QList<int>& rows) {
     if (auto* b = w<QWidget>(QStringLiteral("commandLinkButton_31"))) b->hide();
     start_rows(*this, rows, QStringLiteral("Lite 모드 처리 결과"));
 }
 
-void WindowClass::hwps_normal(const QList<int>& rows) {
-    start_rows(*this, rows, QStringLiteral("다중 파일 처리 완료"));
-}
+void JobsArea::hwps_normal(const QList<int>& rows) { start_rows(*this, rows, QStringLiteral("다중 파일 처리 완료")); }
 
-WindowClass::FileResult WindowClass::process_single_file(int row_index) {
+JobsArea::FileResult JobsArea::process_single_file(int row_index) {
     SessionState& s = session();
     FileResult result;
     result.filename = QStringLiteral("알 수 없음");
@@ -265,12 +263,12 @@ void ensure_stored(const tovi::Clients& clients, const std::string& pdfid) {
 
 }  // namespace
 
-bool WindowClass::runing(const QString& pdfid, const StartOptions& o, const QString& 작업종류, const QString& 일련) {
+bool JobsArea::runing(const QString& pdfid, const StartOptions& o, const QString& 작업종류, const QString& 일련) {
     SessionState& s = session();
     if (s.토비토비완료.isEmpty()) {
-        seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("경고"),
+        seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("경고"),
                            QStringLiteral("토비토비완료 폴더를 먼저 설정 후 다시 작업을 부탁드립니다."));
-        select_and_save_tovi_folder();
+        if (links_.choose_folders) links_.choose_folders();
         return false;
     }
     try {
@@ -279,7 +277,7 @@ bool WindowClass::runing(const QString& pdfid, const StartOptions& o, const QStr
         const long long end_page = o.끝페이지.toLongLong(&ok_end);
         if ((!o.시작페이지.isEmpty() && !ok_start) || (!o.끝페이지.isEmpty() && !ok_end) ||
             (ok_start && ok_end && start_page > end_page)) {
-            seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("경고"),
+            seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("경고"),
                                QStringLiteral("작업 할 페이지가 이상합니다."));
             return false;
         }
@@ -395,35 +393,35 @@ bool WindowClass::runing(const QString& pdfid, const StartOptions& o, const QStr
         ConversionHandle started = workers->start_conversion(this, clients(), opt, std::move(cb));
         if (started.handle.thread) started.handle.thread->setProperty("tovi_row", row);
         s.threadhwp = started.handle;
-        threadhwp_proceed = started.set_proceed;
-        conversions.push_back(std::move(started));
+        threadhwp_proceed_ = started.set_proceed;
+        conversions_.push_back(std::move(started));
         return true;
     } catch (const StartError& e) {
         log::error(std::string("한글 작업 시작시 오류 2: ") + e.what() + "\n" + e.what());
-        seams().boxes->ask(this, BoxIcon::critical, QStringLiteral("오류"),
+        seams().boxes->ask(&form(), BoxIcon::critical, QStringLiteral("오류"),
                            QStringLiteral("runing 함수 오류:\n") + QString::fromStdString(e.what()));
     } catch (const std::exception& e) {
         log::error(std::string("한글 작업 시작시 오류 2: ") + e.what() + "\n" + e.what());
-        seams().boxes->ask(this, BoxIcon::critical, QStringLiteral("오류"),
+        seams().boxes->ask(&form(), BoxIcon::critical, QStringLiteral("오류"),
                            QStringLiteral("runing 함수 오류:\n") + QString::fromStdString(e.what()));
     }
     return false;
 }
 
-void WindowClass::show_processing_result(const QStringList& successful_files, const QStringList& failed_files,
-                                         const QString& title) {
+void JobsArea::show_processing_result(const QStringList& successful_files, const QStringList& failed_files,
+                                      const QString& title) {
     try {
         const QString text = jobs::summary_text(successful_files, failed_files);
         if (!successful_files.isEmpty())
-            seams().boxes->ask(this, BoxIcon::information, title, text);
+            seams().boxes->ask(&form(), BoxIcon::information, title, text);
         else
-            seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("처리 실패"), text);
+            seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("처리 실패"), text);
     } catch (const std::exception& e) {
         log::error(std::string("결과 표시 오류: ") + e.what());
     }
 }
 
-void WindowClass::handle_column_choice_request_from_hwp(const QString& 파일명, int 단, int 예측단) {
+void JobsArea::handle_column_choice_request_from_hwp(const QString& 파일명, int 단, int 예측단) {
     if (auto* l = w<QLabel>(QStringLiteral("label_111"))) {
         l->setTextFormat(Qt::RichText);
         l->setText(
@@ -436,37 +434,37 @@ void WindowClass::handle_column_choice_request_from_hwp(const QString& 파일명
         l->show();
         l->adjustSize();
     }
-    if (session().threadhwp.running() && threadhwp_proceed) threadhwp_proceed(true);
+    if (session().threadhwp.running() && threadhwp_proceed_) threadhwp_proceed_(true);
     emit column_choice_interaction_done();
 }
 
-void WindowClass::wota(const QString& pr, int 행수) {
+void JobsArea::wota(const QString& pr, int 행수) {
     auto* list = w<QTableWidget>(QStringLiteral("tableWidget_4"));
     if (list && 행수 >= 0 && 행수 < list->rowCount()) list->setItem(행수, 2, new QTableWidgetItem(pr));
 }
 
-void WindowClass::wore(const QString& 결과, const QString& 파일명, const QString& pdfid, int 행수) {
+void JobsArea::wore(const QString& 결과, const QString& 파일명, const QString& pdfid, int 행수) {
     SessionState& s = session();
     if (결과 != QStringLiteral("성공") && 결과 != QStringLiteral("실패") && 결과 != QStringLiteral("단")) return;
     // The worker that reported: every worker carries its own list row.
     QPointer<QThread> reporter;
-    for (auto it = conversions.begin(); it != conversions.end();) {
+    for (auto it = conversions_.begin(); it != conversions_.end();) {
         if (!it->handle.thread) {
-            it = conversions.erase(it);
+            it = conversions_.erase(it);
             continue;
         }
         if (it->handle.thread->property("tovi_row").toInt() == 행수) reporter = it->handle.thread;
         ++it;
     }
     if (reporter) {
-        for (const ConversionHandle& c : conversions)
+        for (const ConversionHandle& c : conversions_)
             if (c.handle.thread == reporter && c.handle.stop) c.handle.stop();
         // Its job is done; it only closes its automation object. A worker
         // that takes longer ends on its own and stays owned until then.
         reporter->wait(5000);
         if (s.threadhwp.thread == reporter) {
             s.threadhwp.clear();
-            threadhwp_proceed = nullptr;
+            threadhwp_proceed_ = nullptr;
         }
     }
     auto* list = w<QTableWidget>(QStringLiteral("tableWidget_4"));
@@ -487,7 +485,7 @@ void WindowClass::wore(const QString& 결과, const QString& 파일명, const QS
     workingg(0);
 }
 
-void WindowClass::wore2(const QString& 결과, const QString& 오류정보, const QString&, int) {
+void JobsArea::wore2(const QString& 결과, const QString& 오류정보, const QString&, int) {
     const std::vector<BoxButton> buttons = {{QStringLiteral("해결 방법 보기"), ButtonRole::action},
                                             {QStringLiteral("닫기"), ButtonRole::reject}};
     auto help = [this](const QString& answer) {
@@ -496,19 +494,19 @@ void WindowClass::wore2(const QString& 결과, const QString& 오류정보, cons
         QString error;
         if (!seams().browser->open(address, &error)) {
             log::error("웹브라우저 열기 오류: " + error.toStdString());
-            seams().boxes->ask(this, BoxIcon::information, QStringLiteral("안내"),
+            seams().boxes->ask(&form(), BoxIcon::information, QStringLiteral("안내"),
                                QStringLiteral("다음 링크를 직접 방문해주세요:\n") + address);
         }
     };
     if (결과 == QStringLiteral("오류")) {
         if (auto* l = w<QLabel>(QStringLiteral("label_64"))) l->setText(jobs::html_escaped(오류정보));
         if (오류정보.contains(QStringLiteral("COM")) && 오류정보.contains(QStringLiteral("등록"))) {
-            help(seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("한글 COM 등록 실패"),
+            help(seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("한글 COM 등록 실패"),
                                     QStringLiteral("한글 프로그램 COM 자동 등록에 실패했습니다.\n\n") + 오류정보,
                                     buttons));
         } else {
             help(seams().boxes->ask(
-                this, BoxIcon::warning, QStringLiteral("한글 실행 오류"),
+                &form(), BoxIcon::warning, QStringLiteral("한글 실행 오류"),
                 QStringLiteral(
                     "한글 실행 오류가 발생했습니다.\n\n토비토비노트가 한글을 실행하지 못해 오류가 발생하였습니다. "
                     "\n 이 문제가 해결되기 전에는 PDF를 새로 업로드 하지 마세요.(포인트가 소모됩니다.)\n\n"
@@ -517,12 +515,12 @@ void WindowClass::wore2(const QString& 결과, const QString& 오류정보, cons
                 buttons));
         }
     } else if (결과 == QStringLiteral("경고")) {
-        seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("파일 저장 경로 경고"),
+        seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("파일 저장 경로 경고"),
                            QStringLiteral("파일 저장 위치 변경 알림\n\n") + 오류정보, {{QStringLiteral("확인")}});
     }
 }
 
-void WindowClass::ending(const QString& 파일명, const QString& pdfid) {
+void JobsArea::ending(const QString& 파일명, const QString& pdfid) {
     SessionState& s = session();
     mysqll_any(sql::kJobOutcome, Json::array({"완료", s.버전.toStdString(), pdfid.toStdString(), s.id.toStdString()}));
     workingg(0);
@@ -530,12 +528,12 @@ void WindowClass::ending(const QString& 파일명, const QString& pdfid) {
     if (auto* l = w<QLabel>(QStringLiteral("label_33")))
         l->setText(jobs::html_escaped(파일명) +
                    QStringLiteral("<br>작업완료 했습니다. <br>파일은 토비토비완료 폴더에 파일이 저장되었습니다."));
-    result_on_page = true;
+    result_on_page_ = true;
     if (auto* l = w<QLabel>(QStringLiteral("label_64"))) l->clear();
     tablere(s.id, s.고유번호, 0, 0);
 }
 
-void WindowClass::fai(const QString& 파일명, const QString& pdfid) {
+void JobsArea::fai(const QString& 파일명, const QString& pdfid) {
     SessionState& s = session();
     mysqll_any(sql::kJobOutcome,
                Json::array({"한글작업실패", s.버전.toStdString(), pdfid.toStdString(), s.id.toStdString()}));
@@ -544,11 +542,11 @@ void WindowClass::fai(const QString& 파일명, const QString& pdfid) {
     if (auto* l = w<QLabel>(QStringLiteral("label_33")))
         l->setText(jobs::html_escaped(파일명) +
                    QStringLiteral("의<br> 작업이 실패되었습니다.<br>해결이 안 된다면 오류 신고를 해주세요."));
-    result_on_page = true;
+    result_on_page_ = true;
     tablere(s.id, s.고유번호, 0, 0);
 }
 
-void WindowClass::fai2(const QString&, const QString& pdfid) {
+void JobsArea::fai2(const QString&, const QString& pdfid) {
     SessionState& s = session();
     mysqll_any(sql::kJobOutcome, Json::array({"중지", s.버전.toStdString(), pdfid.toStdString(), s.id.toStdString()}));
 }

@@ -9,11 +9,11 @@
 #include <QTableWidget>
 
 #include "app/mainwin/gateway.h"
+#include "app/mainwin/jobs_area.h"
 #include "app/mainwin/jobs_text.h"
 #include "app/mainwin/pictures.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/statements.h"
-#include "app/mainwin/window.h"
 #include "engine/services/files.h"
 #include "platform/log/process_log.h"
 
@@ -58,7 +58,7 @@ int page_number(QLabel* label) {
 
 }  // namespace
 
-void WindowClass::tablere(const QString& id, long long 고유번호, int ro, int up) {
+void JobsArea::tablere(const QString& id, long long 고유번호, int ro, int up) {
     SessionState& s = session();
     auto* table = w<QTableWidget>(QStringLiteral("tableWidget"));
     if (!table) return;
@@ -152,7 +152,7 @@ void WindowClass::tablere(const QString& id, long long 고유번호, int ro, int
     const std::optional<Json> found = query(sql::kJobBySerial[mode_index()], params);
     if (!found || !found->is_array() || found->empty()) return;
     if (text_of((*found)[0].value("파일명", Json())) == QStringLiteral("삭제자료")) {
-        seams().boxes->ask(this, BoxIcon::information, QStringLiteral("삭제자료"),
+        seams().boxes->ask(&form(), BoxIcon::information, QStringLiteral("삭제자료"),
                            QStringLiteral("삭제된 자료라 수정이 불가능 합니다."));
         tablere(id, 고유번호, row, 0);
         return;
@@ -169,12 +169,12 @@ void WindowClass::tablere(const QString& id, long long 고유번호, int ro, int
                                              serial.toLongLong()}));
 }
 
-void WindowClass::prref() {
+void JobsArea::prref() {
     if (auto* l = w<QLabel>(QStringLiteral("label_55"))) l->setText(QStringLiteral("1"));
     tablere(session().id, session().고유번호, 0, 0);
 }
 
-void WindowClass::prre() {
+void JobsArea::prre() {
     auto* l = w<QLabel>(QStringLiteral("label_55"));
     const int n = page_number(l);
     if (n <= 1) return;
@@ -182,13 +182,13 @@ void WindowClass::prre() {
     tablere(session().id, session().고유번호, 0, 0);
 }
 
-void WindowClass::nex() {
+void JobsArea::nex() {
     auto* l = w<QLabel>(QStringLiteral("label_55"));
     if (l) l->setText(QString::number(page_number(l) + 1));
     tablere(session().id, session().고유번호, 0, 0);
 }
 
-void WindowClass::nexf(const QString& id, long long 고유번호) {
+void JobsArea::nexf(const QString& id, long long 고유번호) {
     const std::optional<Json> rows = query(sql::kJobCount[mode_index()], member_params(id, 고유번호));
     long long count = 0;
     if (rows && rows->is_array() && !rows->empty()) count = jobs::whole((*rows)[0].value("cnt", Json())).value_or(0);
@@ -196,7 +196,7 @@ void WindowClass::nexf(const QString& id, long long 고유번호) {
     tablere(id, 고유번호, 0, 0);
 }
 
-void WindowClass::bt_del() {
+void JobsArea::bt_del() {
     auto* table = w<QTableWidget>(QStringLiteral("tableWidget"));
     auto* button = qobject_cast<QWidget*>(sender());
     if (!table || !button) return;
@@ -204,12 +204,12 @@ void WindowClass::bt_del() {
         if (table->cellWidget(r, 10) == button) return bt_del_row(r);
 }
 
-void WindowClass::bt_del_row(int row) {
+void JobsArea::bt_del_row(int row) {
     SessionState& s = session();
     auto* table = w<QTableWidget>(QStringLiteral("tableWidget"));
     if (!table || row < 0 || row >= table->rowCount()) return;
     const QString title = QStringLiteral("삭제 안내");
-    auto box = [&](const QString& text) { seams().boxes->ask(this, BoxIcon::information, title, text); };
+    auto box = [&](const QString& text) { seams().boxes->ask(&form(), BoxIcon::information, title, text); };
     if (table->item(row, 1) && table->item(row, 1)->text() == QStringLiteral("삭제자료"))
         return box(QStringLiteral("이미 삭제된 자료입니다."));
     const QString serial = table->item(row, 8) ? table->item(row, 8)->text() : QString();
@@ -236,14 +236,14 @@ void WindowClass::bt_del_row(int row) {
     tablere(s.id, s.고유번호, 0, 0);
 }
 
-void WindowClass::firstwo() {
+void JobsArea::firstwo() {
     SessionState& s = session();
     if (auto* stack = w<QStackedWidget>(QStringLiteral("stackedWidget"))) stack->setCurrentIndex(1);
     const std::optional<Json> rows = query(sql::kAnyJob, Json::array({s.id.toStdString()}));
     const bool any = rows && rows->is_array() && !rows->empty();
     if (any || s.루미셈 == QStringLiteral("루미셈정회원")) return;
     seams().boxes->ask(
-        this, BoxIcon::information, QStringLiteral("토비토비노트 작업 시 주의사항 안내"),
+        &form(), BoxIcon::information, QStringLiteral("토비토비노트 작업 시 주의사항 안내"),
         QStringLiteral(
             "토비토비노트 첫 작업이시군요. 몇 가지 주의 사항을 안내드립니다. <br><br>1. 채점이 되어있거나 손글씨가 "
             "섞여 있는 "

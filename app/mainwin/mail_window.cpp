@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/mainwin/account_area.h"
 #include "app/mainwin/mail_message.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/window.h"
@@ -80,7 +81,7 @@ void WindowClass::handle_email_finished(bool, const QString& message, int pno) {
         seams().boxes->ask(this, BoxIcon::information, QStringLiteral("패스워드"),
                            QStringLiteral("회원님의 패스워드를 이메일로 보내드렸습니다."));
         show_page();
-        password_mail_reported(true);
+        account_->password_mail_reported(true);
     }
     email_worker = nullptr;
 }
@@ -101,7 +102,7 @@ void WindowClass::handle_email_error(const QString& error_message) {
                            QStringLiteral("오류 발생:\n") + error_message);
     }
     // The forgotten-password page waits for its mail (nothing happens when none is pending).
-    password_mail_reported(false);
+    account_->password_mail_reported(false);
     email_worker = nullptr;
 }
 

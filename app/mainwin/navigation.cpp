@@ -195,7 +195,7 @@ void WindowClass::closeEvent(QCloseEvent* event) {
     // outlives its wait is never destroyed: the process ends at once instead.
     const bool left_running = stop_workers();
     // Pages that carry the password go before the process may end at once.
-    remove_scan_pages();
+    jobs_->remove_scan_pages();
     event->accept();
     if (left_running) {
         log::warning("끝나지 않은 작업 스레드가 있어 프로그램을 바로 종료합니다");

@@ -80,8 +80,7 @@ void WindowClass::handle_sql_result(const Json& rows, const QString& identifier)
         } else if (identifier == QLatin1String("auto_login")) {
             process_auto_login_result(rows);
         } else if (identifier == QLatin1String("pending_check")) {
-            if (rows.is_array() && !rows.empty() && !session().thread.running())
-                fnc_changed(QStringLiteral("pdfid"), 1, 0);
+            jobs_->pending_jobs_found(rows);
         }
         setCursor(Qt::ArrowCursor);
     } catch (const std::exception& e) {

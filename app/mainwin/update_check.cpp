@@ -158,7 +158,7 @@ void verck(WindowClass& main_window, const QString& 루미셈, int re) {
         // Uploads and conversions in progress end cleanly before the process does.
         window->stop_workers();
         // Pages that carry the password go before the process ends.
-        window->remove_scan_pages();
+        window->jobs().remove_scan_pages();
         seams.exit->exit(0);
         return;
     }

@@ -22,11 +22,11 @@
 #include <QTableWidget>
 
 #include "app/mainwin/gateway.h"
+#include "app/mainwin/jobs_area.h"
 #include "app/mainwin/jobs_text.h"
 #include "app/mainwin/pictures.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/statements.h"
-#include "app/mainwin/window.h"
 #include "engine/render/pdf_count.h"
 #include "engine/services/core_state.h"
 #include "engine/services/files.h"
@@ -50,7 +50,7 @@ QString mode_caption() {
 
 }  // namespace
 
-void WindowClass::pdf_table() {
+void JobsArea::pdf_table() {
     auto* list = w<QListWidget>(QStringLiteral("listWidget"));
     auto* table = w<QTableWidget>(QStringLiteral("tableWidget_5"));
     auto* pages = w<QTableWidget>(QStringLiteral("tableWidget_6"));
@@ -119,7 +119,7 @@ void WindowClass::pdf_table() {
     if (cut && label37) label37->setText(QStringLiteral("최대 10개 파일까지 업로드 가능합니다."));
 }
 
-void WindowClass::on_tableWidget_5_cellChanged(int row, int column) {
+void JobsArea::on_tableWidget_5_cellChanged(int row, int column) {
     SessionState& s = session();
     if (!s.stoo) return;
     auto* table = w<QTableWidget>(QStringLiteral("tableWidget_5"));
@@ -129,7 +129,7 @@ void WindowClass::on_tableWidget_5_cellChanged(int row, int column) {
         if (item) {
             const auto [kept, changed] = jobs::range_characters_only(item->text());
             if (changed) {
-                seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("입력 오류"),
+                seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("입력 오류"),
                                    QStringLiteral("페이지 범위에는 숫자, 콤마(,), 하이픈(-)만 입력할 수 있습니다."));
                 item->setText(kept);  // passes through this slot again
                 return;
@@ -147,7 +147,7 @@ void WindowClass::on_tableWidget_5_cellChanged(int row, int column) {
     pdfupb_reset();
 }
 
-std::optional<long long> WindowClass::page_ck(int i) {
+std::optional<long long> JobsArea::page_ck(int i) {
     SessionState& s = session();
     s.stoo = false;
     auto* table = w<QTableWidget>(QStringLiteral("tableWidget_5"));
@@ -183,7 +183,7 @@ std::optional<long long> WindowClass::page_ck(int i) {
     return P;
 }
 
-void WindowClass::pdfup1(const QString& id, long long 고유번호, const QString& 루미셈) {
+void JobsArea::pdfup1(const QString& id, long long 고유번호, const QString& 루미셈) {
     auto* label37 = w<QLabel>(QStringLiteral("label_37"));
     auto* table = w<QTableWidget>(QStringLiteral("tableWidget_5"));
     if (is_err) {
@@ -205,7 +205,7 @@ void WindowClass::pdfup1(const QString& id, long long 고유번호, const QStrin
     pdfup(id, 고유번호, 루미셈);
 }
 
-void WindowClass::pdfup(const QString& id, long long, const QString& 루미셈) {
+void JobsArea::pdfup(const QString& id, long long, const QString& 루미셈) {
     SessionState& s = session();
     auto* table = w<QTableWidget>(QStringLiteral("tableWidget_5"));
     auto* pages = w<QTableWidget>(QStringLiteral("tableWidget_6"));
@@ -227,7 +227,7 @@ void WindowClass::pdfup(const QString& id, long long, const QString& 루미셈) 
         enable_upload();
         return;
     }
-    setCursor(Qt::WaitCursor);
+    form().setCursor(Qt::WaitCursor);
     QStringList file, page, 파명, 작업pa, p단;
     bool all_read = true;
     long long total = 0;
@@ -285,8 +285,8 @@ void WindowClass::pdfup(const QString& id, long long, const QString& 루미셈) 
     if (all_read) fiup(file, page, 파명, 작업pa, p단, static_cast<int>(file.size()) - 1);
 }
 
-void WindowClass::fiup(const QStringList& file, const QStringList& page, const QStringList& 파명,
-                       const QStringList& 작업pa, const QStringList& p단, int rowi) {
+void JobsArea::fiup(const QStringList& file, const QStringList& page, const QStringList& 파명,
+                    const QStringList& 작업pa, const QStringList& p단, int rowi) {
     SessionState& s = session();
     auto* table = w<QTableWidget>(QStringLiteral("tableWidget_5"));
     auto mark_all = [&](const QString& status) {
@@ -294,7 +294,7 @@ void WindowClass::fiup(const QStringList& file, const QStringList& page, const Q
     };
     try {
         mark_all(QStringLiteral("업로드 중"));
-        setCursor(Qt::WaitCursor);
+        form().setCursor(Qt::WaitCursor);
         push_member_into_engine();
         UploadSlots cb;
         cb.upii = [this](QString result, int ok, int row) { fnc_changed(result, ok, row); };
@@ -309,7 +309,7 @@ void WindowClass::fiup(const QStringList& file, const QStringList& page, const Q
     }
 }
 
-void WindowClass::pdfup_set(int all) {
+void JobsArea::pdfup_set(int all) {
     auto* upload = w<QPushButton>(QStringLiteral("pushButton_2"));
     if (all == 1) {
         but_en();
@@ -328,7 +328,7 @@ void WindowClass::pdfup_set(int all) {
         is_uploading_pdf = false;
         if (auto* l = w<QLabel>(QStringLiteral("label_2"))) l->clear();
     }
-    setCursor(Qt::ArrowCursor);
+    form().setCursor(Qt::ArrowCursor);
     if (upload) {
         upload->setCursor(Qt::PointingHandCursor);
         upload->setText(mode_caption());
@@ -337,7 +337,7 @@ void WindowClass::pdfup_set(int all) {
         if (auto* b = w<QWidget>(QString::fromLatin1(name))) b->setEnabled(true);
 }
 
-void WindowClass::pdfupb_reset() {
+void JobsArea::pdfupb_reset() {
     auto* table = w<QTableWidget>(QStringLiteral("tableWidget_5"));
     auto* upload = w<QPushButton>(QStringLiteral("pushButton_2"));
     int rows = table ? table->rowCount() : 0, done = 0;
@@ -383,7 +383,7 @@ void WindowClass::pdfupb_reset() {
     show("pushButton_4", false);
 }
 
-void WindowClass::pdfupb_fi() {
+void JobsArea::pdfupb_fi() {
     auto* table = w<QTableWidget>(QStringLiteral("tableWidget_5"));
     auto* pages = w<QTableWidget>(QStringLiteral("tableWidget_6"));
     auto* list = w<QListWidget>(QStringLiteral("listWidget"));
@@ -402,7 +402,7 @@ void WindowClass::pdfupb_fi() {
     check_upload_status();
 }
 
-bool WindowClass::check_upload_status() {
+bool JobsArea::check_upload_status() {
     auto* jobs = w<QTableWidget>(QStringLiteral("tableWidget"));
     auto* upload = w<QPushButton>(QStringLiteral("pushButton_2"));
     bool decoding = false;
@@ -417,35 +417,20 @@ bool WindowClass::check_upload_status() {
     return decoding;
 }
 
-void WindowClass::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) {
-        event->acceptProposedAction();
-        return;
-    }
-    log::info("dragEnterEvent : " + event->mimeData()->formats().join(QStringLiteral(", ")).toStdString());
-    event->ignore();
-}
-
-void WindowClass::dropEvent(QDropEvent* event) {
-    QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls()) paths << url.toLocalFile();
-    add_upload_files(paths, true);
-}
-
-void WindowClass::dirse() {
+void JobsArea::dirse() {
     auto* tabs = w<QTabWidget>(QStringLiteral("tabWidget"));
     const bool cleanup = tabs && tabs->currentIndex() == 1 && w<QTableView>(QStringLiteral("tableutil"));
     const QStringList chosen =
         cleanup ? seams().dialogs->open_files(
-                      this, QStringLiteral("PDF 및 이미지 선택"), QString(),
+                      &form(), QStringLiteral("PDF 및 이미지 선택"), QString(),
                       QStringLiteral("PDF and Image Files (*.pdf *.PDF *.png *.jpg *.jpeg *.gif *.bmp *.tiff)"))
-                : seams().dialogs->open_files(this, QStringLiteral("PDF 선택"), QString(),
+                : seams().dialogs->open_files(&form(), QStringLiteral("PDF 선택"), QString(),
                                               QStringLiteral("PDF Files (*.pdf *.PDF)"));
     if (chosen.isEmpty()) return;
     add_upload_files(chosen, false);
 }
 
-void WindowClass::add_upload_files(const QStringList& paths, bool dropped) {
+void JobsArea::add_upload_files(const QStringList& paths, bool dropped) {
     auto* tabs = w<QTabWidget>(QStringLiteral("tabWidget"));
     auto* stack = w<QStackedWidget>(QStringLiteral("stackedWidget"));
     auto* table = w<QTableWidget>(QStringLiteral("tableWidget_5"));
@@ -478,10 +463,10 @@ void WindowClass::add_upload_files(const QStringList& paths, bool dropped) {
             }
             if (any_left_out) {
                 if (dropped)
-                    seams().boxes->ask(this, BoxIcon::information, QStringLiteral("경고"),
+                    seams().boxes->ask(&form(), BoxIcon::information, QStringLiteral("경고"),
                                        QStringLiteral("PDF파일만 업로드 가능합니다."));
                 else
-                    seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("경고"),
+                    seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("경고"),
                                        QStringLiteral("'") + left_out +
                                            QStringLiteral("' 파일은 PDF 파일이 아닙니다. 이 파일은 제외됩니다."));
             }
@@ -521,10 +506,10 @@ void WindowClass::add_upload_files(const QStringList& paths, bool dropped) {
             }
             if (left_out) {
                 if (dropped)
-                    seams().boxes->ask(this, BoxIcon::information, QStringLiteral("경고"),
+                    seams().boxes->ask(&form(), BoxIcon::information, QStringLiteral("경고"),
                                        QStringLiteral("PDF와 이미지 파일만 업로드 가능합니다."));
                 else
-                    seams().boxes->ask(this, BoxIcon::warning, QStringLiteral("경고"),
+                    seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("경고"),
                                        QStringLiteral("PDF와 이미지 파일만 선택 가능합니다."));
             }
         } catch (const std::exception& e) {

@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/mainwin/jobs_area.h"
 #include "app/mainwin/jobs_text.h"
 #include "app/mainwin/seams.h"
-#include "app/mainwin/window.h"
 #include "platform/log/process_log.h"
 
 namespace tovi::app {
@@ -34,7 +34,7 @@ QString write_page(const QString& page) {
 
 }  // namespace
 
-void WindowClass::show_payment_options(const QString& kind) {
+void JobsArea::show_payment_options(const QString& kind) {
     const QString page_name = kind.isEmpty() ? QStringLiteral("profile") : kind;
     poin_re(1, 0);
     const SessionState& s = session();
@@ -44,35 +44,35 @@ void WindowClass::show_payment_options(const QString& kind) {
         if (!seams().browser->open(QUrl::fromLocalFile(path).toString(), &error))
             throw std::runtime_error(error.toStdString());
     } catch (const std::exception& e) {
-        seams().boxes->ask(this, BoxIcon::critical, QStringLiteral("오류"),
+        seams().boxes->ask(&form(), BoxIcon::critical, QStringLiteral("오류"),
                            QStringLiteral("구매 페이지로 이동하는 중 오류가 발생했습니다.\n\n계속 오류가 발생하면 "
                                           "홈페이지에서 직접 로그인해 주세요.\n\n") +
                                QString::fromStdString(e.what()));
     }
 }
 
-void WindowClass::open_tovitovi_scan() {
+void JobsArea::open_tovitovi_scan() {
     const SessionState& s = session();
     try {
         const QString path = write_page(jobs::scan_page(s.SITE_URL, s.id, s.고유번호, s.pw));
-        scan_pages << path;
+        scan_pages_ << path;
         // The page holds the password: it goes once the browser has had time to load it.
         QTimer::singleShot(10000, this, [this, path] {
             QFile::remove(path);
-            scan_pages.removeAll(path);
+            scan_pages_.removeAll(path);
         });
         QString error;
         if (!seams().browser->open(QUrl::fromLocalFile(path).toString(), &error))
             throw std::runtime_error(error.toStdString());
     } catch (const std::exception& e) {
-        seams().boxes->ask(this, BoxIcon::critical, QStringLiteral("오류"),
+        seams().boxes->ask(&form(), BoxIcon::critical, QStringLiteral("오류"),
                            QStringLiteral("토비토비스캔 페이지 열기 실패:\n") + QString::fromStdString(e.what()));
     }
 }
 
-void WindowClass::remove_scan_pages() {
-    for (const QString& path : scan_pages) QFile::remove(path);
-    scan_pages.clear();
+void JobsArea::remove_scan_pages() {
+    for (const QString& path : scan_pages_) QFile::remove(path);
+    scan_pages_.clear();
 }
 
 }  // namespace tovi::app

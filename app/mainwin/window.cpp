@@ -19,6 +19,7 @@
 
 #include "app/cleanup_gui/cleanup_tab.h"
 #include "app/cleanup_gui/message_boxes.h"
+#include "app/mainwin/account_area.h"
 #include "app/mainwin/form.h"
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/load_steps.h"
@@ -44,12 +45,13 @@ WindowClass::WindowClass(QSplashScreen* splash, QWidget* parent, Clients clients
     : QMainWindow(parent), _splash(splash), clients_(std::move(clients)), seams_(std::move(seams)) {
     log::info("WindowClass 초기화 시작");
     _lazy_initialized = false;
+    make_areas();
     const SessionState& s = session();
     core::init_core(s.토비토비완료.toStdString(), 0, s.루미셈.toStdString(), s.할인종료.toStdString(), s.is_lite_mode,
                     s.고유번호, s.id.toStdString(), s.버전.toStdString());
     log::info("WindowClass UI 설정 시작");
-    is_uploading_pdf = false;
-    is_err = false;
+    jobs_->is_uploading_pdf = false;
+    jobs_->is_err = false;
     cached_hwp_fonts.reset();
     try {
         construct();
@@ -61,7 +63,6 @@ WindowClass::WindowClass(QSplashScreen* splash, QWidget* parent, Clients clients
 }
 
 WindowClass::~WindowClass() {
-    remove_scan_pages();
     // The tab goes before the boxes it was handed.
     delete cleanup_tab;
     // A query thread destroyed while it runs would abort the process; each is

@@ -31,7 +31,8 @@
 #include <map>
 #include <optional>
 
-#include "app/mainwin/jobs_workers.h"
+#include "app/mainwin/account_area.h"
+#include "app/mainwin/jobs_area.h"
 #include "app/mainwin/mail_worker.h"
 #include "app/mainwin/selftest_thread.h"
 #include "app/mainwin/session_state.h"
@@ -78,7 +79,6 @@ public:
     // The window's outside services and its other ways out.
     const Clients& clients() const { return clients_; }
     const Seams& seams() const { return seams_.ui; }
-    AccountSeams& account_seams() { return seams_.account; }
     UpdateLayer& update_layer() { return seams_.update; }
     // The gateway calls of gateway.h on the window's clients.
     std::optional<Json> query(const std::string& sql, const Json& params = Json()) const;
@@ -104,9 +104,10 @@ public:
     void handle_initialization_error(const QString& e);
     bool lazy_initialized() const { return _lazy_initialized; }
 
-    // --- navigation and closing
+    // --- post-login wiring, navigation and closing
     void loginseting_nomal(int pg = 0);
     void loginseting();
+    bool account_wired() const { return account_wired_; }
     void smart_navigate(std::optional<int> target_page = std::nullopt, std::optional<int> target_tab = std::nullopt,
                         std::function<void()> callback_func = nullptr);
     void goto_pdf_and_highlight_checkbox();
@@ -144,31 +145,27 @@ public:
     void load_initial_data_async();
     void handle_sql_result(const Json& rows, const QString& identifier);
     void handle_sql_error(const QString& error_message, const QString& identifier);
-    void process_auto_login_result(const Json& rows);
     SqlWorker* sql_worker(const QString& identifier) const;
 
-    // --- operations of later features (empty until those land)
-    void poin_re(int a, int b);
-    void fnc_changed(const QString& kind, int a, int b);
-    void firstwo();
-    void tablere(const QString& id, long long 고유번호, int a, int b);
-    void setup_registration_ui();
-    void setup_periodic_job_check();
-    void pdfup_set(int a);
-    void pdfupb_fi();
-    void dirse();
+    // --- support: the version check, mail and the self-test (not yet an area)
     void hwsq();
     // Starts one mail and returns at once (app/mainwin/mail_window.cpp); the
     // outcome comes to handle_email_finished or handle_email_error.
     void send_email(const QString& to, const QString& subject, const QString& body, const QStringList& files = {},
                     int pno = 0);
-    void loginb();
-    void logout();
-    void pwck();
-    void pwch();
+    void errr(int a);
+    void dirfind();
+    void run_system_test();
+    // The update failure dialog (app/mainwin/update_check.cpp).
+    void _show_update_failure_message(const QString& 루미셈 = {}, const QString& error_details = {});
+    // The version check (app/mainwin/update_check.cpp).
+    void verck(QWidget* window, const QString& 루미셈, int re = 0);
+
+    // --- macro tab (not yet an area)
     void start_macro_process(const QString& kind);
     void on_tab_changed(int index);
-    void show_payment_options(const QString& kind);
+
+    // --- clean-up tab (app/cleanup_gui/cleanup_tab.h)
     void start_file_processing();
     void clear_tableutil();
     void move_tableutil_row_up();
@@ -177,27 +174,9 @@ public:
     void show_red_settings_dialog();
     void show_handwriting_settings_dialog();
     void update_settings_button_state();
-    void errr(int a);
-    void dirfind();
-    void run_system_test();
-    void workingg(int a);
-    // The update failure dialog (app/mainwin/update_check.cpp).
-    void _show_update_failure_message(const QString& 루미셈 = {}, const QString& error_details = {});
-    // The version check (app/mainwin/update_check.cpp).
-    void verck(QWidget* window, const QString& 루미셈, int re = 0);
-    void nexf(const QString& id, long long 고유번호);
-    void pdfup1(const QString& id, long long 고유번호, const QString& 루미셈);
-    void hwps();
-    void prref();
-    void prre();
-    void nex();
-    void but_en();
-    void open_tovitovi_scan();
 
     // Window attributes.
     QSplashScreen* _splash = nullptr;
-    bool is_uploading_pdf = false;
-    bool is_err = false;
     std::optional<QStringList> cached_hwp_fonts;
     QMovie* movie1 = nullptr;
     // Tab 1: its controls, the preview records and the run (app/mainwin/cleanup.cpp).
@@ -254,8 +233,12 @@ public:
         const HwpJobOptions& options, std::function<void(const QString& 결과, const QString& 파일명)> done)>;
     TestConversion start_test_conversion;
 
-    // account
-    // Sign-in (account_signin.cpp): one per process; the token is this PC's remembered login.
+    // --- account (account_area.h), forwarded
+    AccountArea& account() const { return *account_; }
+    void process_auto_login_result(const Json& rows);
+    void loginb();
+    void logout();
+    void _reset_login_ui();
     void loginset(const QString& 설정, const std::optional<Json>& 띄);
     void seth();
     void seth_ch();
@@ -263,7 +246,7 @@ public:
     void dpich();
     void rowcont();
     void h단선택(const QString& n, int ch = 0);
-    void _reset_login_ui();
+    void setup_registration_ui();
     void toggle_email_domain_input();
     void idvid();
     void pwvre();
@@ -271,37 +254,35 @@ public:
     void em();
     void pin();
     void newlog();
-    // The end of the temporary-password mail (true when it was delivered).
-    void password_mail_reported(bool sent);
-    // The option string the widgets hold now.
-    QString option_string() const;
-    bool account_wired() const { return account_wired_; }
+    void pwck();
+    void pwch();
 
-    // jobs: job table, poller and points, conversion start, upload page, web pages
+    // --- jobs (jobs_area.h), forwarded
+    JobsArea& jobs() const { return *jobs_; }
+    void tablere(const QString& id, long long 고유번호, int a, int b);
+    void prref();
+    void prre();
+    void nex();
+    void nexf(const QString& id, long long 고유번호);
     void bt_del();
-    void bt_del_row(int row);
+    void firstwo();
+    void setup_periodic_job_check();
     void check_for_pending_jobs();
+    void fnc_changed(const QString& kind, int a, int b);
     void work_th(int po, int 이동, const QString& fi, const QString& er);
     void errinfo(const QString& err);
     void pring(const QString& fi, int percent);
+    void poin_re(int a, int b);
     void _on_point_result(int balance);
     void _on_point_failure(const QString& error);
+    void but_en();
+    void workingg(int a);
+    void hwps();
     QList<int> get_selected_rows();
     void hwps_lite(const QList<int>& rows);
     void hwps_normal(const QList<int>& rows);
-    struct FileResult {
-        bool success = false;
-        QString filename;
-        QString error;
-    };
-    FileResult process_single_file(int row_index);
-    struct StartOptions {
-        QString p단, 시작페이지, 끝페이지, 용지크기, 용지방향, h단, 파일명;
-        int fontz = 10, 미주 = 0, se = 0, 수수 = 0, 영수 = 0, 글통 = 0, c8 = 0;
-        long long 한글작업수 = 0;  // starts so far, written back plus one when the worker starts
-    };
-    // Gives whether a worker was started.
-    bool runing(const QString& pdfid, const StartOptions& o, const QString& 작업종류, const QString& 일련);
+    JobsArea::FileResult process_single_file(int row_index);
+    bool runing(const QString& pdfid, const JobsArea::StartOptions& o, const QString& 작업종류, const QString& 일련);
     void show_processing_result(const QStringList& successful_files, const QStringList& failed_files,
                                 const QString& title);
     void handle_column_choice_request_from_hwp(const QString& 파일명, int 단, int 예측단);
@@ -313,34 +294,17 @@ public:
     void fai2(const QString& 파일명, const QString& pdfid);
     void pdf_table();
     std::optional<long long> page_ck(int i);
+    void pdfup1(const QString& id, long long 고유번호, const QString& 루미셈);
     void pdfup(const QString& id, long long 고유번호, const QString& 루미셈);
     void fiup(const QStringList& file, const QStringList& page, const QStringList& 파명, const QStringList& 작업pa,
               const QStringList& p단, int rowi);
+    void pdfup_set(int a);
     void pdfupb_reset();
+    void pdfupb_fi();
     bool check_upload_status();
-    void add_upload_files(const QStringList& paths, bool dropped);
-    // Removes the web scan pages still waiting for their removal.
-    void remove_scan_pages();
-
-    // The workers this window starts (the engine's unless a test puts its own).
-    std::shared_ptr<WorkerFactory> workers = real_worker_factory();
-    // The outside services of this area; the process default unless set.
-    std::optional<tovi::Clients> jobs_clients;
-    const tovi::Clients& clients_for_jobs();
-    // Every conversion started and not yet ended, and how to answer the latest one.
-    std::vector<ConversionHandle> conversions;
-    std::function<void(bool)> threadhwp_proceed;
-    // Automatic top-up asked for since the balance was last above its threshold.
-    bool top_up_requested = false;
-    // A poller restart waits for the stopped poller's thread to end.
-    bool poller_restart_pending = false;
-    // The last balance query failed.
-    bool point_query_failed = false;
-    // When a poller run last failed; every poller this window starts shares it.
-    std::shared_ptr<FailureTime> poller_failures = std::make_shared<FailureTime>();
-    // The working page shows a conversion's result, kept until the next start.
-    bool result_on_page = false;
-    QStringList scan_pages;
+    void dirse();
+    void show_payment_options(const QString& kind);
+    void open_tovitovi_scan();
 
     // macro tab (macro_tab.cpp): settings form, drop lists and the macro run
     void load_macro_settings();
@@ -402,24 +366,14 @@ private:
     bool _lazy_initialized = false;
     std::map<QString, QPointer<SqlWorker>> sql_workers_;
 
-    // account
-    void apply_options(const QString& 설정, const std::optional<Json>& 띄);
-    void apply_option_visibility();
-    void store_options(const QString& 설정, const Json& 띄);
+    // The areas, built before the form and kept across a rebuilt form.
+    void make_areas();
+    std::unique_ptr<AccountArea> account_;
+    std::unique_ptr<JobsArea> jobs_;
+
+    // post-login wiring
     void connect_wiring_group(char group);
-    void connect_option_handlers();
-    // Takes a member row into the session; false when the row is no member.
-    bool take_member_row(const Json& row);
-    void finish_member_folders();
-    void push_member_into_engine();
-    void remember_this_pc(bool remember);
-    void invalidate_address();
-    bool registration_accepted() const;
-    QString address_entered() const;
     bool account_wired_ = false;
-    bool signed_in_once_ = false;
-    QString code_address_;
-    bool password_mail_pending_ = false;
 
     // macro tab
     void set_macro_buttons(bool enabled, const QString& text);

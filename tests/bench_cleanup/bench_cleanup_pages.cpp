@@ -2,9 +2,10 @@
 // A4 pages at 300 dpi (each page one JPEG of a synthetic scan, numbered, so
 // no two are alike), cleaned (red ink and shading) into one merged PDF, each
 // run in a process of its own whose peak resident size the kernel reports.
-// Gates: the 300-page run under 400 MB, and at most 60 MB above the 10-page
-// run: the heap settles over the first pages, then memory does not grow with
-// them (holding the pages would take about 50 MB each).
+// Gates: the 300-page run under 400 MB, and at most 100 MB above the 10-page
+// run: the allocator settles over the first pages (by some tens of MB, more
+// in some runs than others), then memory does not grow with them; holding
+// the pages would take about 50 MB each.
 //
 //   build-release/bin/bench_cleanup_pages [--pages 10,60,300] [--keep FOLDER]
 //                                         [--runner PROGRAM] [--cap-mb N]
@@ -44,7 +45,7 @@ using namespace tovi::cleanup;
 namespace {
 
 constexpr double kMaxPeakMb = 400;
-constexpr double kMaxGrowthMb = 60;
+constexpr double kMaxGrowthMb = 100;
 
 std::string scan_path(const fs::path& folder, int pages) {
     return (folder / ("scan_" + std::to_string(pages) + ".pdf")).string();

@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         tovi::test::write_pdf(path, std::vector<tovi::test::PageBox>(static_cast<size_t>(pages)));
         files << QString::fromStdString(path);
     }
-    window.add_upload_files(files, false);
+    window.jobs().add_upload_files(files, false);
     window.w<QTableWidget>(QStringLiteral("tableWidget_5"))->item(0, 3)->setText(QStringLiteral("5-20"));
     step(folder, 1);
 

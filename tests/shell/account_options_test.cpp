@@ -11,10 +11,12 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include "app/mainwin/account_area.h"
 #include "app/mainwin/statements.h"
 #include "app/mainwin/window.h"
 #include "tests/shell/account_rig.h"
 #include "tests/support/clients.h"
+#include "tests/support/form_rig.h"
 
 using tovi::app::Json;
 using tovi::app::session;
@@ -29,11 +31,13 @@ class Options : public ::testing::Test {
 protected:
     void SetUp() override { session().reset_member(); }
     void TearDown() override { session().reset_member(); }
-    QCheckBox* box(const char* name) const { return window_.w<QCheckBox>(name); }
-    QString combo(const char* name) const { return window_.w<QComboBox>(name)->currentText(); }
+    QCheckBox* box(const char* name) const { return area_.w<QCheckBox>(name); }
+    QString combo(const char* name) const { return area_.w<QComboBox>(name)->currentText(); }
 
+    // The account area alone, on a form of its own.
     tovi::test::FakeSeams seams_;
-    WindowClass window_{nullptr, nullptr, tovi::test::offline_clients(), seams_.window()};
+    const std::unique_ptr<QMainWindow> form_ = tovi::test::test_form();
+    tovi::app::AccountArea area_{*form_, tovi::test::offline_clients(), seams_.ui(), {}, session(), {}};
 };
 
 TEST(SpacingText, WrittenByteForByteInTableOrder) {
@@ -71,21 +75,21 @@ TEST(SpacingText, StoredTableReadsBackOnlyAsAnObjectOfTexts) {
 }
 
 TEST_F(Options, StoredStringIsAppliedAndCollectedTheSame) {
-    window_.loginset(QString::fromUtf8(kStored), Json{{",1", ""}, {"m)1", "``"}, {"m)2", "`"}});
-    EXPECT_EQ(window_.option_string(), QString::fromUtf8(kStored));
+    area_.loginset(QString::fromUtf8(kStored), Json{{",1", ""}, {"m)1", "``"}, {"m)2", "`"}});
+    EXPECT_EQ(area_.option_string(), QString::fromUtf8(kStored));
     EXPECT_EQ(combo("ca1"), "");
     EXPECT_EQ(combo("ck2_2"), "``") << "m)1 belongs to ck2_2";
     EXPECT_EQ(combo("ck2"), "`") << "m)2 belongs to ck2";
     EXPECT_EQ(combo("ca2"), "``") << "a key the table lacks leaves its combo box";
-    EXPECT_TRUE(window_.w<QPushButton>("pushButton_10")->isChecked());
-    EXPECT_EQ(window_.w<QLineEdit>("lineEdit_11")->text(), "3");
+    EXPECT_TRUE(area_.w<QPushButton>("pushButton_10")->isChecked());
+    EXPECT_EQ(area_.w<QLineEdit>("lineEdit_11")->text(), "3");
 
-    window_.loginset(QString::fromUtf8(options::kDefaultOptions), tovi::app::default_spacing());
-    EXPECT_EQ(window_.option_string(), QString::fromUtf8(options::kDefaultOptions));
+    area_.loginset(QString::fromUtf8(options::kDefaultOptions), tovi::app::default_spacing());
+    EXPECT_EQ(area_.option_string(), QString::fromUtf8(options::kDefaultOptions));
 }
 
 TEST_F(Options, MalformedFieldsLeaveTheirWidgetsAlone) {
-    window_.loginset(QString::fromUtf8(kStored), std::nullopt);
+    area_.loginset(QString::fromUtf8(kStored), std::nullopt);
     const struct {
         const char* applied;
         const char* collected;
@@ -99,21 +103,21 @@ TEST_F(Options, MalformedFieldsLeaveTheirWidgetsAlone) {
         {"", "0:0:2:2:X:2:2:0:0:0:0:1:2:12:2:2:0:2:0:0:0:2:200:2:HYhwpEQ:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6", "2"},
     };
     for (const auto& c : cases) {
-        window_.loginset(QString::fromUtf8(c.applied), std::nullopt);
-        EXPECT_EQ(window_.option_string(), QString::fromUtf8(c.collected)) << c.applied;
-        EXPECT_EQ(window_.w<QLineEdit>("lineEdit_11")->text(), c.columns_shown) << c.applied;
+        area_.loginset(QString::fromUtf8(c.applied), std::nullopt);
+        EXPECT_EQ(area_.option_string(), QString::fromUtf8(c.collected)) << c.applied;
+        EXPECT_EQ(area_.w<QLineEdit>("lineEdit_11")->text(), c.columns_shown) << c.applied;
     }
     // A combo text the list does not hold leaves the combo box as it was.
-    window_.w<QComboBox>("comboBox_3")->setCurrentIndex(1);
-    window_.loginset(QString::fromUtf8(options::kDefaultOptions).replace("HYhwpEQ", "NoSuchFont"), std::nullopt);
-    EXPECT_EQ(window_.w<QComboBox>("comboBox_3")->currentIndex(), 1);
-    window_.loginset(QStringLiteral("0:2:0:0:X:2:2:0:0:0:0:2:2:10:abc"), std::nullopt);
-    EXPECT_EQ(window_.w<QLineEdit>("lineEdit_11")->text(), "2") << "a column field that is no number";
+    area_.w<QComboBox>("comboBox_3")->setCurrentIndex(1);
+    area_.loginset(QString::fromUtf8(options::kDefaultOptions).replace("HYhwpEQ", "NoSuchFont"), std::nullopt);
+    EXPECT_EQ(area_.w<QComboBox>("comboBox_3")->currentIndex(), 1);
+    area_.loginset(QStringLiteral("0:2:0:0:X:2:2:0:0:0:0:2:2:10:abc"), std::nullopt);
+    EXPECT_EQ(area_.w<QLineEdit>("lineEdit_11")->text(), "2") << "a column field that is no number";
 }
 
 TEST_F(Options, HandlerClearsHiddenBoxesBeforeCollecting) {
     session().id = QStringLiteral("offline");
-    window_.loginset(QString::fromUtf8(kStored), std::nullopt);
+    area_.loginset(QString::fromUtf8(kStored), std::nullopt);
     const struct {
         const char* clear;
         std::vector<int> zero_fields;
@@ -127,45 +131,45 @@ TEST_F(Options, HandlerClearsHiddenBoxesBeforeCollecting) {
         {"checkBox_19", {21}, {"horizontalSlider", "label_44"}},
     };
     for (const auto& c : cases) {
-        window_.loginset(QString::fromUtf8(kStored), std::nullopt);
+        area_.loginset(QString::fromUtf8(kStored), std::nullopt);
         box(c.clear)->setChecked(false);
-        window_.seth();
-        const QStringList fields = window_.option_string().split(':');
+        area_.seth();
+        const QStringList fields = area_.option_string().split(':');
         for (int f : c.zero_fields) EXPECT_EQ(fields[f], "0") << c.clear << " field " << f;
-        for (const char* name : c.hidden) EXPECT_TRUE(window_.w<QWidget>(name)->isHidden()) << c.clear << " " << name;
+        for (const char* name : c.hidden) EXPECT_TRUE(area_.w<QWidget>(name)->isHidden()) << c.clear << " " << name;
     }
 }
 
 TEST_F(Options, EmptyTableFallsBackToTheDefaultsOnce) {
     session().id = QStringLiteral("offline");
-    window_.w<QComboBox>("ca1")->setCurrentText("");
+    area_.w<QComboBox>("ca1")->setCurrentText("");
     session().띄 = Json::object();
-    window_.seth();
+    area_.seth();
     EXPECT_EQ(session().띄, tovi::app::default_spacing()) << "the combo boxes are not read this time";
-    window_.seth();
+    area_.seth();
     EXPECT_EQ(session().띄[",1"], "") << "the next change reads them";
 }
 
 TEST_F(Options, ReadOutsAndColumnButtons) {
-    window_.w<QSlider>("horizontalSlider_2")->setValue(14);
-    window_.w<QSlider>("horizontalSlider")->setValue(450);
-    window_.w<QSlider>("horizontalSlider_3")->setValue(7);
-    window_.fontzz();
-    window_.dpich();
-    window_.rowcont();
-    EXPECT_EQ(window_.w<QLabel>("label_3")->text(), "14");
-    EXPECT_EQ(window_.w<QLabel>("label_44")->text(), "450dpi");
-    EXPECT_EQ(window_.w<QLabel>("label_136")->text(), "7줄");
+    area_.w<QSlider>("horizontalSlider_2")->setValue(14);
+    area_.w<QSlider>("horizontalSlider")->setValue(450);
+    area_.w<QSlider>("horizontalSlider_3")->setValue(7);
+    area_.fontzz();
+    area_.dpich();
+    area_.rowcont();
+    EXPECT_EQ(area_.w<QLabel>("label_3")->text(), "14");
+    EXPECT_EQ(area_.w<QLabel>("label_44")->text(), "450dpi");
+    EXPECT_EQ(area_.w<QLabel>("label_136")->text(), "7줄");
     for (const char* n : {"1", "4", "2"}) {
-        window_.h단선택(n, 0);
+        area_.h단선택(n, 0);
         int checked = 0;
-        for (const char* b : options::kColumnButtons) checked += window_.w<QPushButton>(b)->isChecked();
+        for (const char* b : options::kColumnButtons) checked += area_.w<QPushButton>(b)->isChecked();
         EXPECT_EQ(checked, 1) << n;
-        EXPECT_EQ(window_.w<QLineEdit>("lineEdit_11")->text(), n);
-        EXPECT_EQ(window_.w<QLabel>("label_17")->text(), QStringLiteral("작업할 한글 단 선택 : %1단").arg(n));
+        EXPECT_EQ(area_.w<QLineEdit>("lineEdit_11")->text(), n);
+        EXPECT_EQ(area_.w<QLabel>("label_17")->text(), QStringLiteral("작업할 한글 단 선택 : %1단").arg(n));
     }
-    window_.h단선택("9", 0);
-    EXPECT_EQ(window_.w<QLineEdit>("lineEdit_11")->text(), "2") << "an unknown count changes nothing";
+    area_.h단선택("9", 0);
+    EXPECT_EQ(area_.w<QLineEdit>("lineEdit_11")->text(), "2") << "an unknown count changes nothing";
 }
 
 TEST(OptionsStored, ChangeAndResetStoreBothValuesOfTheMember) {
@@ -196,7 +200,7 @@ TEST(OptionsStored, ChangeAndResetStoreBothValuesOfTheMember) {
     ASSERT_FALSE(stored.empty());
     EXPECT_EQ(stored.back()[0], options::kDefaultOptions) << "the reset's own store comes last";
     EXPECT_EQ(stored.back()[1], options::spacing_text(tovi::app::default_spacing()));
-    EXPECT_EQ(window.option_string(), QString::fromUtf8(options::kDefaultOptions));
+    EXPECT_EQ(window.account().option_string(), QString::fromUtf8(options::kDefaultOptions));
     EXPECT_EQ(window.w<QLineEdit>("lineEdit_11")->text(), "2");
     EXPECT_EQ(session().띄, tovi::app::default_spacing());
 }

@@ -46,10 +46,10 @@ struct SentMail {
 class FakeMailer final : public app::AccountMailer {
 public:
     std::vector<SentMail> sent;
-    void send(app::WindowClass&, const QString& to, const QString& subject, const QString& body) override {
+    void send(const QString& to, const QString& subject, const QString& body) override {
         sent.push_back({to, subject, body, {}});
     }
-    void send_temporary_password(app::WindowClass&, const QString& to, const QString& temp_pw) override {
+    void send_temporary_password(const QString& to, const QString& temp_pw) override {
         sent.push_back({to, QStringLiteral("패스워드찾기"), {}, temp_pw});
     }
 };
@@ -80,8 +80,9 @@ inline void start_up(app::WindowClass& window) {
     for (int i = 0; i < 200 && (window.sql_worker("notice") || window.sql_worker("auto_login")); ++i) spin(25);
 }
 
-// Every fake (window() hands them to a window), a registry store with both
-// output folders set, and the stand-ins (nullptr when they are not running).
+// Every fake (window() hands them to a window, machine() and seams.ui() to
+// the account area alone), a registry store with both output folders set,
+// and the stand-ins (nullptr when they are not running).
 struct AccountRig {
     FakeSeams seams;
     TempDir root;
@@ -112,9 +113,10 @@ struct AccountRig {
         app::session().tns.clear();
         reset_core_state();
     }
+    app::AccountSeams machine() const { return app::AccountSeams{mx, mac, mailer}; }
     app::WindowSeams window() const {
         app::WindowSeams w = seams.window();
-        w.account = app::AccountSeams{mx, mac, mailer};
+        w.account = machine();
         return w;
     }
     std::string folder() const { return (root.path() / "out").string(); }

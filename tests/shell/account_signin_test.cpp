@@ -171,7 +171,7 @@ TEST_F(SignIn, ManualSignInOutcomes) {
     EXPECT_EQ(session().멤버자동연장, 3);
     // Stored options are applied, not stored again.
     EXPECT_TRUE(params_of(rig_.standins, sql::kStoreOptions).empty());
-    EXPECT_EQ(window_.option_string(),
+    EXPECT_EQ(window_.account().option_string(),
               "2:2:2:0:X:0:2:0:2:0:2:1:1:12:3:2:0:2:0:0:0:2:200:2:HYhwpEQ:0:2:2:0:2:[수식글꼴제외]:좌측정렬:6");
     EXPECT_EQ(session().띄.dump(), R"({",1":"",",2":"`","math1":"``","여백":"`"})");
 

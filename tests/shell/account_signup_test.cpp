@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QTextBrowser>
 
+#include "app/mainwin/account_area.h"
 #include "app/mainwin/account_platform.h"
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/mail_worker.h"
@@ -17,6 +18,7 @@
 #include "app/mainwin/window.h"
 #include "platform/log/process_log.h"
 #include "tests/shell/account_rig.h"
+#include "tests/support/form_rig.h"
 
 using tovi::app::Json;
 using tovi::app::session;
@@ -27,39 +29,46 @@ namespace {
 
 const char* kAccepted = "background-color: #58FAAC;";
 
+// The values of the session the pages show, and their clearing afterwards.
+void set_site_values() {
+    session().MAIL_DOMAINS = QStringLiteral("example.test, mail.example");
+    session().SITE_URL = QStringLiteral("https://site.example");
+    session().BLOG_URL = QStringLiteral("https://blog.example");
+    session().COMMUNITY_URL = QStringLiteral("https://cafe.example/tovi");
+    session().SUPPORT_EMAIL = QStringLiteral("help@site.example");
+}
+void clear_site_values() {
+    session().MAIL_DOMAINS.clear();
+    session().SITE_URL.clear();
+    session().BLOG_URL.clear();
+    session().COMMUNITY_URL.clear();
+    session().SUPPORT_EMAIL.clear();
+}
+
+// The account area alone, on a form of its own, with the machine faked.
 class SignUp : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!rig_.standins) GTEST_SKIP() << "stand-ins are not running";
-        session().MAIL_DOMAINS = QStringLiteral("example.test, mail.example");
-        session().SITE_URL = QStringLiteral("https://site.example");
-        session().BLOG_URL = QStringLiteral("https://blog.example");
-        session().COMMUNITY_URL = QStringLiteral("https://cafe.example/tovi");
-        session().SUPPORT_EMAIL = QStringLiteral("help@site.example");
+        set_site_values();
         rig_.mx->answers = {{"example.test", true}, {"mail.example", true}};
-        window_.setup_registration_ui();
-        window_.w<QStackedWidget>("stackedWidget")->setCurrentIndex(9);
+        area_.setup_registration_ui();
+        area_.w<QStackedWidget>("stackedWidget")->setCurrentIndex(9);
     }
-    void TearDown() override {
-        session().MAIL_DOMAINS.clear();
-        session().SITE_URL.clear();
-        session().BLOG_URL.clear();
-        session().COMMUNITY_URL.clear();
-        session().SUPPORT_EMAIL.clear();
-    }
-    QLineEdit* edit(const char* name) const { return window_.w<QLineEdit>(name); }
-    QString label(const char* name) const { return window_.w<QLabel>(name)->text(); }
-    bool shown(const char* name) const { return !window_.w<QWidget>(name)->isHidden(); }
-    int page() const { return window_.w<QStackedWidget>("stackedWidget")->currentIndex(); }
+    void TearDown() override { clear_site_values(); }
+    QLineEdit* edit(const char* name) const { return area_.w<QLineEdit>(name); }
+    QString label(const char* name) const { return area_.w<QLabel>(name)->text(); }
+    bool shown(const char* name) const { return !area_.w<QWidget>(name)->isHidden(); }
+    int page() const { return area_.w<QStackedWidget>("stackedWidget")->currentIndex(); }
     void whole_address(const QString& address) {
-        window_.w<QCheckBox>("checkBox_39")->setChecked(true);
+        area_.w<QCheckBox>("checkBox_39")->setChecked(true);
         edit("lineEdit_9")->setText(address);
-        window_.em();
+        area_.em();
     }
     // Id, both passwords and the address, checked as the page does.
     void fill(const char* id, const char* pw, const QString& address) {
         edit("lineEdit_7")->setText(QString::fromUtf8(id));
-        window_.idvid();
+        area_.idvid();
         edit("lineEdit_12")->setText(QString::fromUtf8(pw));
         edit("lineEdit_8")->setText(QString::fromUtf8(pw));
         whole_address(address);
@@ -70,7 +79,8 @@ protected:
     }
 
     tovi::test::AccountRig rig_;
-    WindowClass window_{nullptr, nullptr, rig_.clients, rig_.window()};
+    const std::unique_ptr<QMainWindow> form_ = tovi::test::test_form();
+    tovi::app::AccountArea area_{*form_, rig_.clients, rig_.seams.ui(), rig_.machine(), session(), {}};
 };
 
 TEST_F(SignUp, AddressFormAsWritten) {
@@ -109,7 +119,7 @@ TEST_F(SignUp, AddressWithoutMailServerOrAlreadyUsed) {
 // The real look-up, pointed at the stand-ins' DNS server as the demo points it.
 TEST_F(SignUp, AddressCheckedByTheNamedDnsServer) {
     tovi::test::ScopedEnv resolver("TOVI_MX_RESOLVER", rig_.standins->var("TOVI_MX_RESOLVER"));
-    window_.account_seams().mx = tovi::app::default_account_seams().mx;
+    area_.machine().mx = tovi::app::default_account_seams().mx;
     const struct {
         const char* address;
         const char* mode;  // of the DNS server
@@ -141,7 +151,7 @@ TEST_F(SignUp, IdAndPasswordChecks) {
     } ids[] = {{"demo", "중복된 ID 입니다."}, {"", "ID를 입력해 주세요."}, {"brand_new", "가능한 ID 입니다."}};
     for (const auto& c : ids) {
         edit("lineEdit_7")->setText(QString::fromUtf8(c.id));
-        window_.idvid();
+        area_.idvid();
         EXPECT_EQ(label("label_36"), QString::fromUtf8(c.label)) << c.id;
     }
     EXPECT_EQ(params_of(rig_.standins, sql::kIdTaken)[1], nlohmann::json::array({""})) << "an empty id is still asked";
@@ -158,14 +168,14 @@ TEST_F(SignUp, EmptyPasswordsNeverOfferTheCode) {
     fill("brand_new", "", QStringLiteral("new@example.test"));
     EXPECT_EQ(label("label_38"), "가능한 이메일입니다.");
     EXPECT_FALSE(shown("pushButton_6"));
-    window_.pin();
+    area_.pin();
     EXPECT_TRUE(rig_.mailer->sent.empty());
 }
 
 TEST_F(SignUp, CodeMailLineByLineAndAccountCreation) {
     fill("brand_new", "pw-1234", QStringLiteral("new@example.test"));
     ASSERT_TRUE(shown("pushButton_6"));
-    window_.pin();
+    area_.pin();
     ASSERT_EQ(rig_.mailer->sent.size(), 1u);
     const std::string code = code_sent();
     ASSERT_EQ(code.size(), 6u);
@@ -190,13 +200,13 @@ TEST_F(SignUp, CodeMailLineByLineAndAccountCreation) {
         EXPECT_TRUE(shown(name)) << name;
 
     edit("lineEdit_16")->setText("000000");
-    window_.newlog();
+    area_.newlog();
     EXPECT_EQ(label("label_41"), "코드가 일치하지 않습니다.");
 
     rig_.mac->value = QStringLiteral("02:00:5e:10:00:02");  // a PC with two sign-ups
     rig_.standins->reset();
     edit("lineEdit_16")->setText(QString::fromStdString(code));
-    window_.newlog();
+    area_.newlog();
     ASSERT_EQ(rig_.seams.boxes->shown.size(), 1u) << label("label_41").toStdString();
     EXPECT_EQ(rig_.seams.boxes->shown[0].text,
               "토비토비노트에 가입되었습니다.<br> 이제 워드는 토비토비에게 맡기고 더 중요한 일에 집중하세요.");
@@ -236,9 +246,9 @@ TEST_F(SignUp, PcLimitAndPcsWithoutMac) {
         rig_.mac->value = c.mac;
         rig_.seams.boxes->shown.clear();
         fill(id.c_str(), "pw-1234", QString::fromStdString(id + "@example.test"));
-        window_.pin();
+        area_.pin();
         edit("lineEdit_16")->setText(QString::fromStdString(code_sent()));
-        window_.newlog();
+        area_.newlog();
         const Json found = rows("SELECT `id` FROM `태그토비토비노트회원` WHERE `id` = ?", Json::array({id}));
         EXPECT_EQ(found.size(), c.created ? 1u : 0u) << id;
         ASSERT_EQ(rig_.seams.boxes->shown.size(), 1u) << id;
@@ -258,24 +268,24 @@ TEST_F(SignUp, PcLimitAndPcsWithoutMac) {
 
 TEST_F(SignUp, CodeIsBoundToTheAddressItWentTo) {
     fill("brand_new", "pw-1234", QStringLiteral("first@example.test"));
-    window_.pin();
+    area_.pin();
     const QString code = QString::fromStdString(code_sent());
     // Typing another address hides the creation until the check passes again.
     edit("lineEdit_9")->setText(QStringLiteral("other@example.test"));
     emit edit("lineEdit_9")->textEdited(QStringLiteral("other@example.test"));
     EXPECT_FALSE(shown("pushButton_12"));
     EXPECT_FALSE(shown("pushButton_6"));
-    window_.em();
+    area_.em();
     ASSERT_EQ(label("label_38"), "가능한 이메일입니다.");
     edit("lineEdit_16")->setText(code);
-    window_.newlog();
+    area_.newlog();
     EXPECT_EQ(label("label_41"), "코드를 받은 이메일 주소가 아닙니다. 코드를 다시 받아주세요.");
     EXPECT_TRUE(params_of(rig_.standins, sql::kInsertMember).empty());
 
     // The domain list re-runs the check at once.
-    window_.w<QCheckBox>("checkBox_39")->setChecked(false);
+    area_.w<QCheckBox>("checkBox_39")->setChecked(false);
     edit("lineEdit_10")->setText("someone");
-    window_.w<QComboBox>("comboBox_12")->setCurrentIndex(1);
+    area_.w<QComboBox>("comboBox_12")->setCurrentIndex(1);
     EXPECT_EQ(label("label_38"), "가능한 이메일입니다.");
     EXPECT_EQ(rig_.mx->asked.last(), "mail.example");
 }
@@ -286,11 +296,11 @@ TEST_F(SignUp, EveryWriteMustBeAnsweredBeforeTheWelcome) {
         const std::string id = "late_" + std::to_string(answered);
         rig_.seams.boxes->shown.clear();
         fill(id.c_str(), "pw-1234", QString::fromStdString(id + "@example.test"));
-        window_.pin();
+        area_.pin();
         edit("lineEdit_16")->setText(QString::fromStdString(code_sent()));
         rig_.standins->mode({{"service", "gateway"}, {"mode", "status"}, {"status", 500}, {"after", answered}});
         tovi::log::Capture log;
-        window_.newlog();
+        area_.newlog();
         rig_.standins->mode({{"service", "gateway"}, {"mode", "normal"}});
         EXPECT_TRUE(rig_.seams.boxes->shown.empty()) << answered << " answered: no success box";
         EXPECT_EQ(label("label_41"), "가입 처리 중 서버 오류가 발생했습니다. 잠시 후 다시 시도해 주세요.") << answered;
@@ -304,12 +314,12 @@ class Passwords : public SignUp {};
 TEST_F(Passwords, ForgottenPasswordIsMailedOnlyOnceStoredAndReportedWhenSent) {
     edit("lineEdit_26")->setText("demo");
     edit("lineEdit_25")->setText("nobody@example.test");
-    window_.pwck();
-    EXPECT_EQ(window_.w<QTextBrowser>("textBrowser_5")->toPlainText(), "일치하는 정보가 없습니다.");
+    area_.pwck();
+    EXPECT_EQ(area_.w<QTextBrowser>("textBrowser_5")->toPlainText(), "일치하는 정보가 없습니다.");
 
     edit("lineEdit_25")->setText("demo@example.com");
     rig_.standins->reset();
-    window_.pwck();
+    area_.pwck();
     ASSERT_EQ(rig_.mailer->sent.size(), 1u);
     const QString temp = rig_.mailer->sent[0].temp_pw;
     EXPECT_EQ(temp.size(), 10);
@@ -317,9 +327,9 @@ TEST_F(Passwords, ForgottenPasswordIsMailedOnlyOnceStoredAndReportedWhenSent) {
     EXPECT_EQ(rig_.mailer->sent[0].to, "demo@example.com");
     EXPECT_EQ(params_of(rig_.standins, sql::kStorePassword),
               std::vector<nlohmann::json>{nlohmann::json::array({temp.toStdString(), "demo", 1001})});
-    EXPECT_EQ(window_.w<QTextBrowser>("textBrowser_5")->toPlainText(), "임시 비밀번호를 메일로 보내드리는 중입니다. ");
-    window_.password_mail_reported(true);
-    EXPECT_EQ(window_.w<QTextBrowser>("textBrowser_5")->toPlainText(),
+    EXPECT_EQ(area_.w<QTextBrowser>("textBrowser_5")->toPlainText(), "임시 비밀번호를 메일로 보내드리는 중입니다. ");
+    area_.password_mail_reported(true);
+    EXPECT_EQ(area_.w<QTextBrowser>("textBrowser_5")->toPlainText(),
               "임시 비밀번호를 메일로 보내드렸습니다.\n로그인 후 비밀번호를 변경해주세요.");
     EXPECT_EQ(edit("lineEdit_26")->text(), "");
 
@@ -328,16 +338,16 @@ TEST_F(Passwords, ForgottenPasswordIsMailedOnlyOnceStoredAndReportedWhenSent) {
     edit("lineEdit_25")->setText("demo@example.com");
     rig_.mailer->sent.clear();
     rig_.standins->mode({{"service", "gateway"}, {"mode", "status"}, {"status", 500}, {"after", 1}});
-    window_.pwck();
+    area_.pwck();
     EXPECT_TRUE(rig_.mailer->sent.empty());
-    EXPECT_EQ(window_.w<QTextBrowser>("textBrowser_5")->toPlainText(),
+    EXPECT_EQ(area_.w<QTextBrowser>("textBrowser_5")->toPlainText(),
               "서버와 연결할 수 없습니다. 잠시 후 다시 시도해 주세요.");
-    window_.password_mail_reported(true);
+    area_.password_mail_reported(true);
     EXPECT_EQ(edit("lineEdit_26")->text(), "demo") << "no mail was pending";
 }
 
 TEST_F(Passwords, ChangeNeedsTheMemberMatchingAndNonEmptyNewPassword) {
-    window_.w<QLabel>("label_59")->setText("demo");
+    area_.w<QLabel>("label_59")->setText("demo");
     const struct {
         const char* current;
         const char* email;
@@ -353,14 +363,14 @@ TEST_F(Passwords, ChangeNeedsTheMemberMatchingAndNonEmptyNewPassword) {
         {"demo1234", "demo@example.com", "", "", "", "", true},
     };
     for (const auto& c : cases) {
-        window_.w<QLabel>("label_72")->clear();
-        window_.w<QLabel>("label_81")->clear();
+        area_.w<QLabel>("label_72")->clear();
+        area_.w<QLabel>("label_81")->clear();
         rig_.seams.boxes->shown.clear();
         edit("lineEdit_22")->setText(c.current);
         edit("lineEdit_21")->setText(c.email);
         edit("lineEdit_24")->setText(c.fresh);
         edit("lineEdit_23")->setText(c.again);
-        window_.pwch();
+        area_.pwch();
         EXPECT_EQ(label("label_72"), QString::fromUtf8(c.label_72)) << c.current << c.fresh;
         EXPECT_EQ(label("label_81"), QString::fromUtf8(c.label_81)) << c.current << c.fresh;
         EXPECT_EQ(!rig_.seams.boxes->shown.empty(), c.box);
@@ -373,7 +383,7 @@ TEST_F(Passwords, ChangeNeedsTheMemberMatchingAndNonEmptyNewPassword) {
     session().pw = "demo1234";
     edit("lineEdit_24")->setText("fresh-pw");
     edit("lineEdit_23")->setText("fresh-pw");
-    window_.pwch();
+    area_.pwch();
     EXPECT_EQ(params_of(rig_.standins, sql::kStorePassword),
               std::vector<nlohmann::json>{nlohmann::json::array({"fresh-pw", "demo", 1001})});
     EXPECT_EQ(rig_.seams.boxes->shown.back().title, "변경완료");
@@ -381,8 +391,28 @@ TEST_F(Passwords, ChangeNeedsTheMemberMatchingAndNonEmptyNewPassword) {
     EXPECT_EQ(page(), 0);
 }
 
-TEST_F(Passwords, TemporaryPasswordGoesOutThroughTheMailWorker) {
-    window_.account_seams().mailer = tovi::app::default_account_seams().mailer;
+// The whole window: the temporary password goes out through its support mail.
+class PasswordMail : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!rig_.standins) GTEST_SKIP() << "stand-ins are not running";
+        set_site_values();
+        window_.setup_registration_ui();
+        window_.w<QStackedWidget>("stackedWidget")->setCurrentIndex(9);
+    }
+    void TearDown() override { clear_site_values(); }
+    QLineEdit* edit(const char* name) const { return window_.w<QLineEdit>(name); }
+    int page() const { return window_.w<QStackedWidget>("stackedWidget")->currentIndex(); }
+    Json rows(const std::string& sql, const Json& params) const {
+        return tovi::app::query(rig_.clients, sql, params).value_or(Json("no reply"));
+    }
+
+    tovi::test::AccountRig rig_;
+    WindowClass window_{nullptr, nullptr, rig_.clients, rig_.window()};
+};
+
+TEST_F(PasswordMail, TemporaryPasswordGoesOutThroughTheMailWorker) {
+    window_.account().machine().mailer = tovi::app::window_mailer(window_);
     tovi::app::MailSettings m;  // no password: the mail API only
     m.SERVER_EMAIL_API = "https://" + rig_.standins->var("TOVI_WEB_HOST") + "/api/send_email_api.php";
     m.EMAIL_API_KEY = rig_.standins->var("TOVI_MAIL_API_KEY");
