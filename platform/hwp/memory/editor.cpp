@@ -460,12 +460,17 @@ void check_set(std::string_view action, const ParameterSet& set) {
 
 namespace {
 // The actions whose defaults never change, filled in one step.
-const std::vector<ItemStore::Entry>* constant_defaults(std::string_view action) {
+struct ConstantDefaults {
+    std::vector<ItemStore::Entry> entries;
+    std::uint64_t stamp = ItemStore::new_stamp();
+};
+
+const ConstantDefaults* constant_defaults(std::string_view action) {
     using Entries = std::vector<ItemStore::Entry>;
-    static const std::unordered_map<std::string_view, Entries> table = [] {
+    static const std::unordered_map<std::string_view, ConstantDefaults> table = [] {
         ParameterSet props("ShapeObject");
         props.fill("TreatAsChar", 0);
-        return std::unordered_map<std::string_view, Entries>{
+        const std::unordered_map<std::string_view, Entries> entries{
             {"EquationCreate",
              {{"EqFontName", "HancomEQN"},
               {"Version", "Equation Version 60"},
@@ -479,6 +484,9 @@ const std::vector<ItemStore::Entry>* constant_defaults(std::string_view action) 
             {"TableCreate",
              {{"Rows", 1}, {"Cols", 1}, {"WidthType", 0}, {"HeightType", 0}, {"TableProperties", props}}},
         };
+        std::unordered_map<std::string_view, ConstantDefaults> stamped;
+        for (const auto& [name, items] : entries) stamped.emplace(name, ConstantDefaults{items});
+        return stamped;
     }();
     const auto it = table.find(action);
     return it == table.end() ? nullptr : &it->second;
@@ -488,7 +496,7 @@ const std::vector<ItemStore::Entry>* constant_defaults(std::string_view action) 
 bool Editor::get_default(std::string_view action, ParameterSet& set) {
     check_set(action, set);
     if (action == "CharShape") return fill_char_shape(set), true;
-    if (const auto* d = constant_defaults(action)) return set.fill_all(*d), true;
+    if (const auto* d = constant_defaults(action)) return set.fill_all(d->entries, d->stamp), true;
     set.clear();
     if (action == "OutlineNumber") {
         fill_outline(set);

@@ -353,7 +353,8 @@ private:
     bool all_replace(const ParameterSet& set);
     void fill_char_shape(ParameterSet& set);
     // The items GetDefault gives for one shape, made once per shape.
-    const std::vector<ItemStore::Entry>& shape_entries(std::uint16_t shape);
+    struct FilledShape;
+    const FilledShape& filled_shape(std::uint16_t shape);
     void apply_char_shape(const ParameterSet& set);
     void fill_outline(ParameterSet& set) const;
     bool apply_outline(const ParameterSet& set);
@@ -370,10 +371,11 @@ private:
     // the next one (the same position).
     bool line_end_ = false;
     // By shape index: the shape and its GetDefault items (checked against
-    // the pool before use).
+    // the pool before use), stamped for ParameterSet::fill_all.
     struct FilledShape {
         CharShape shape;
         std::vector<ItemStore::Entry> entries;
+        std::uint64_t stamp = 0;
     };
     std::vector<std::optional<FilledShape>> filled_shapes_;
 };
