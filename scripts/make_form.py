@@ -3,8 +3,10 @@
 
 The manifest lists every widget of the form with its class, texts and initial values, nested the way the
 window shows them: tab widgets with their tabs, stacked widgets with their pages, and inside them group boxes
-("box"), rows ("row") and grid or form layouts ("layout"). Run it after changing the manifest; the result is
-committed and checked against the manifest by the form test.
+("box"), rows ("row") and grid or form layouts ("layout"). Sizes are least and most sizes ("minw", "maxh", ...)
+and size policies ("policy": [horizontal, vertical]). Run it after changing the manifest; the result is
+committed and checked against the manifest by the form test, and the window's layout test shows whether every
+page still fits the window at the sizes members use.
 """
 import json
 import sys
@@ -46,6 +48,11 @@ class Writer:
         self.line(depth, f'<property name="{name}">{body}</property>')
 
     def size_props(self, d, item):
+        if "policy" in item:
+            h, v = item["policy"]
+            self.prop(d, "sizePolicy", "raw",
+                      f'<sizepolicy hsizetype="{h}" vsizetype="{v}"><horstretch>0</horstretch>'
+                      "<verstretch>0</verstretch></sizepolicy>")
         if "minw" in item or "minh" in item:
             self.prop(d, "minimumSize", "raw",
                       f"<size><width>{item.get('minw', 0)}</width><height>{item.get('minh', 0)}</height></size>")
@@ -120,7 +127,7 @@ class Writer:
                 self.line(p, f'<item><property name="text"><string>{escape(text)}</string></property></item>')
             if "current" in item:
                 self.prop(p, "currentIndex", "number", item["current"])
-        elif cls == "QTableWidget":
+        elif cls in ("QTableWidget", "QTableView"):
             for header in item.get("headers", []):
                 self.line(p, f'<column><property name="text"><string>{escape(header)}</string></property></column>')
             self.line(p, '<attribute name="horizontalHeaderStretchLastSection"><bool>true</bool></attribute>')
@@ -152,7 +159,8 @@ class Writer:
             vertical = item["spacer"] == "v"
             self.line(d + 1, f'<spacer name="{self.auto("spacer")}">')
             self.prop(d + 2, "orientation", "enum", "Qt::Vertical" if vertical else "Qt::Horizontal")
-            self.prop(d + 2, "sizeHint", "raw", "<size><width>20</width><height>20</height></size>")
+            # A spacer only takes room that is left over; it asks for none.
+            self.prop(d + 2, "sizeHint", "raw", "<size><width>0</width><height>0</height></size>")
             self.line(d + 1, "</spacer>")
         elif "box" in item:
             self.group(d + 1, item)
@@ -207,7 +215,8 @@ def main():
     for i, _ in enumerate(m["menus"]):
         w.line(3, f'<addaction name="menu_{i}"/>')
     w.line(2, "</widget>")
-    w.line(2, '<widget class="QStatusBar" name="statusbar"/>')
+    if win.get("statusbar", True):
+        w.line(2, '<widget class="QStatusBar" name="statusbar"/>')
     for action in m["actions"]:
         w.line(2, f'<action name="{action["name"]}">')
         w.prop(3, "text", "string", action["text"])

@@ -5,9 +5,9 @@
 #   1. setup (missing packages), Debug build in build/; every build treats warnings as errors
 #   2. sanitizer build in build-asan (AddressSanitizer + UndefinedBehaviorSanitizer)
 #   3. fuzz build in build-fuzz with clang-14, when clang-14 is there and fuzz targets exist
-#   4. the stand-ins started (and stopped again on any exit), ctest on build/ and build-asan/, every
-#      test program of build/ once more as one process in a shuffled order, and the unit tests again
-#      under strace: none may connect to the network
+#   4. the stand-ins started (and stopped again on any exit), ctest on build/, every test program
+#      of build/ once more as one process in a shuffled order, the unit tests again under strace
+#      (none may connect to the network), and ctest on build-asan/ without the stand-in tests
 #   5. every fuzz_* target for a bounded time (TOVI_FUZZ_SECONDS, default 30) on its seed corpus
 # Exits non-zero when any step failed.
 #
@@ -221,9 +221,12 @@ else
 fi
 
 step "ctest build-asan"
-# The Python tests of the stand-ins gain nothing from a sanitizer build; they ran above.
+# The Python tests of the stand-ins gain nothing from a sanitizer build. The tests that talk to the
+# stand-ins run one at a time and ran twice above (ctest and one process); under the sanitizers they
+# would double the command's time, so the sanitizer pass takes the others, which hold the parsers,
+# the document model and the converter the fuzzers also drive.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  run_ctest build-asan -LE python
+  run_ctest build-asan -LE 'python|standins'
 
 if ((${#fuzzers[@]} > 0)); then
   step "fuzzing ${#fuzzers[@]} target(s), ${FUZZ_SECONDS}s each"

@@ -41,6 +41,8 @@ QJsonObject macro_settings_defaults() {
     };
 }
 
+bool saves_by_default(const hwp::HwpFactory& factory) { return !factory.shows_documents(); }
+
 QJsonObject outline_defaults() {
     return QJsonObject{
         {"font", QStringLiteral("한컴 윤체 B")},
@@ -82,7 +84,10 @@ MacroProcessThread::MacroProcessThread(QString mode_, QStringList files, const Q
       answer_files(std::move(answers)),
       factory_(factory) {
     QJsonObject stored;
-    if (!settings_text.trimmed().isEmpty()) {
+    if (settings_text.trimmed().isEmpty() && saves_by_default(factory_)) {
+        stored.insert(QStringLiteral("문서저장"), true);
+        stored.insert(QStringLiteral("해설저장"), true);
+    } else if (!settings_text.trimmed().isEmpty()) {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(settings_text.toUtf8(), &error);
         if (error.error != QJsonParseError::NoError || !doc.isObject()) {
@@ -175,6 +180,12 @@ double body_height_at_top(hwp::HwpObject& hwp) {
 
 }  // namespace
 
+QString MacroProcessThread::unsaved_note(bool saved, const QString& option) const {
+    if (saved || factory_.shows_documents()) return {};
+    return QStringLiteral("\n작업 결과는 저장되지 않았습니다. 저장하려면 \"") + option +
+           QStringLiteral("\"을 켜고 다시 실행해 주세요.");
+}
+
 void MacroProcessThread::document_mode() {
     emit macro_ing(QStringLiteral("문서 처리 시작 합니다..."));
     const DocumentJobs jobs = read_document_jobs(settings);
@@ -255,8 +266,10 @@ void MacroProcessThread::document_mode() {
             return;
         }
     }
-    emit macro_end(QStringLiteral("문서 작업 완료"), last_path + QStringLiteral(" / ") + QString::number(done) +
-                                                         QStringLiteral("문서작업 완료되었습니다."));
+    emit macro_end(QStringLiteral("문서 작업 완료"),
+                   last_path + QStringLiteral(" / ") + QString::number(done) +
+                       QStringLiteral("문서작업 완료되었습니다.") +
+                       unsaved_note(jobs.save || jobs.close, QStringLiteral("작업 후 문서 저장")));
 }
 
 void MacroProcessThread::explanation_mode() {
@@ -283,7 +296,9 @@ void MacroProcessThread::explanation_mode() {
             problem->Quit();
             answers->Quit();
         }
-        emit macro_end(QStringLiteral("해설 작업 완료"), problem_path + QStringLiteral(" 해설작업 완료되었습니다."));
+        emit macro_end(QStringLiteral("해설 작업 완료"),
+                       problem_path + QStringLiteral(" 해설작업 완료되었습니다.") +
+                           unsaved_note(save || close, QStringLiteral("작업 후 두 문서 저장")));
     } catch (const std::exception& e) {
         emit macro_err(QStringLiteral("해설작업 중 오류"), to_q(e.what()), QStringLiteral("해설"));
     }

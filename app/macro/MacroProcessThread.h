@@ -18,7 +18,8 @@
 // settings record; the factory must outlive the thread.
 //
 // Settings: the text of registry value "토비토비매크로", a JSON object laid key by
-// key over macro_settings_defaults(). Empty text gives the defaults. Text that
+// key over macro_settings_defaults(). Empty text gives the defaults (saving
+// on where saves_by_default). Text that
 // is not a JSON object never fails the constructor: the run then reports
 // "설정값 오류" and ends.
 //
@@ -26,7 +27,8 @@
 // itself as "<stem>_원본.hwp" (the first free name: "<stem>_원본 (2).hwp", ...);
 // nothing existing is replaced, and a failed copy means no save. A run that
 // is to save a document first checks that it can be saved whole; one that
-// cannot is refused before any job and gets no copy.
+// cannot is refused before any job and gets no copy. Where the factory shows
+// no document, the end report of a run that saved nothing says so.
 
 #include <QJsonObject>
 #include <QString>
@@ -45,6 +47,11 @@ namespace tovi::macro {
 
 // The 22 settings keys with their defaults.
 QJsonObject macro_settings_defaults();
+
+// Whether runs on `factory` save when no settings were stored ("문서저장" and
+// "해설저장" on): where no window shows the documents, an unsaved result would
+// be lost with the automation object. A stored record keeps its own choice.
+bool saves_by_default(const hwp::HwpFactory& factory);
 
 // The outline style record used when registry value "개요설정" is absent or
 // empty; a stored record is laid over it key by key.
@@ -138,6 +145,9 @@ private:
     void save_member_document(hwp::HwpObject& hwp, const QString& path);
     // 폰트 over the whole document, or from `from` to its end only.
     void refont(hwp::HwpObject& hwp, const QString& face, double size, std::optional<hwp::Pos> from);
+    // The end report's line for a run that saved nothing where no window
+    // shows the documents; `option` names the form's saving option.
+    QString unsaved_note(bool saved, const QString& option) const;
     void document_mode();
     void explanation_mode();
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/jobs_area.h"
@@ -50,6 +51,32 @@ QLabel* icon_label(const QString& relative) {
     return label;
 }
 
+// Column 0 shows a decoding job's progress bar in place of its icon.
+int decoding_bar_width(const QTableWidget* table) {
+    return table->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 12;
+}
+
+// The widths given are each column's least: a header or a cell that needs more
+// gets it, column 0 has room for the decoding progress ("100%"), and the file
+// name takes the room left over.
+void fit_columns(QTableWidget* table, const std::pair<int, int> (&least)[6]) {
+    QHeaderView* header = table->horizontalHeader();
+    header->setStretchLastSection(false);
+    for (int c = 0; c < table->columnCount(); ++c) {
+        if (c == 1) {
+            header->setSectionResizeMode(c, QHeaderView::Stretch);
+            continue;
+        }
+        header->setSectionResizeMode(c, QHeaderView::Interactive);
+        table->resizeColumnToContents(c);
+        int width = table->columnWidth(c);
+        for (const auto& [col, w] : least)
+            if (col == c) width = std::max(width, w);
+        if (c == 0) width = std::max(width, decoding_bar_width(table));
+        table->setColumnWidth(c, width);
+    }
+}
+
 int page_number(QLabel* label) {
     bool ok = false;
     const int n = label ? label->text().trimmed().toInt(&ok) : 1;
@@ -84,7 +111,6 @@ void JobsArea::tablere(const QString& id, long long 고유번호, int ro, int up
                                           QStringLiteral("일반vs토비토비멤버"), QStringLiteral("토비토비멤버 save P"),
                                           QStringLiteral("작업id"), QStringLiteral("작업"), QStringLiteral("삭제")});
         const std::pair<int, int> widths[] = {{0, 20}, {1, 150}, {2, 20}, {3, 50}, {4, 45}, {5, 60}};
-        for (const auto& [col, width] : widths) table->setColumnWidth(col, width);
         QStringList headers;
         for (const Json& row : *rows) headers << text_of(row.value("작업일", Json()));
         table->setVerticalHeaderLabels(headers);
@@ -132,6 +158,7 @@ void JobsArea::tablere(const QString& id, long long 고유번호, int ro, int up
             log::error(std::string("테이블 행 설정 오류: ") + e.what());
             complete = false;
         }
+        fit_columns(table, widths);
         if (complete) {
             s.tup = 1;
             if (!rows->empty()) {

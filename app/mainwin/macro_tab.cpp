@@ -187,7 +187,13 @@ void WindowClass::method_save() {
 void WindowClass::method_load() {
     try {
         const std::optional<QString> stored = load_folder_from_registry(kSettingsValue);
-        if (!stored) return;
+        if (!stored) {
+            // The form shows what a run without a record does.
+            if (macro::saves_by_default(hwp::default_factory()))
+                for (const char* name : {"checkBox_33", "checkBox_35"})
+                    if (auto* save = w<QAbstractButton>(name)) save->setChecked(true);
+            return;
+        }
         fill_macro_form(*centralWidget(), *stored, selected_color_20);
     } catch (const std::exception& e) {
         log::error(std::string("method_load 레지스트리 불러오기 오류: ") + e.what());

@@ -116,6 +116,9 @@ void JobsArea::pdf_table() {
         table->setCellWidget(row, 2, combo);
         table->setItem(row, 3, new QTableWidgetItem(QString()));
     }
+    // Names longer than the column's width widen it; the page ranges keep the rest.
+    table->resizeColumnToContents(1);
+    table->setColumnWidth(1, std::max(widths[1], table->columnWidth(1)));
     if (cut && label37) label37->setText(QStringLiteral("최대 10개 파일까지 업로드 가능합니다."));
 }
 
@@ -504,6 +507,10 @@ void JobsArea::add_upload_files(const QStringList& paths, bool dropped) {
                 }
                 model->appendRow({new QStandardItem(QFileInfo(path).fileName()), new QStandardItem(path)});
             }
+            // A longer name widens its column; a path too long for the rest keeps both its ends.
+            util->resizeColumnToContents(0);
+            util->setColumnWidth(0, std::max(200, util->columnWidth(0)));
+            util->setTextElideMode(Qt::ElideMiddle);
             if (left_out) {
                 if (dropped)
                     seams().boxes->ask(&form(), BoxIcon::information, QStringLiteral("경고"),

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMovie>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplashScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -88,9 +89,14 @@ void WindowClass::build_from_form() {
     for (QAction* a : actions) a->setParent(this);
     if (QWidget* central = form->centralWidget()) setCentralWidget(central);
     if (QMenuBar* bar = form->menuBar()) setMenuBar(bar);
-    if (QStatusBar* status = form->statusBar()) setStatusBar(status);
+    // statusBar() would make one; a form without a status bar leaves the window without one.
+    if (auto* status = form->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) setStatusBar(status);
     setObjectName(form->objectName());
-    resize(form->size());
+    // The form's size, or the screen's room when that is smaller.
+    QSize size = form->size();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
     setMinimumSize(form->minimumSize());
     setStyleSheet(form->styleSheet());
     QMetaObject::connectSlotsByName(this);

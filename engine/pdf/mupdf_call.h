@@ -42,7 +42,8 @@ private:
 // saying `what` and MuPDF's text.
 template <class Body>
 void call(fz_context* ctx, ErrorKind kind, const std::string& what, Body&& body) {
-    bool failed = false;
+    // Set after MuPDF's longjmp back into this frame: volatile so the optimiser keeps it in memory.
+    volatile bool failed = false;
     char reason[256] = {0};
     fz_try(ctx) { body(); }
     fz_catch(ctx) {

@@ -4,9 +4,10 @@
 //
 // show() writes "{title}: {text}" to standard error and, with a display
 // (DISPLAY set), also runs `xmessage` with one OK button and blocks until it
-// is dismissed (the X core fonts it uses may lack Hangul, so standard error
-// keeps a readable copy). Callers that tests drive take a Handler, with show
-// as its default.
+// is dismissed. The box reads its text as UTF-8 and draws Hangul with the
+// server's Korean core fonts (xfonts-baekmuk beside xfonts-base); a server
+// without them still leaves the copy on standard error. Callers that tests
+// drive take a Handler, with show as its default.
 
 #include <functional>
 #include <string>

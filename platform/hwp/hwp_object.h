@@ -593,6 +593,10 @@ public:
     virtual void rebuild_wrapper_cache() = 0;
     // The cache's folder inside <profile>/AppData/Local/temp.
     virtual std::filesystem::path wrapper_cache_dir(const std::filesystem::path& profile) const = 0;
+    // Whether the objects show their documents to the member in a window of
+    // their own, where edits left unsaved can still be saved by hand. When
+    // they do not, an edit that is not saved is lost with the object.
+    virtual bool shows_documents() const = 0;
 
     // Typed creation; throws WrapperCacheError for a damaged cache, HwpError
     // otherwise (a missing registration carries "-2147221005" and the

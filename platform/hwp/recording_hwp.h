@@ -131,6 +131,7 @@ public:
     void uninitialize_thread() override;
     void rebuild_wrapper_cache() override;
     std::filesystem::path wrapper_cache_dir(const std::filesystem::path& profile) const override;
+    bool shows_documents() const override { return inner_->shows_documents(); }
     std::unique_ptr<HwpObject> create_typed(std::string_view prog_id) override;
     std::unique_ptr<HwpObject> create_late_bound(std::string_view prog_id) override;
 

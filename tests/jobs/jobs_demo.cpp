@@ -21,6 +21,7 @@
 #include "engine/services/core_state.h"
 #include "engine/services/engine_settings.h"
 #include "engine/services/files.h"
+#include "tests/support/clients.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/shell_fakes.h"
 #include "tests/support/standins.h"
@@ -56,15 +57,8 @@ int main(int argc, char** argv) {
     s->reset();
     s->reseed();
     tovi::test::FakeSeams seams;  // boxes answered at once, nothing opened for real
-    tovi::settings::Constants c;
-    c.API_URL = s->var("TOVI_GATEWAY_URL");
-    c.API_KEY = s->var("TOVI_GATEWAY_KEY");
-    c.FTPUR = s->var("TOVI_WEB_HOST");
-    c.MATH_AP = s->var("TOVI_OCR_URL");
-    c.APID = s->var("TOVI_OCR_APP_ID");
-    c.APPKEY = s->var("TOVI_OCR_APP_KEY");
+    tovi::settings::Constants c = tovi::test::standin_settings(*s);
     c.MATHPI = s->var("TOVI_WEB_HOST") + "/pages/";
-    c.SFTP_HOST_KEY = s->var("TOVI_SFTP_HOST_KEY");
     const tovi::Clients clients = tovi::Clients::from_settings(c, s->var("TOVI_STANDIN_CA"), tovi::data_folder());
 
     auto& st = tovi::app::session();

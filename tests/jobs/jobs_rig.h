@@ -45,26 +45,7 @@ using json = nlohmann::json;
 
 inline QString u(const char* s) { return QString::fromUtf8(s); }
 
-// A thread that idles in its event loop until it is asked to stop; with
-// `lingers`, like a poller between two polls, it ends a moment after that.
-inline tovi::app::WorkerHandle idle_worker(bool lingers = false) {
-    auto* t = new QThread;
-    QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
-    t->start();
-    tovi::app::WorkerHandle h;
-    h.thread = t;
-    QPointer<QThread> guard(t);
-    h.stop = [guard, lingers] {
-        if (!lingers) {
-            if (guard) guard->quit();
-            return;
-        }
-        QTimer::singleShot(200, guard, [guard] {
-            if (guard) guard->quit();
-        });
-    };
-    return h;
-}
+using tovi::test::idle_worker;
 
 class FakeWorkers final : public tovi::app::WorkerFactory {
 public:
@@ -220,14 +201,8 @@ protected:
     }
 
     tovi::Clients clients(const std::string& host_key = "") const {
-        tovi::settings::Constants c;
-        c.API_URL = s_->var("TOVI_GATEWAY_URL");
-        c.API_KEY = s_->var("TOVI_GATEWAY_KEY");
-        c.FTPUR = s_->var("TOVI_WEB_HOST");
-        c.MATH_AP = s_->var("TOVI_OCR_URL");
-        c.APID = s_->var("TOVI_OCR_APP_ID");
-        c.APPKEY = s_->var("TOVI_OCR_APP_KEY");
-        c.SFTP_HOST_KEY = host_key.empty() ? s_->var("TOVI_SFTP_HOST_KEY") : host_key;
+        tovi::settings::Constants c = tovi::test::standin_settings(*s_);
+        if (!host_key.empty()) c.SFTP_HOST_KEY = host_key;
         return tovi::Clients::from_settings(c, s_->var("TOVI_STANDIN_CA"), tovi::data_folder());
     }
     json rows(const std::string& sql, const json& params = json::array()) const {

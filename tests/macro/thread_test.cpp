@@ -59,6 +59,53 @@ TEST(MacroSettings, StoredKeysOverDefaultsAndTextThatIsNoObject) {
     EXPECT_EQ(macro::macro_settings_defaults().size(), 22);
 }
 
+// A layer whose documents stay in a window of their own after the run.
+class ShownFactory : public hwp::RecordingFactory {
+public:
+    ShownFactory() : RecordingFactory(std::make_unique<hwp::MemoryHwpFactory>(), hwp::Probe{}) {}
+    bool shows_documents() const override { return true; }
+};
+
+TEST(MacroSettings, WithNothingStoredRunsSaveWhereNoWindowShowsTheDocuments) {
+    hwp::MemoryHwpFactory hidden;
+    ShownFactory shown;
+    const struct {
+        const char* what;
+        hwp::HwpFactory& factory;
+        const char* text;
+        bool save;
+    } cases[] = {
+        {"nothing stored, no window", hidden, "", true},
+        {"a record, no window", hidden, R"({"comboBox":"12 pt"})", false},
+        {"a record choosing not to save", hidden, R"({"문서저장":false,"해설저장":false})", false},
+        {"nothing stored, documents shown", shown, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MacroProcessThread t(QStringLiteral("문서"), {}, QString::fromUtf8(c.text), std::nullopt, c.factory);
+        EXPECT_EQ(t.settings.value("문서저장"), QJsonValue(c.save));
+        EXPECT_EQ(t.settings.value("해설저장"), QJsonValue(c.save));
+        EXPECT_EQ(t.settings.value("문서종료"), QJsonValue(false)) << "closing is never implied";
+    }
+
+    // Where the member still sees the document, a run without saving ends
+    // with the plain report and leaves the file alone.
+    MacroRig rig;
+    const auto path = rig.file("a.hwp");
+    write_problems(path, numbered_problems(1));
+    const std::string before = read_file(path);
+    std::vector<std::string> ends;
+    {
+        MacroProcessThread t(QStringLiteral("문서"), {q(path)}, jobs_off(), std::nullopt, shown);
+        rig.record(t);
+        t.start();
+        t.wait();
+        ends = rig.of(rig.recorded(), "end");
+    }
+    EXPECT_EQ(ends, std::vector<std::string>{"end|문서 작업 완료|" + path.string() + " / 1문서작업 완료되었습니다."});
+    EXPECT_TRUE(read_file(path) == before);
+}
+
 TEST(MacroRun, SettingsThatAreNoObjectAreReportedByTheRunInItsMode) {
     MacroRig rig;
     const auto path = rig.file("a.hwp");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iostream>
 #include <thread>
 #include <vector>
 
@@ -34,11 +36,22 @@ void PrintTo(const Snapshot& s, std::ostream* os) {
         << s.unique_no << ", " << s.id << ", " << s.version << "}";
 }
 
+// Exits 0 when this process still holds the values it started with.
+[[noreturn]] void exit_with_initial_check() {
+    const Snapshot initial{"", 0, "", "1977-05-16", false, 0, "", ""};
+    const Snapshot now = snapshot();
+    if (now == initial) std::exit(0);
+    PrintTo(now, &std::cerr);
+    std::exit(1);
+}
+
 }  // namespace
 
-// Must stay the first test of this binary: nothing has been pushed yet.
+// Whatever the other tests of this program pushed: the check runs in a fresh run of the program
+// (the threadsafe style starts it anew instead of forking this process).
 TEST(CoreState, HoldsInitialValuesBeforeAnythingIsPushed) {
-    EXPECT_EQ(snapshot(), (Snapshot{"", 0, "", "1977-05-16", false, 0, "", ""}));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exit_with_initial_check(), testing::ExitedWithCode(0), "");
 }
 
 TEST(CoreState, InitCoreStoresEachArgumentInItsOwnValue) {

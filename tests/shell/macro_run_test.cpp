@@ -6,6 +6,8 @@
 #include <QListWidget>
 #include <QTextBrowser>
 #include <atomic>
+#include <filesystem>
+#include <map>
 #include <mutex>
 
 #include "app/macro/MacroProcessThread.h"
@@ -324,6 +326,87 @@ TEST_F(RealRun, BothModesEndWithTheirBoxAndTheButtonsBack) {
         EXPECT_EQ(w<QTextBrowser>(c.log)->toPlainText(), "") << "the end report empties the logs";
         EXPECT_FALSE(window_->windowFlags() & Qt::WindowStaysOnTopHint) << c.mode;
         seams_.boxes->hook = nullptr;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// No window of this build shows the documents, so a run that does not save
+// loses its work: a member without a record gets saving ticked, and the box of
+// a run that saved nothing says so.
+class SavingRun : public RealRun {
+protected:
+    // Runs one mode on fresh documents and returns the text of its end box.
+    QString run_fresh(const char* mode) {
+        for (const char* name : {"a.hwp", "p.hwp", "e.hwp", "a_원본.hwp", "p_원본.hwp", "e_원본.hwp"})
+            std::filesystem::remove(root_.path() / name);
+        tovi::test::write_problem_document(doc("a.hwp"), 3);
+        tovi::test::write_problem_document(doc("p.hwp"), 2);
+        tovi::test::write_explanation_document(doc("e.hwp"), 2);
+        for (const char* name : {"a.hwp", "p.hwp", "e.hwp"}) before_[name] = tovi::test::read_file(root_.path() / name);
+        window_->clear_hwp_list2();
+        window_->clear_hwp_lists();
+        w<QListWidget>("listWidget_2")->addItem(doc("a.hwp"));
+        w<QListWidget>("listWidget_3")->addItem(doc("p.hwp"));
+        w<QListWidget>("listWidget_4")->addItem(doc("e.hwp"));
+        seams_.boxes->shown.clear();
+        window_->start_macro_process(QString::fromUtf8(mode));
+        until_ended();
+        EXPECT_TRUE(start("commandLinkButton_7")->isEnabled()) << mode << ": the thread ended";
+        if (seams_.boxes->shown.empty()) return {};
+        EXPECT_EQ(seams_.boxes->shown.back().icon, tovi::app::BoxIcon::information) << mode;
+        return seams_.boxes->shown.back().text;
+    }
+    std::string bytes(const char* name) const {
+        const auto path = root_.path() / name;
+        return std::filesystem::exists(path) ? tovi::test::read_file(path) : std::string("(none)");
+    }
+    std::map<std::string, std::string> before_;
+};
+
+TEST_F(SavingRun, WithNothingStoredTheFormTicksSavingAndRunsSaveBesideTheirOriginals) {
+    EXPECT_TRUE(w<QAbstractButton>("checkBox_35")->isChecked()) << "작업 후 문서 저장";
+    EXPECT_TRUE(w<QAbstractButton>("checkBox_33")->isChecked()) << "작업 후 두 문서 저장";
+    EXPECT_FALSE(w<QAbstractButton>("checkBox_36")->isChecked()) << "closing stays as the form has it";
+    EXPECT_FALSE(stored("토비토비매크로")) << "filling the form writes nothing";
+
+    EXPECT_EQ(run_fresh("문서"), doc("a.hwp") + " / 1문서작업 완료되었습니다.");
+    EXPECT_NE(bytes("a.hwp"), before_["a.hwp"]) << "the jobs' result is on disk";
+    EXPECT_EQ(bytes("a_원본.hwp"), before_["a.hwp"]) << "the original is kept byte for byte";
+
+    EXPECT_EQ(run_fresh("해설"), doc("p.hwp") + " 해설작업 완료되었습니다.");
+    EXPECT_NE(bytes("p.hwp"), before_["p.hwp"]) << "the explanations are in the endnotes on disk";
+    EXPECT_EQ(bytes("p_원본.hwp"), before_["p.hwp"]);
+    EXPECT_EQ(bytes("e_원본.hwp"), before_["e.hwp"]);
+}
+
+TEST_F(SavingRun, AStoredChoiceNotToSaveIsKeptAndTheBoxSaysNothingWasSaved) {
+    seed({{"토비토비매크로", R"({"해설저장": false, "문서저장": false, "checkBox_31": true, "checkBox_30": true,
+                               "checkBox_28": true, "checkBox_29": true, "checkBox_32": true})"}});
+    enter_tab();
+    EXPECT_FALSE(w<QAbstractButton>("checkBox_35")->isChecked());
+    EXPECT_FALSE(w<QAbstractButton>("checkBox_33")->isChecked());
+    const struct {
+        const char* mode;
+        QString text;
+        std::vector<const char*> untouched;
+    } cases[] = {
+        {"문서",
+         doc("a.hwp") + " / 1문서작업 완료되었습니다.\n작업 결과는 저장되지 않았습니다. 저장하려면 \"작업 후 문서 "
+                        "저장\"을 켜고 다시 실행해 주세요.",
+         {"a.hwp"}},
+        {"해설",
+         doc("p.hwp") + " 해설작업 완료되었습니다.\n작업 결과는 저장되지 않았습니다. 저장하려면 \"작업 후 두 문서 "
+                        "저장\"을 켜고 다시 실행해 주세요.",
+         {"p.hwp", "e.hwp"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run_fresh(c.mode), c.text) << c.mode;
+        for (const char* name : c.untouched) EXPECT_EQ(bytes(name), before_[name]) << c.mode << " " << name;
+        for (const char* name : {"a_원본.hwp", "p_원본.hwp", "e_원본.hwp"})
+            EXPECT_EQ(bytes(name), "(none)") << c.mode << " " << name;
     }
 }
 

@@ -40,6 +40,18 @@ Clients with_web_host(Clients base, const std::string& host, const std::string& 
     return base;
 }
 
+settings::Constants standin_settings(const Standins& s) {
+    settings::Constants c;
+    c.API_URL = s.var("TOVI_GATEWAY_URL");
+    c.API_KEY = s.var("TOVI_GATEWAY_KEY");
+    c.FTPUR = s.var("TOVI_WEB_HOST");
+    c.MATH_AP = s.var("TOVI_OCR_URL");
+    c.APID = s.var("TOVI_OCR_APP_ID");
+    c.APPKEY = s.var("TOVI_OCR_APP_KEY");
+    c.SFTP_HOST_KEY = s.var("TOVI_SFTP_HOST_KEY");
+    return c;
+}
+
 Clients standin_clients(const Standins& s, const std::filesystem::path& data_folder) {
     settings::Constants c;
     c.API_URL = s.var("TOVI_GATEWAY_URL");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/services/clients.h"
+#include "engine/services/engine_settings.h"
 
 namespace tovi::test {
 
@@ -46,6 +47,11 @@ Clients with_gateway(Clients base, std::shared_ptr<const SqlGateway> gateway);
 // The web host at `host` ("name:port"), trusting `ca_bundle`, with the
 // other settings of `base`.
 Clients with_web_host(Clients base, const std::string& host, const std::string& ca_bundle);
+
+// The settings of the road to a conversion on the stand-ins of `s`: the
+// gateway with its key, the web host, the OCR service with the development
+// headers and the SFTP store's pinned key.
+settings::Constants standin_settings(const Standins& s);
 
 // Every client pointed at the stand-ins of `s`: the gateway with its key,
 // the web host (picture prefix "images.ocr.example"), the SFTP store's

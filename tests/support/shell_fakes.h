@@ -3,11 +3,13 @@
 // openers and the process exit that only record, a settable clock.
 
 #include <QApplication>
+#include <QThread>
 #include <QTimer>
 #include <deque>
 #include <functional>
 
 #include "app/mainwin/seams.h"
+#include "app/mainwin/session_state.h"
 #include "app/mainwin/window_seams.h"
 
 namespace tovi::test {
@@ -113,6 +115,27 @@ struct FakeSeams {
         return w;
     }
 };
+
+// A thread that idles in its event loop until it is asked to stop; with
+// `lingers`, like a poller between two polls, it ends a moment after that.
+inline app::WorkerHandle idle_worker(bool lingers = false) {
+    auto* t = new QThread;
+    QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
+    t->start();
+    app::WorkerHandle h;
+    h.thread = t;
+    QPointer<QThread> guard(t);
+    h.stop = [guard, lingers] {
+        if (!lingers) {
+            if (guard) guard->quit();
+            return;
+        }
+        QTimer::singleShot(200, guard, [guard] {
+            if (guard) guard->quit();
+        });
+    };
+    return h;
+}
 
 // Runs the event loop for `ms` milliseconds.
 inline void spin(int ms) {

@@ -43,6 +43,8 @@ public:
     void uninitialize_thread() override;
     void rebuild_wrapper_cache() override {}
     std::filesystem::path wrapper_cache_dir(const std::filesystem::path& profile) const override;
+    // The documents live in memory only; no window shows them.
+    bool shows_documents() const override { return false; }
     std::unique_ptr<HwpObject> create_typed(std::string_view prog_id) override { return create(prog_id); }
     std::unique_ptr<HwpObject> create_late_bound(std::string_view prog_id) override { return create(prog_id); }
 
