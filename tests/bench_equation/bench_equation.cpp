@@ -8,9 +8,10 @@
 // slowest single equation of the corpus. BM_WholePipeline types every
 // equation into our automation layer's in-memory document (a fresh one for
 // each batch, so memory stays bounded), with the shipped rule set and no
-// splitting. BM_Typing is the rest of the pipeline after the structure
-// phases (text phases, spacing, the typing calls) on the structure phases'
-// results, into an automation object that keeps nothing.
+// splitting. BM_Typing is the rest of the pipeline besides the structure
+// phases (the look for a digit-only equation, text phases, spacing, the
+// typing calls) on the structure phases' results, into an automation object
+// that keeps nothing.
 //
 // Gate: the whole pipeline within 10 % of the structure phases plus typing,
 // so the in-memory layer is not where the time goes.
@@ -167,10 +168,13 @@ void BM_Typing(benchmark::State& state) {
     run_corpus(
         state,
         [&](const Text& e) {
-            if (const auto& s = structured[static_cast<std::size_t>(&e - corpus().data())])
+            if (const auto& s = structured[static_cast<std::size_t>(&e - corpus().data())]) {
+                // The pipeline's own look for a digit-only equation comes first.
+                benchmark::DoNotOptimize(digit_only_body(e));
                 w.수식마무리(null, *s, 10, 0, U"글", 0);
-            else
+            } else {
                 w.수식타이핑(null, e, 10, 0, U"글");
+            }
         },
         [] {});
 }

@@ -528,12 +528,23 @@ bool Editor::execute(std::string_view action, ParameterSet& set) {
         return v.empty() ? std::string(fallback) : v.as_text();
     };
     if (action == "EquationCreate") {
+        // Every equation comes here: its five items in one pass.
         Equation eq;
-        eq.font = text_or("EqFontName", "HancomEQN");
-        eq.version = text_or("Version", "Equation Version 60");
-        eq.treat_as_char = static_cast<int>(int_or("TreatAsChar", 1));
-        eq.script = text_or("string", "");
-        eq.base_unit = static_cast<long>(int_or("BaseUnit", 1000));
+        eq.font = "HancomEQN";
+        eq.version = "Equation Version 60";
+        for (const ParameterSet::Entry& e : set.entries()) {
+            if (e.value.empty()) continue;
+            if (e.name == "EqFontName")
+                eq.font = e.value.as_text();
+            else if (e.name == "Version")
+                eq.version = e.value.as_text();
+            else if (e.name == "TreatAsChar")
+                eq.treat_as_char = static_cast<int>(e.value.as_int());
+            else if (e.name == "string")
+                eq.script = e.value.as_text();
+            else if (e.name == "BaseUnit")
+                eq.base_unit = static_cast<long>(e.value.as_int());
+        }
         insert_control(doc_->new_control(cur_.list, std::move(eq)));
         return true;
     }
