@@ -80,10 +80,10 @@ start_standins() {
 step "format check"
 # Every C++ file of ours as clang-format-14 would write it; the offending files are listed.
 if command -v clang-format-14 >/dev/null; then
-  unformatted=()
-  while IFS= read -r -d '' file; do
-    clang-format-14 --style=file --dry-run --Werror "$file" >/dev/null 2>&1 || unformatted+=("$file")
-  done < <(git ls-files -z -- '*.h' '*.cpp' '*.hpp' '*.cc')
+  # One clang-format per file, on every core; each prints the name of a file it would change.
+  mapfile -t unformatted < <(git ls-files -z -- '*.h' '*.cpp' '*.hpp' '*.cc' |
+    xargs -0 -P "$JOBS" -I{} sh -c 'clang-format-14 --style=file --dry-run --Werror "$1" >/dev/null 2>&1 || echo "$1"' _ {} |
+    sort)
   if ((${#unformatted[@]} > 0)); then
     echo "test: ${#unformatted[@]} file(s) differ from .clang-format; fix with: clang-format-14 -i FILE..." >&2
     printf '  %s\n' "${unformatted[@]}" >&2
@@ -113,6 +113,18 @@ layer_rule "engine/, platform/ or app/cleanup/ includes a Widgets header" \
 layer_rule "engine/ or platform/ includes program code" '#include *"app/' engine platform
 layer_rule "platform/ includes engine code" '#include *"engine/' platform
 layer_rule "code outside tests/ includes test code" '#include *"tests/' engine platform app
+layer_rule "engine/ or platform/ throws a bare standard error (throw tovi::Error or a class of it)" \
+  'throw +std::(runtime_error|logic_error|invalid_argument|out_of_range|domain_error|length_error|range_error)\b' \
+  engine platform
+# Every error class is a tovi::Error with a kind; only Error itself stands on the standard classes.
+error_classes=$(grep -rnE --include='*.h' --include='*.cpp' \
+  '(class|struct) +[A-Za-z_][A-Za-z_0-9]* *(final *)?: *(public +)?std::[a-z_]*(error|exception|argument|range)\b' \
+  engine platform app | grep -v '^platform/error/error.h:')
+if [[ -n $error_classes ]]; then
+  echo "test: an error class stands outside tovi::Error:" >&2
+  echo "$error_classes" >&2
+  failed+=("layer check")
+fi
 # The environment is read in one unit, so every variable the program depends on is named there.
 env_reads=$(grep -rnE --include='*.h' --include='*.cpp' '(getenv|qgetenv|qEnvironmentVariable)' engine platform app |
   grep -v '^platform/env/')

@@ -12,6 +12,7 @@
 #include "app/cleanup/page_sources.h"
 #include "app/cleanup/pdf_stream.h"
 #include "app/cleanup/text.h"
+#include "platform/error/error.h"
 #include "platform/log/process_log.h"
 
 namespace tovi::cleanup {
@@ -82,8 +83,8 @@ QString separate_name(const QString& file_name) {
 }
 
 // A write to an output that failed (a full disk): it ends the run.
-struct OutputFailed : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct OutputFailed : Error {
+    explicit OutputFailed(const std::string& text) : Error(ErrorKind::file_system, text) {}
 };
 
 }  // namespace

@@ -10,16 +10,17 @@
 
 #include <functional>
 #include <opencv2/core.hpp>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/error/error.h"
+
 namespace tovi::cleanup {
 
-class PageSourceError : public std::runtime_error {
+class PageSourceError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit PageSourceError(const std::string& text, ErrorKind kind = ErrorKind::outside_input) : Error(kind, text) {}
 };
 
 // The worker's resolution for a page of `w_pt` x `h_pt` points: 300 dpi,

@@ -37,7 +37,7 @@ int render_dpi(double w_pt, double h_pt) {
 namespace {
 
 // The library's texts already say which page of which file failed, as ours do.
-[[noreturn]] void rethrow(const pdf::PdfError& e) { throw PageSourceError(e.what()); }
+[[noreturn]] void rethrow(const pdf::PdfError& e) { throw PageSourceError(e.what(), e.kind()); }
 
 // A reader that draws each page once keeps fonts and shared resources only:
 // in the shared store every decoded page of a scan (26 MB at 300 dpi) would

@@ -25,7 +25,7 @@ struct JpegFrame {
 // The frame header of a baseline or progressive JPEG; throws for bytes that are none.
 JpegFrame jpeg_frame(const std::vector<unsigned char>& b) {
     const std::size_t n = b.size();
-    if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) throw PdfWriteError("JPEG이 아닌 그림입니다");
+    if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) throw PdfWriteError("JPEG이 아닌 그림입니다", ErrorKind::internal);
     std::size_t i = 2;
     while (i + 4 <= n) {
         if (b[i] != 0xFF) break;
@@ -48,7 +48,7 @@ JpegFrame jpeg_frame(const std::vector<unsigned char>& b) {
         if (marker == 0xD9 || marker == 0xDA || length < 2) break;
         i += 2 + length;
     }
-    throw PdfWriteError("JPEG 머리를 읽을 수 없습니다");
+    throw PdfWriteError("JPEG 머리를 읽을 수 없습니다", ErrorKind::internal);
 }
 
 // Numbers in PDF syntax: fixed point, no exponent, whatever the locale.

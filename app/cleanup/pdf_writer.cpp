@@ -8,12 +8,12 @@ namespace tovi::cleanup {
 
 EncodedPage encode_page(const cv::Mat& page) {
     const cv::Mat bgr = as_bgr(page);
-    if (bgr.empty()) throw PdfWriteError("JPEG 인코딩 실패");
+    if (bgr.empty()) throw PdfWriteError("JPEG 인코딩 실패", ErrorKind::internal);
     EncodedPage out;
     try {
         out.jpeg = pdf::encode_jpeg(pixel_view(bgr), 90);
     } catch (const pdf::PdfError& e) {
-        throw PdfWriteError(e.what());
+        throw PdfWriteError(e.what(), e.kind());
     }
     out.width = page.cols;
     out.height = page.rows;

@@ -6,15 +6,16 @@
 // Thread safety: calls are independent of each other.
 
 #include <opencv2/core.hpp>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/error/error.h"
+
 namespace tovi::cleanup {
 
-class PdfWriteError : public std::runtime_error {
+class PdfWriteError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit PdfWriteError(const std::string& text, ErrorKind kind = ErrorKind::file_system) : Error(kind, text) {}
 };
 
 // A finished page as JPEG bytes (quality 90).

@@ -18,6 +18,7 @@
 #include "engine/pdf/pdf_error.h"
 #include "engine/pdf/picture_io.h"
 #include "engine/services/web_client.h"
+#include "platform/error/error.h"
 #include "platform/log/process_log.h"
 
 namespace tovi::cleanup {
@@ -28,9 +29,9 @@ constexpr int kLongestSide = 4096;
 constexpr const char* kScope = "https://www.googleapis.com/auth/cloud-platform";
 
 // A failure whose text may be logged and handed back: it never holds a secret.
-class DetectionFailure : public std::runtime_error {
+class DetectionFailure : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit DetectionFailure(const std::string& text) : Error(ErrorKind::peer, text) {}
 };
 
 std::string base64(const unsigned char* data, size_t size) {

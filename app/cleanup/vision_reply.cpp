@@ -67,9 +67,9 @@ std::string error_message(const Json& obj) {
 }  // namespace
 
 ServiceAccountKey parse_service_account_key(const std::string& json_text) {
-    if (json_text.empty()) throw VisionFormatError("서비스 계정 키가 비어 있습니다");
+    if (json_text.empty()) throw VisionFormatError("서비스 계정 키가 비어 있습니다", ErrorKind::outside_input);
     const Json key = parse(json_text, "서비스 계정 키");
-    if (!key.is_object()) throw VisionFormatError("서비스 계정 키: JSON 객체가 아닙니다");
+    if (!key.is_object()) throw VisionFormatError("서비스 계정 키: JSON 객체가 아닙니다", ErrorKind::outside_input);
     ServiceAccountKey out;
     out.client_email = text_field(key, "client_email", "서비스 계정 키");
     out.private_key = text_field(key, "private_key", "서비스 계정 키");

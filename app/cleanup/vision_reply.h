@@ -7,17 +7,18 @@
 // holds the key, an assertion or a token.
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/cleanup/text_block.h"
+#include "platform/error/error.h"
 
 namespace tovi::cleanup {
 
-class VisionFormatError : public std::runtime_error {
+// A reply of the service, or the service-account key, that is not what it must be.
+class VisionFormatError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit VisionFormatError(const std::string& text, ErrorKind kind = ErrorKind::peer) : Error(kind, text) {}
 };
 
 // The fields of a service-account key ("GLOOL") that the detection needs.

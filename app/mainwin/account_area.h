@@ -6,7 +6,7 @@
 // sign-up, the forgotten password and the password change (account_signup.cpp).
 //
 // It owns: whether a member has signed in in this process (a second sign-in
-// is refused), the address the sign-up code went to, and whether a
+// is refused), the sign-up code last mailed with its address, and whether a
 // temporary-password mail is on its way. The member's values themselves are
 // the session's. It reaches the machine through AccountSeams and the rest of
 // the window through AccountLinks. GUI thread only.
@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "app/mainwin/account_platform.h"
+#include "app/mainwin/account_secrets.h"
 #include "app/mainwin/area.h"
 
 namespace tovi::app {
@@ -95,7 +96,11 @@ private:
     void finish_member_folders();
     void push_member_into_engine();
     void remember_this_pc(bool remember);
+    // The address field's editing ended: em() unless this address was checked last.
+    void address_left();
     void invalidate_address();
+    // Empties the password-change page's passwords and messages.
+    void clear_password_change();
     bool registration_accepted() const;
     QString address_entered() const;
     void stop_loading();
@@ -103,7 +108,9 @@ private:
     AccountSeams machine_;
     AccountLinks links_;
     bool signed_in_once_ = false;
-    QString code_address_;
+    SignupCode code_;
+    // The address em() last came to a verdict on; empty after an edit.
+    QString checked_address_;
     bool password_mail_pending_ = false;
 };
 

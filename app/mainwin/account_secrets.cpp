@@ -24,6 +24,26 @@ QString new_temporary_password() {
     return out;
 }
 
+void SignupCode::issue(QString code, QString address, Time now) {
+    code_ = std::move(code);
+    address_ = std::move(address);
+    issued_ = now;
+    wrong_ = 0;
+    expired_ = false;
+}
+
+SignupCode::Verdict SignupCode::check(const QString& typed, Time now) {
+    if (code_.isEmpty()) return Verdict::none;
+    if (wrong_ >= kWrongTries) return Verdict::used_up;
+    // A clock set back before the mail went out cannot vouch for the code either.
+    if (expired_ || now - issued_ > kLifetime || now < issued_) {
+        expired_ = true;
+        return Verdict::expired;
+    }
+    if (typed == code_) return Verdict::accepted;
+    return ++wrong_ >= kWrongTries ? Verdict::used_up : Verdict::wrong;
+}
+
 std::optional<QString> read_login_token() {
     namespace reg = platform::registry;
     const auto key = reg::machine().open_read(reg::Root::current_user, kUserKey);

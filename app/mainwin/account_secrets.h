@@ -4,6 +4,7 @@
 // temporary password. None of them is ever logged.
 
 #include <QString>
+#include <chrono>
 #include <optional>
 
 namespace tovi::app {
@@ -14,6 +15,33 @@ QString new_login_token();
 QString new_signup_code();
 // 10 characters from the ASCII letters of both cases and the digits.
 QString new_temporary_password();
+
+// The sign-up code last mailed. It is held here only, never in a widget, and
+// is good for the address it went to, for ten minutes and for fewer than
+// kWrongTries wrong tries; an expired or used-up code is refused until a new
+// one is issued.
+class SignupCode {
+public:
+    using Time = std::chrono::system_clock::time_point;
+    static constexpr std::chrono::minutes kLifetime{10};
+    static constexpr int kWrongTries = 5;
+
+    enum class Verdict { accepted, none, wrong, expired, used_up };
+
+    // Replaces any earlier code.
+    void issue(QString code, QString address, Time now);
+    // Checks a typed code; a wrong one counts as a try.
+    Verdict check(const QString& typed, Time now);
+    void forget() { *this = SignupCode(); }
+    const QString& address() const { return address_; }
+
+private:
+    QString code_;
+    QString address_;
+    Time issued_{};
+    int wrong_ = 0;
+    bool expired_ = false;
+};
 
 // The value name of this PC's token under the program's per-user key.
 inline constexpr const char* kTokenValue = "자동로그인";

@@ -253,7 +253,8 @@ void AccountArea::_reset_login_ui() {
         if (auto* edit = w<QLineEdit>(name)) edit->setStyleSheet(QString());
     if (auto* label = w<QLabel>("label_38")) label->setText(QStringLiteral("입력 후 Tab 또는 엔터를 눌러주세요"));
     if (auto* box = w<QCheckBox>("checkBox")) box->setChecked(false);
-    code_address_.clear();
+    code_.forget();
+    checked_address_.clear();
 }
 
 void AccountArea::logout() {

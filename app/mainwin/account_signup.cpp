@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTextBrowser>
 #include <chrono>
 
@@ -28,6 +29,7 @@ const QString kAddressUnusable = QStringLiteral("background-color: #3ba875;");
 const QString kToCorrect = QStringLiteral("background-color: #95f5c8;");
 const char* const kIdFree = "가능한 ID 입니다.";
 const char* const kAddressFree = "가능한 이메일입니다.";
+constexpr int kPasswordChangePage = 8;
 const char* const kServerDown = "서버와 연결할 수 없습니다. 잠시 후 다시 시도해 주세요.";
 
 QString u(const char* s) { return QString::fromUtf8(s); }
@@ -110,8 +112,8 @@ void AccountArea::setup_registration_ui() {
         wire<QLineEdit>(QStringLiteral("lineEdit_12"), &QLineEdit::textChanged, [this] { pwvre(); });
         wire<QLineEdit>(QStringLiteral("lineEdit_7"), &QLineEdit::editingFinished, [this] { idvid(); });
         for (const char* name : {"lineEdit_9", "lineEdit_10"}) {
-            wire<QLineEdit>(QString::fromUtf8(name), &QLineEdit::editingFinished, [this] { em(); });
-            wire<QLineEdit>(QString::fromUtf8(name), &QLineEdit::returnPressed, [this] { em(); });
+            wire<QLineEdit>(QString::fromUtf8(name), &QLineEdit::editingFinished, [this] { address_left(); });
+            wire<QLineEdit>(QString::fromUtf8(name), &QLineEdit::returnPressed, [this] { address_left(); });
             // An address edited after its check must pass it again.
             wire<QLineEdit>(QString::fromUtf8(name), &QLineEdit::textEdited, [this] { invalidate_address(); });
         }
@@ -130,12 +132,27 @@ void AccountArea::setup_registration_ui() {
             *this,
             {"label_102", "label_104", "lineEdit_16", "pushButton_12", "pushButton_6", "label_103", "lineEdit_17"},
             false);
+        // Passwords typed on the password-change page go when the member leaves it.
+        if (auto* pages = w<QStackedWidget>("stackedWidget"))
+            connect(pages, &QStackedWidget::currentChanged, this,
+                    [this, last = pages->currentIndex()](int now) mutable {
+                        if (last == kPasswordChangePage && now != kPasswordChangePage) clear_password_change();
+                        last = now;
+                    });
     } catch (const std::exception& e) {
         log::error(std::string("회원가입 UI 설정 오류: ") + e.what());
     }
 }
 
+void AccountArea::address_left() {
+    // Enter and then a click elsewhere end the editing twice; checking again
+    // would hide the send-code button under the press that moved the focus.
+    if (!checked_address_.isEmpty() && address_entered() == checked_address_) return;
+    em();
+}
+
 void AccountArea::invalidate_address() {
+    checked_address_.clear();
     show_widgets(*this, {"pushButton_6", "label_103"}, false);
     hide_code_entry(*this);
     if (auto* label = w<QLabel>("label_38")) label->setText(QStringLiteral("입력 후 Tab 또는 엔터를 눌러주세요"));
@@ -195,11 +212,13 @@ void AccountArea::pwvpw() {
 
 void AccountArea::em() {
     const QString address = address_entered();
+    checked_address_.clear();
     show_widgets(*this, {"pushButton_6"}, false);
     hide_code_entry(*this);
     if (!address_form().match(address).hasMatch()) {
         set_label(*this, "label_38", QStringLiteral("이메일 형태가 맞지 않습니다."));
         colour(*this, {"lineEdit_9", "lineEdit_10"}, kRejected);
+        checked_address_ = address;
         return;
     }
     const QString domain = address.mid(address.lastIndexOf(QLatin1Char('@')) + 1);
@@ -209,6 +228,7 @@ void AccountArea::em() {
     if (!mx) {
         set_label(*this, "label_38", QStringLiteral("유효한 이메일이 아닙니다."));
         colour(*this, {"lineEdit_9", "lineEdit_10"}, kAddressUnusable);
+        checked_address_ = address;
         return;
     }
     const auto rows = query(sql::kEmailTaken, Json::array({address.toStdString()}));
@@ -221,10 +241,12 @@ void AccountArea::em() {
         colour(*this, {"lineEdit_9", "lineEdit_10"}, kAddressUnusable);
         set_label(*this, "label_38", QStringLiteral("사용중인 이메일입니다."));
         show_widgets(*this, {"label_103"}, false);
+        checked_address_ = address;
         return;
     }
     colour(*this, {"lineEdit_9", "lineEdit_10"}, kAccepted);
     set_label(*this, "label_38", u(kAddressFree));
+    checked_address_ = address;
     apply_acceptance(*this, registration_accepted());
 }
 
@@ -251,9 +273,8 @@ void AccountArea::pin() {
     };
     machine_.mailer->send(address, QStringLiteral("토비토비노트 회원가입 코드발급"), lines.join(QLatin1Char('\n')));
     form().setCursor(Qt::ArrowCursor);
-    if (auto* held = w<QLineEdit>("lineEdit_17")) held->setText(code);
     // The code is good for the address it went to, and only for that one.
-    code_address_ = address;
+    code_.issue(code, address, seams().clock->now());
 }
 
 void AccountArea::newlog() {
@@ -261,17 +282,31 @@ void AccountArea::newlog() {
         const auto* edit = w<QLineEdit>(name);
         return edit ? edit->text() : QString();
     };
-    const QString sent = text("lineEdit_17");
-    if (sent.isEmpty() || text("lineEdit_16") != sent) {
-        set_label(*this, "label_41", QStringLiteral("코드가 일치하지 않습니다."));
-        return;
+    // Each try says only what it found.
+    set_label(*this, "label_41", QString());
+    switch (code_.check(text("lineEdit_16"), seams().clock->now())) {
+        case SignupCode::Verdict::accepted:
+            break;
+        case SignupCode::Verdict::none:
+        case SignupCode::Verdict::wrong:
+            set_label(*this, "label_41", QStringLiteral("코드가 일치하지 않습니다."));
+            return;
+        case SignupCode::Verdict::expired:
+            set_label(*this, "label_41",
+                      QStringLiteral("코드의 입력 시간(10분)이 지났습니다. 코드를 다시 받아주세요."));
+            return;
+        case SignupCode::Verdict::used_up:
+            set_label(*this, "label_41",
+                      QStringLiteral("코드를 %1번 잘못 입력하여 더는 쓸 수 없습니다. 코드를 다시 받아주세요.")
+                          .arg(SignupCode::kWrongTries));
+            return;
     }
     if (!registration_accepted()) {
         set_label(*this, "label_41", QStringLiteral("회원정보를 확인해 주세요."));
         return;
     }
     const QString address = address_entered();
-    if (address != code_address_) {
+    if (address != code_.address()) {
         set_label(*this, "label_41", QStringLiteral("코드를 받은 이메일 주소가 아닙니다. 코드를 다시 받아주세요."));
         return;
     }
@@ -368,8 +403,19 @@ void AccountArea::password_mail_reported(bool sent) {
         if (auto* edit = w<QLineEdit>(QString::fromUtf8(name))) edit->clear();
 }
 
+void AccountArea::clear_password_change() {
+    for (const char* name : {"lineEdit_22", "lineEdit_24", "lineEdit_23"})
+        if (auto* edit = w<QLineEdit>(QString::fromUtf8(name))) edit->clear();
+    for (const char* name : {"label_72", "label_81"})
+        if (auto* label = w<QLabel>(QString::fromUtf8(name))) label->clear();
+    colour(*this, {"label_59", "lineEdit_22", "lineEdit_24", "lineEdit_23", "lineEdit_21"}, QString());
+}
+
 void AccountArea::pwch() {
     colour(*this, {"label_59", "lineEdit_22", "lineEdit_23", "lineEdit_21"}, QString());
+    // Each try says only what it found.
+    for (const char* name : {"label_72", "label_81"})
+        if (auto* label = w<QLabel>(QString::fromUtf8(name))) label->clear();
     const auto text = [this](const char* name) {
         const auto* edit = w<QLineEdit>(name);
         return edit ? edit->text() : QString();
@@ -402,6 +448,7 @@ void AccountArea::pwch() {
                       "비밀번호 변경");
         SessionState& s = session();
         if (s.id == id && s.고유번호 == *member) s.pw = fresh;
+        clear_password_change();
         seams().boxes->ask(&form(), BoxIcon::information, QStringLiteral("변경완료"),
                            QStringLiteral("정보가 변경되었습니다. "));
         set_page(0);

@@ -26,6 +26,7 @@
 #include "engine/services/files.h"
 #include "engine/services/web_client.h"
 #include "engine/services/web_forms.h"
+#include "platform/error/error.h"
 #include "platform/log/process_log.h"
 
 namespace tovi::app {
@@ -35,8 +36,8 @@ using jobs::text_of;
 namespace {
 
 // A failure whose text is the one the member sees.
-struct StartError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct StartError : Error {
+    explicit StartError(const std::string& text) : Error(ErrorKind::peer, text) {}
 };
 
 constexpr const char* kStoreFailed = "파일 처리 중 오류가 발생했습니다. 잠시 후 다시 시도해주세요.";

@@ -46,6 +46,8 @@ WindowClass::WindowClass(QSplashScreen* splash, QWidget* parent, Clients clients
     : QMainWindow(parent), _splash(splash), clients_(std::move(clients)), seams_(std::move(seams)) {
     log::info("WindowClass 초기화 시작");
     _lazy_initialized = false;
+    // Files dragged from other programs reach dropEvent only when the window takes drops.
+    setAcceptDrops(true);
     make_areas();
     const SessionState& s = session();
     core::init_core(s.토비토비완료.toStdString(), 0, s.루미셈.toStdString(), s.할인종료.toStdString(), s.is_lite_mode,

@@ -84,7 +84,8 @@ std::string get_config_value(const std::string& key, const std::string& default_
     return get_secure_config().get(key, default_value);
 }
 
-KeyNotFound::KeyNotFound(const std::string& key) : std::out_of_range("'" + key + "' not found in secure config") {}
+KeyNotFound::KeyNotFound(const std::string& key)
+    : Error(ErrorKind::outside_input, "'" + key + "' not found in secure config") {}
 
 SecureEnviron::SecureEnviron() : config_(&get_secure_config()) {}
 

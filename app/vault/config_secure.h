@@ -40,10 +40,11 @@
 #include <mutex>
 #include <nlohmann/ordered_map.hpp>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/error/error.h"
 
 namespace tovi::vault {
 
@@ -93,7 +94,7 @@ SecureConfig& get_secure_config();
 std::string get_config_value(const std::string& key, const std::string& default_value = {});
 
 // Thrown by SecureEnviron's indexing; what() is "'{key}' not found in secure config".
-class KeyNotFound : public std::out_of_range {
+class KeyNotFound : public Error {
 public:
     explicit KeyNotFound(const std::string& key);
 };

@@ -9,9 +9,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "platform/error/error.h"
 
 namespace tovi::vault {
 
@@ -23,9 +24,9 @@ std::optional<std::string> base64url_decode(std::string_view text);
 
 // A token that fails its check or cannot be deciphered. The text says what
 // failed and never holds any part of the token or the plaintext.
-class InvalidToken : public std::runtime_error {
+class InvalidToken : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit InvalidToken(const std::string& text) : Error(ErrorKind::outside_input, text) {}
 };
 
 class FernetKey {

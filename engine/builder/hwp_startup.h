@@ -12,10 +12,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "platform/error/error.h"
 #include "platform/hwp/hwp_object.h"
 
 namespace tovi::builder {
@@ -29,9 +29,9 @@ struct Registration {
 Registration engine_registration();
 
 // A start-up that cannot go on; what() is the reason for the log.
-class StartupError : public std::runtime_error {
+class StartupError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit StartupError(const std::string& text) : Error(ErrorKind::automation, text) {}
 };
 
 // The notice sent before an automatic registration.

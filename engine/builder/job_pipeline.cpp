@@ -10,6 +10,7 @@
 #include "engine/services/files.h"
 #include "engine/services/safe_save.h"
 #include "platform/env/environment.h"
+#include "platform/error/error.h"
 #include "platform/log/process_log.h"
 
 namespace tovi::builder {
@@ -34,8 +35,8 @@ const char* const kNoFileWarning =
     "폴더로 옮겨서 진행해주세요.\n\n현재 작업 결과는 저장되지 않습니다.";
 
 // A job failure that is not an operating-system error.
-struct JobFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct JobFailure : Error {
+    explicit JobFailure(const std::string& text) : Error(ErrorKind::automation, text) {}
 };
 
 // The ordinary whole-number reading of a job value: a decimal whole number,
@@ -48,10 +49,10 @@ int whole(const std::string& text) {
     if (i < e && (text[i] == '+' || text[i] == '-')) ++i;
     bool digits = i < e;
     for (std::size_t j = i; j < e; ++j) digits = digits && std::isdigit(static_cast<unsigned char>(text[j]));
-    if (!digits) throw std::invalid_argument("정수로 바꿀 수 없는 값: '" + text + "'");
+    if (!digits) throw Error(ErrorKind::outside_input, "정수로 바꿀 수 없는 값: '" + text + "'");
     const long long v = std::stoll(text.substr(b, e - b));
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        throw std::out_of_range("정수 범위를 벗어난 값: '" + text + "'");
+        throw Error(ErrorKind::outside_input, "정수 범위를 벗어난 값: '" + text + "'");
     return static_cast<int>(v);
 }
 

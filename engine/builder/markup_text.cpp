@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/equation/bracket.h"
+#include "platform/error/error.h"
 
 namespace tovi::typeset {
 
@@ -27,7 +28,7 @@ int whole_number(TextView text, const char* what) {
     if (b != e && *b == '+') ++b;
     const auto [end, ec] = std::from_chars(b, e, value);
     if (s.empty() || ec != std::errc() || end != e) {
-        throw std::runtime_error(std::string(what) + "이(가) 정수가 아닙니다: " + s);
+        throw Error(ErrorKind::outside_input, std::string(what) + "이(가) 정수가 아닙니다: " + s);
     }
     return value;
 }

@@ -39,7 +39,7 @@ private:
 };
 
 // A decimal whole number with optional sign and surrounding blanks; throws
-// std::runtime_error naming `what` and the text otherwise.
+// Error (outside_input) naming `what` and the text otherwise.
 int whole_number(TextView text, const char* what);
 
 // Every "\$" of the text: inside an open inline equation (an odd number of

@@ -14,6 +14,7 @@
 #include "engine/render/text_runs.h"
 #include "engine/render/wording.h"
 #include "engine/services/core_state.h"
+#include "platform/error/error.h"
 #include "platform/hwp/hwp_object.h"
 
 namespace tovi::builder {
@@ -65,7 +66,7 @@ public:
     void run(const Text& input) {
         if (++depth() > kDeepest) {
             --depth();
-            throw std::runtime_error("글자 크기 묶음, 제목이나 표가 너무 깊게 겹쳐 있습니다");
+            throw Error(ErrorKind::outside_input, "글자 크기 묶음, 제목이나 표가 너무 깊게 겹쳐 있습니다");
         }
         struct Leave {
             ~Leave() { --depth(); }
@@ -474,7 +475,8 @@ private:
         const Pos s = find(t, U"{");
         const Pos e = 괄호(t, U"{", U"}", 0);
         const std::vector<Text> parts = split(cut(t, s + 1, e - 1), U"-");
-        if (parts.size() < 2) throw std::runtime_error("\\cline 범위가 두 수가 아닙니다: " + u8(cut(t, s + 1, e - 1)));
+        if (parts.size() < 2)
+            throw Error(ErrorKind::outside_input, "\\cline 범위가 두 수가 아닙니다: " + u8(cut(t, s + 1, e - 1)));
         const int a = typeset::whole_number(parts[0], "\\cline 범위");
         const int b = typeset::whole_number(parts[1], "\\cline 범위");
         text_.set(cut(t, e));
@@ -539,7 +541,7 @@ private:
         const auto open = before.find('(');
         if (open == std::string::npos || open + 1 >= before.size() || before[open + 1] < 'A' ||
             before[open + 1] > 'Z') {
-            throw std::runtime_error("표 칸 이름을 읽을 수 없습니다: " + name);
+            throw Error(ErrorKind::automation, "표 칸 이름을 읽을 수 없습니다: " + name);
         }
         const int column = before[open + 1] - 64;
         if (column == co_) {

@@ -60,8 +60,8 @@ public:
     Json load_np_replacements();
     // Applies the lite table (is_lite) or "normal_mode"."normal_mode" of an np
     // map by plain replacement; a table that is not an object changes nothing.
-    // Throws std::runtime_error for a "normal_mode" entry that is not an
-    // object (normal mode) or a rule value that is not text.
+    // Throws RuleSetError for a "normal_mode" entry that is not an object
+    // (normal mode) or a rule value that is not text.
     Text apply_np_replacements(const Text& a, const Json& replacements, bool is_lite);
     // The pre-pass over OCR text, by the lite flag the job was built with.
     Text 수식np처리(const Text& a);

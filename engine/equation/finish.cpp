@@ -3,6 +3,7 @@
 #include "engine/equation/equation_converter.h"
 #include "engine/equation/split.h"
 #include "engine/equation/text_phases.h"
+#include "platform/error/error.h"
 #include "platform/hwp/hwp_object.h"
 #include "platform/log/process_log.h"
 
@@ -136,7 +137,7 @@ void EquationConverter::insert_part(hwp::HwpObject& hwp, const Text& part, int f
 Text EquationConverter::띄어쓰기(const Text& a) {
     Text done = a;
     try {
-        if (!f_.띄) throw std::runtime_error("띄어쓰기 표가 없습니다");
+        if (!f_.띄) throw Error(ErrorKind::outside_input, "띄어쓰기 표가 없습니다");
         if (!spacing_values_) spacing_values_.emplace(*f_.띄);
         return eq::apply_spacing(a, *spacing_values_, &done);
     } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/equation/text_phases.h"
+#include "platform/error/error.h"
 
 namespace tovi::eq {
 namespace {
@@ -174,7 +175,7 @@ SpacingValues::SpacingValues(const std::map<std::string, std::string>& table) {
 
 std::pair<const Text&, const Text&> SpacingValues::step(size_t step) const {
     for (size_t i : {2 * step, 2 * step + 1}) {
-        if (!values_[i]) throw std::runtime_error("'" + std::string(kSpacingKeys[i]) + "'");
+        if (!values_[i]) throw Error(ErrorKind::outside_input, "'" + std::string(kSpacingKeys[i]) + "'");
     }
     return {*values_[2 * step], *values_[2 * step + 1]};
 }

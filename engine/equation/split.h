@@ -59,14 +59,14 @@ public:
     // The values put before and after the symbols of spacing step `step`
     // (0 to 11: ",", "#", "&", "(", ")", "[", "]", "{", "}", the array
     // openings, the array closings, the whole equation); throws
-    // std::runtime_error naming a missing key.
+    // Error (outside_input) naming a missing key.
     std::pair<const Text&, const Text&> step(size_t step) const;
 
 private:
     std::array<std::optional<Text>, 24> values_;
 };
 
-// The spacing steps on one equation script. Throws std::runtime_error
+// The spacing steps on one equation script. Throws Error (outside_input)
 // naming a missing key; `done` then holds the text after the last completed
 // step.
 Text apply_spacing(const Text& script, const SpacingValues& values, Text* done = nullptr);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/builder/markup_text.h"
+#include "platform/error/error.h"
 
 namespace tovi::render {
 namespace {
@@ -15,7 +16,8 @@ long long query_number(TextView text) {
     const char* e = b + s.size();
     if (b != e && *b == '+') ++b;
     const auto [end, ec] = std::from_chars(b, e, v);
-    if (s.empty() || ec != std::errc() || end != e) throw std::runtime_error("그림 주소의 값이 정수가 아닙니다: " + s);
+    if (s.empty() || ec != std::errc() || end != e)
+        throw Error(ErrorKind::outside_input, "그림 주소의 값이 정수가 아닙니다: " + s);
     return v;
 }
 
@@ -25,12 +27,12 @@ PictureLink read_picture_link(const Text& ur1, const std::string& mathpi) {
     Text link = replace(ur1, U"RaroDirur", u32(mathpi));
     link = replace(replace(link, U"\\", U""), U")", U"");
     const std::vector<Text> parts = split(link, U"(");
-    if (parts.size() < 2) throw std::runtime_error("그림 주소에 '('가 없습니다: " + u8(ur1));
+    if (parts.size() < 2) throw Error(ErrorKind::outside_input, "그림 주소에 '('가 없습니다: " + u8(ur1));
     PictureLink p;
     Text ur = parts[1];
     const Pos q = find(ur, U"?");
     Text url = q >= 0 ? typeset::cut(ur, 0, q) : ur;
-    if (q < 0) throw std::runtime_error("그림 주소에 잘라낼 영역이 없습니다: " + u8(ur));
+    if (q < 0) throw Error(ErrorKind::outside_input, "그림 주소에 잘라낼 영역이 없습니다: " + u8(ur));
     const std::vector<Text> qs = split(ur, U"?");
     for (const Text& piece : split(qs[1], U"&")) {
         const Pos eq = find(piece, U"=");
@@ -44,7 +46,8 @@ PictureLink read_picture_link(const Text& ur1, const std::string& mathpi) {
 
     const Pos jpg = find(url, U".jpg");
     const std::vector<Text> dashes = split(jpg >= 0 ? typeset::cut(url, 0, jpg) : url, U"-");
-    if (dashes.size() < 2) throw std::runtime_error("그림 주소에서 쪽 번호를 찾을 수 없습니다: " + u8(url));
+    if (dashes.size() < 2)
+        throw Error(ErrorKind::outside_input, "그림 주소에서 쪽 번호를 찾을 수 없습니다: " + u8(url));
     p.page = u8(dashes[1]);
     const Pos slash = rfind(url, U"/");
     p.file_name = u8(typeset::cut(url, slash + 1));

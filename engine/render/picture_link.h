@@ -25,7 +25,7 @@ struct PictureLink {
 };
 
 // Reads `ur1` ("![](" address ")") after putting `mathpi` in place of the
-// host placeholder. Throws std::runtime_error for a link without "(" or
+// host placeholder. Throws Error (outside_input) for a link without "(" or
 // without a query, a query value that is not a whole number, or an address
 // without "-" before ".jpg".
 PictureLink read_picture_link(const Text& ur1, const std::string& mathpi);

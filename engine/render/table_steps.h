@@ -22,7 +22,7 @@ struct TableLayout {
 };
 
 // Reads a block "\begin{tabular}" [<<W>>] {format} body "\end{tabular}".
-// Throws std::runtime_error for a width marker that is not a whole number.
+// Throws Error (outside_input) for a width marker that is not a whole number.
 TableLayout read_table(TextView text);
 
 // One border (`item`: "BorderTypeTop" or "BorderTypeBottom") of the cursor's

@@ -8,6 +8,7 @@
 #include "engine/builder/typesetter.h"
 #include "engine/equation/bracket.h"
 #include "engine/render/table_steps.h"
+#include "platform/error/error.h"
 #include "platform/hwp/hwp_object.h"
 
 namespace tovi::render {
@@ -111,7 +112,7 @@ void create_table(hwp::HwpObject& hwp, const TableLayout& t) {
     set.SetItem("HeightType", 0);
     hwp::ItemArray& widths = set.CreateItemArray("ColWidth", static_cast<std::size_t>(std::max(t.cols, 0)));
     if (t.width > 0) {
-        if (t.cols == 0) throw std::runtime_error("열이 없는 표에 너비를 나눌 수 없습니다");
+        if (t.cols == 0) throw Error(ErrorKind::outside_input, "열이 없는 표에 너비를 나눌 수 없습니다");
         const long mm = t.width / t.cols / 11;
         for (int i = 0; i < t.cols; ++i) widths.SetItem(static_cast<std::size_t>(i), hwp.MiliToHwpUnit(mm));
     }

@@ -10,6 +10,7 @@
 
 #include "engine/services/files.h"
 #include "platform/env/environment.h"
+#include "platform/error/error.h"
 #include "platform/log/process_log.h"
 
 namespace tovi::settings {
@@ -97,7 +98,7 @@ std::optional<std::map<std::string, std::string>> vault_table(const std::filesys
     std::map<std::string, std::string> table;
     try {
         const Json parsed = Json::parse(json_text);
-        if (!parsed.is_object()) throw std::runtime_error("설정 표가 JSON 객체가 아닙니다");
+        if (!parsed.is_object()) throw Error(ErrorKind::outside_input, "설정 표가 JSON 객체가 아닙니다");
         for (auto it = parsed.begin(); it != parsed.end(); ++it) table[it.key()] = text_of(it.value());
     } catch (const std::exception&) {
         // The parser's message may quote the text, which holds the values.
@@ -134,7 +135,7 @@ Constants read_vault(const std::filesystem::path& module_path) {
 
 std::map<std::string, std::string> vault_config(const std::filesystem::path& module_path) {
     auto table = vault_table(module_path);
-    if (!table) throw std::runtime_error("보안 설정을 읽을 수 없습니다");
+    if (!table) throw Error(ErrorKind::file_system, "보안 설정을 읽을 수 없습니다");
     return *table;
 }
 

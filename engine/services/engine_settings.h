@@ -69,7 +69,7 @@ Constants read_vault(const std::filesystem::path& module_path);
 
 // The vault's whole table of setting names to values, read now through the
 // module at `module_path` (the process-wide vault the load used). Throws
-// std::runtime_error when the module or its table cannot be read (the reason
+// Error (file_system) when the module or its table cannot be read (the reason
 // is logged as at load time); values are never part of the text.
 std::map<std::string, std::string> vault_config(const std::filesystem::path& module_path = vault_module_path());
 

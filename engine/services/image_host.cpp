@@ -72,7 +72,7 @@ void ImageHost::download(const std::string& first_url, const std::string& path) 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.total_timeout_ms);
     for (int hop = 0; hop <= 5; ++hop) {
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-        if (!file) throw std::runtime_error("그림 파일을 쓸 수 없습니다: " + path);
+        if (!file) throw Error(ErrorKind::file_system, "그림 파일을 쓸 수 없습니다: " + path);
         std::unique_ptr<CURL, void (*)(CURL*)> c(curl_easy_init(), &curl_easy_cleanup);
         if (!c) throw DownloadError("curl_easy_init failed");
         Sink sink;
@@ -104,7 +104,7 @@ void ImageHost::download(const std::string& first_url, const std::string& path) 
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, &sink);
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, err);
         const CURLcode rc = curl_easy_perform(h);
-        if (sink.write_failed) throw std::runtime_error("그림 파일을 쓸 수 없습니다: " + path);
+        if (sink.write_failed) throw Error(ErrorKind::file_system, "그림 파일을 쓸 수 없습니다: " + path);
         if (sink.late || (rc == CURLE_OPERATION_TIMEDOUT && std::chrono::steady_clock::now() >= deadline))
             throw DownloadError("다운로드 시간 초과: " + url);
         if (sink.stalled) throw DownloadError("읽기 시간 초과: " + url);

@@ -7,20 +7,20 @@
 // of 60 s over every redirect, so that a server sending a byte now and then
 // cannot hold a conversion. Safe to use from several threads.
 
-#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "engine/services/web_client.h"
+#include "platform/error/error.h"
 
 namespace tovi {
 
 // Any failure of the exchange: a bad address, no connection, a certificate
 // that does not verify, a time-out, a status of 400 or above, a body that
 // breaks off. what() may name the address.
-class DownloadError : public std::runtime_error {
+class DownloadError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit DownloadError(const std::string& text) : Error(ErrorKind::peer, text) {}
 };
 
 struct ImageHostSettings {
@@ -39,8 +39,8 @@ public:
     const ImageHostSettings& settings() const { return settings_; }
 
     // Writes the body of `url` into `path` (created, or emptied first).
-    // Throws DownloadError for a failed exchange, std::runtime_error when
-    // the file cannot be written.
+    // Throws DownloadError for a failed exchange, an Error of kind
+    // file_system when the file cannot be written.
     virtual void download(const std::string& url, const std::string& path) const;
     // Short name of the HTTP client, for the log.
     virtual std::string client_name() const { return "libcurl"; }

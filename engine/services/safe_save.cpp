@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <stdexcept>
 
+#include "platform/error/error.h"
 #include "platform/files/new_file.h"
 #include "platform/hwp/hwp_object.h"
 #include "platform/log/process_log.h"
@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct SaveFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct SaveFailure : Error {
+    explicit SaveFailure(const std::string& text) : Error(ErrorKind::file_system, text) {}
 };
 
 bool exists(const std::string& path) {

@@ -5,6 +5,7 @@
 
 #include "engine/services/core_state.h"
 #include "engine/workers/a4_normaliser.h"
+#include "platform/error/error.h"
 #include "platform/log/process_log.h"
 
 namespace tovi {
@@ -24,18 +25,18 @@ std::string utf8(const QString& s) { return s.toStdString(); }
 // Entry i of a list that the batch needs, or a failure that ends the batch.
 const QString& entry(const QStringList& list, int i, const char* name) {
     if (i < 0 || i >= list.size())
-        throw std::runtime_error(std::string(name) + " 목록에 " + std::to_string(i) + "번 항목이 없습니다");
+        throw Error(ErrorKind::internal, std::string(name) + " 목록에 " + std::to_string(i) + "번 항목이 없습니다");
     return list[i];
 }
 
 // The reply's document id as text; throws when the reply has none.
 std::string pdf_id_of(const std::string& body) {
     const Json reply = parse_json(body);
-    if (!reply.is_object() || !reply.contains("pdf_id")) throw std::runtime_error("응답에 pdf_id가 없습니다");
+    if (!reply.is_object() || !reply.contains("pdf_id")) throw Error(ErrorKind::peer, "응답에 pdf_id가 없습니다");
     const Json& id = reply["pdf_id"];
     if (id.is_string()) return id.get<std::string>();
     if (id.is_number_integer()) return id.dump();
-    throw std::runtime_error("pdf_id가 문자열이 아닙니다");
+    throw Error(ErrorKind::peer, "pdf_id가 문자열이 아닙니다");
 }
 
 }  // namespace
@@ -78,17 +79,18 @@ QVariant upClass::upload(int i) {
     std::string pdf_id;
     const std::string options = options_json(entry(page, i, "page"));
     try {
-        if (i < 0 || i >= file.size()) throw std::runtime_error(std::to_string(i) + "번 파일이 목록에 없습니다");
+        if (i < 0 || i >= file.size())
+            throw Error(ErrorKind::internal, std::to_string(i) + "번 파일이 목록에 없습니다");
         const QString sent = _scale_pdf_to_a4_if_needed(file[i]);
         web::Response res = clients_.ocr->upload(options, utf8(sent));
         if (sent != file[i]) {
             std::error_code ec;
             std::filesystem::remove(utf8(sent), ec);
         }
-        if (!res.ok) throw std::runtime_error(res.error);
+        if (!res.ok) throw Error(ErrorKind::peer, res.error);
         pdf_id = pdf_id_of(res.body);
         if (!pdf_id.empty() && !valid_pdf_id(pdf_id))
-            throw std::runtime_error("pdf_id에 허용되지 않는 문자가 있습니다");
+            throw Error(ErrorKind::peer, "pdf_id에 허용되지 않는 문자가 있습니다");
     } catch (const std::exception& e) {
         log::error(std::string("Math API 업로드 오류: ") + e.what());
         emit upii(QStringLiteral("실패:API 업로드 오류"), 0, i);

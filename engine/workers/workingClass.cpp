@@ -6,12 +6,12 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
-#include <stdexcept>
 
 #include "engine/services/core_state.h"
 #include "engine/services/engine_settings.h"
 #include "engine/services/files.h"
 #include "engine/workers/point_tariff.h"
+#include "platform/error/error.h"
 #include "platform/log/process_log.h"
 
 namespace tovi {
@@ -31,9 +31,9 @@ const char* kCharge =
 const char* kChargeCheck = "SELECT `작업종류`,`포인트`,`남은포인트` FROM `태그토비토비노트작업목록` where `일련`=?";
 
 // A failure that ends the run, also from inside a step that has its own guard.
-class RunFailure : public std::runtime_error {
+class RunFailure : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit RunFailure(const std::string& text) : Error(ErrorKind::peer, text) {}
 };
 
 const char* kRunFailed = "데이터를 수신 오류입니다. 토비토비노트를 재시작 해주세요.";
@@ -129,7 +129,7 @@ void workingClass::run() {
 
 void workingClass::pass() {
     const auto rows = clients_.gateway->query(kJobQuery, Json::array({id, 고유번호}));
-    if (!rows) throw std::runtime_error("작업 목록을 받지 못했습니다");
+    if (!rows) throw Error(ErrorKind::peer, "작업 목록을 받지 못했습니다");
     if (rows->empty()) {
         stop();
         return;
@@ -176,7 +176,7 @@ workingClass::Poll workingClass::poll(const Job& job) {
         }
         try {
             const web::Response res = clients_.ocr->status(job.pdfid);
-            if (!res.ok) throw std::runtime_error(res.error);
+            if (!res.ok) throw Error(ErrorKind::peer, res.error);
             const Json reply = parse_json(res.body);
             // A reply without a status word says nothing about the job: it
             // counts as a failed poll, never as a finished document.
@@ -265,24 +265,24 @@ long long workingClass::save_data(const Job& job) {
     const OcrSettings& s = clients_.ocr->settings();
     const web::Response res =
         clients_.web->save_json_data({job.pdfid, s.url, job.pdfid + ".json", s.app_id, s.app_key});
-    if (!res.ok) throw std::runtime_error(res.error);
+    if (!res.ok) throw Error(ErrorKind::peer, res.error);
     const std::string code = std::to_string(res.status);
     if (res.status != 200) {
         log::error("HTTP 오류: " + code + " - " + clip(res.body));
-        throw std::runtime_error("서버 연결 오류가 발생했습니다. (상태코드: " + code + ")");
+        throw Error(ErrorKind::peer, "서버 연결 오류가 발생했습니다. (상태코드: " + code + ")");
     }
     Json reply;
     try {
         reply = parse_json(res.body);
     } catch (const std::exception&) {
         log::error("서버 응답이 유효한 JSON이 아닙니다: " + clip(res.body));
-        throw std::runtime_error("서버 응답 형식 오류가 발생했습니다.");
+        throw Error(ErrorKind::peer, "서버 응답 형식 오류가 발생했습니다.");
     }
     const bool success = reply.is_object() && reply.contains("success") && reply["success"] == true;
     if (!success) {
         const bool has_error = reply.is_object() && reply.contains("error");
         log::error("서버 저장 실패: " + (has_error ? text_of(reply["error"]) : std::string("알 수 없는 오류")));
-        throw std::runtime_error("서버에서 파일 처리 중 오류가 발생했습니다.");
+        throw Error(ErrorKind::peer, "서버에서 파일 처리 중 오류가 발생했습니다.");
     }
     // A size that is no number ends the run.
     return reply.contains("file_size") ? whole(reply["file_size"], "file_size") : 0;
@@ -290,13 +290,13 @@ long long workingClass::save_data(const Job& job) {
 
 long long workingClass::sftp_fallback(const Job& job) {
     const web::Response res = clients_.ocr->result(job.pdfid);
-    if (!res.ok) throw std::runtime_error(res.error);
+    if (!res.ok) throw Error(ErrorKind::peer, res.error);
     if (res.status >= 400 && res.status <= 599)
-        throw std::runtime_error("결과 요청 실패 (상태코드: " + std::to_string(res.status) + ")");
+        throw Error(ErrorKind::peer, "결과 요청 실패 (상태코드: " + std::to_string(res.status) + ")");
     std::error_code ec;
     std::string temp = (std::filesystem::temp_directory_path(ec) / "tovi_result_XXXXXX.json").string();
     const int fd = ::mkstemps(temp.data(), 5);
-    if (fd < 0) throw std::runtime_error("임시 파일을 만들 수 없습니다");
+    if (fd < 0) throw Error(ErrorKind::file_system, "임시 파일을 만들 수 없습니다");
     struct Remove {
         std::string path;
         ~Remove() { remove_file_if_exists(path); }
@@ -308,7 +308,7 @@ long long workingClass::sftp_fallback(const Job& job) {
         written += static_cast<size_t>(n);
     }
     ::close(fd);
-    if (written != res.body.size()) throw std::runtime_error("임시 파일에 결과를 쓸 수 없습니다");
+    if (written != res.body.size()) throw Error(ErrorKind::file_system, "임시 파일에 결과를 쓸 수 없습니다");
 
     std::string host, user, pass, dir;
     int port = 22;
@@ -323,20 +323,20 @@ long long workingClass::sftp_fallback(const Job& job) {
         size_t used = 0;
         port = std::stoi(port_text, &used);
         if (used != port_text.size() || port <= 0 || port > 65535)
-            throw std::runtime_error("FTPPR이 포트 번호가 아닙니다");
+            throw Error(ErrorKind::outside_input, "FTPPR이 포트 번호가 아닙니다");
         user = get("SFTPUSER");
         pass = get("SFTPPASS");
         dir = get("SFTPPH2");
     } catch (const std::exception& e) {
         log::error(std::string("SFTP 설정 로딩 오류: ") + e.what());
-        throw std::runtime_error("SFTP 설정을 불러올 수 없습니다.");
+        throw Error(ErrorKind::outside_input, "SFTP 설정을 불러올 수 없습니다.");
     }
     clients_.sftp->upload(temp, job.pdfid + ".json", host, port, user, pass, dir);
     return static_cast<long long>(res.body.size());
 }
 
 void workingClass::charge(const Job& job, const Json& last_reply, long long file_size) {
-    if (!last_reply.contains("num_pages")) throw std::runtime_error("상태 응답에 num_pages가 없습니다");
+    if (!last_reply.contains("num_pages")) throw Error(ErrorKind::peer, "상태 응답에 num_pages가 없습니다");
     const Json pages_value =
         last_reply["num_pages"].is_null() ? last_reply.value("num_pages_completed", Json()) : last_reply["num_pages"];
     const long long 작업페이지 = whole(pages_value, "num_pages");

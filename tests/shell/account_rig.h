@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QString>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,12 @@ public:
 struct SentMail {
     QString to, subject, body, temp_pw;
 };
+
+// The sign-up code a code mail carries; empty when it carries none.
+inline QString code_in(const SentMail& mail) {
+    const auto m = QRegularExpression(QStringLiteral("코드번호 : (\\d{6})  입니다")).match(mail.body);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
 
 class FakeMailer final : public app::AccountMailer {
 public:

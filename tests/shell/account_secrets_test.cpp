@@ -106,10 +106,12 @@ TEST(AccountLog, NoPasswordCodeOrTokenIsEverLogged) {
         window.w<QLineEdit>("lineEdit_10")->setText("logcheck");
         window.em();
         window.pin();
-        secrets.push_back(window.w<QLineEdit>("lineEdit_17")->text().toStdString());
+        ASSERT_FALSE(rig.mailer->sent.empty());
+        const QString code = tovi::test::code_in(rig.mailer->sent.back());
+        secrets.push_back(code.toStdString());
         window.w<QLineEdit>("lineEdit_16")->setText("999999x");
         window.newlog();
-        window.w<QLineEdit>("lineEdit_16")->setText(window.w<QLineEdit>("lineEdit_17")->text());
+        window.w<QLineEdit>("lineEdit_16")->setText(code);
         window.newlog();
 
         window.w<QLineEdit>("lineEdit_26")->setText("logcheck");

@@ -2,13 +2,16 @@
 // stand-in gateway with the MX look-up, the MAC address and the mails faked.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTextBrowser>
+#include <chrono>
 
 #include "app/mainwin/account_area.h"
 #include "app/mainwin/account_platform.h"
@@ -73,7 +76,10 @@ protected:
         edit("lineEdit_8")->setText(QString::fromUtf8(pw));
         whole_address(address);
     }
-    std::string code_sent() const { return edit("lineEdit_17")->text().toStdString(); }
+    // The code of the last mail, as the member reads it.
+    std::string code_sent() const {
+        return rig_.mailer->sent.empty() ? std::string() : tovi::test::code_in(rig_.mailer->sent.back()).toStdString();
+    }
     Json rows(const std::string& sql, const Json& params) const {
         return tovi::app::query(rig_.clients, sql, params).value_or(Json("no reply"));
     }
@@ -290,6 +296,95 @@ TEST_F(SignUp, CodeIsBoundToTheAddressItWentTo) {
     EXPECT_EQ(rig_.mx->asked.last(), "mail.example");
 }
 
+// The form promises ten minutes; a code also stops after five wrong tries,
+// and only a new code opens the way again.
+TEST_F(SignUp, CodeExpiresAfterTenMinutesAndAfterFiveWrongTries) {
+    using std::chrono::minutes;
+    using std::chrono::seconds;
+    const QString expired = QStringLiteral("코드의 입력 시간(10분)이 지났습니다. 코드를 다시 받아주세요.");
+    const QString used_up = QStringLiteral("코드를 5번 잘못 입력하여 더는 쓸 수 없습니다. 코드를 다시 받아주세요.");
+    const struct {
+        const char* what;
+        std::chrono::seconds wait;
+        int wrong;
+        QString refusal;  // of the right code at the end; empty when it creates the account
+    } cases[] = {
+        {"ten minutes and four wrong tries", minutes(10), 4, QString()},
+        {"a second late", minutes(10) + seconds(1), 0, expired},
+        {"five wrong tries", seconds(0), 5, used_up},
+        {"clock set back", -seconds(1), 0, expired},
+    };
+    rig_.mac->value = std::nullopt;  // never counted against the PC's limit
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = "late_code_" + std::to_string(n++);
+        fill(id.c_str(), "pw-1234", QString::fromStdString(id + "@example.test"));
+        area_.pin();
+        const QString code = QString::fromStdString(code_sent());
+        ASSERT_EQ(code.size(), 6);
+        EXPECT_EQ(edit("lineEdit_17")->text(), "") << "the code is in no widget";
+        for (const QLabel* l : form_->findChildren<QLabel*>()) EXPECT_FALSE(l->text().contains(code));
+        for (int k = 1; k <= c.wrong; ++k) {
+            edit("lineEdit_16")->setText(QStringLiteral("000000"));
+            area_.newlog();
+            EXPECT_EQ(label("label_41"), k < 5 ? QStringLiteral("코드가 일치하지 않습니다.") : used_up) << k;
+        }
+        rig_.seams.clock->at += c.wait;
+        edit("lineEdit_16")->setText(code);
+        area_.newlog();
+        EXPECT_EQ(label("label_41"), c.refusal);
+        const Json found = rows("SELECT `id` FROM `태그토비토비노트회원` WHERE `id` = ?", Json::array({id}));
+        EXPECT_EQ(found.size(), c.refusal.isEmpty() ? 1u : 0u);
+        if (!c.refusal.isEmpty()) {
+            area_.newlog();
+            EXPECT_EQ(label("label_41"), c.refusal) << "it stays refused";
+            // A new code is good again.
+            area_.pin();
+            edit("lineEdit_16")->setText(QString::fromStdString(code_sent()));
+            area_.newlog();
+            EXPECT_EQ(page(), 7);
+            EXPECT_EQ(rows("SELECT `id` FROM `태그토비토비노트회원` WHERE `id` = ?", Json::array({id})).size(), 1u);
+        }
+        area_.w<QStackedWidget>("stackedWidget")->setCurrentIndex(9);
+    }
+}
+
+// After Enter in the address field the member clicks "인증번호 보내기": the
+// press moves the focus out of the field, which ends its editing once more.
+TEST_F(SignUp, OneClickAfterEnterSendsTheCode) {
+    form_->resize(1200, 900);
+    form_->show();
+    QApplication::setActiveWindow(form_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    edit("lineEdit_7")->setText("one_click");
+    area_.idvid();
+    edit("lineEdit_12")->setText("pw-1234");
+    edit("lineEdit_8")->setText("pw-1234");
+    QLineEdit* local = edit("lineEdit_10");
+    local->setFocus();
+    ASSERT_TRUE(local->hasFocus());
+    QTest::keyClicks(local, "one.click");
+    QTest::keyClick(local, Qt::Key_Return);
+    ASSERT_EQ(label("label_38"), "가능한 이메일입니다.");
+    auto* send = area_.w<QPushButton>("pushButton_6");
+    ASSERT_TRUE(send->isVisible());
+    const int looked_up = rig_.mx->asked.size();
+    QTest::mouseClick(send, Qt::LeftButton);
+    EXPECT_TRUE(send->hasFocus()) << "the press took the focus";
+    EXPECT_EQ(rig_.mailer->sent.size(), 1u) << "the first click sends";
+    EXPECT_TRUE(edit("lineEdit_16")->isVisible());
+    EXPECT_EQ(rig_.mx->asked.size(), looked_up) << "an unchanged address is not looked up again";
+
+    // An edited address is checked anew when its editing ends.
+    local->setFocus();
+    QTest::keyClicks(local, "x");
+    EXPECT_FALSE(send->isVisible());
+    QTest::keyClick(local, Qt::Key_Return);
+    EXPECT_EQ(rig_.mx->asked.size(), looked_up + 1);
+    EXPECT_TRUE(send->isVisible());
+}
+
 TEST_F(SignUp, EveryWriteMustBeAnsweredBeforeTheWelcome) {
     // Statements in order: the PC's row, the member, its number, the welcome points, the PC.
     for (int answered = 0; answered <= 4; ++answered) {
@@ -389,6 +484,55 @@ TEST_F(Passwords, ChangeNeedsTheMemberMatchingAndNonEmptyNewPassword) {
     EXPECT_EQ(rig_.seams.boxes->shown.back().title, "변경완료");
     EXPECT_EQ(session().pw, "fresh-pw") << "the scan page posts the password in use";
     EXPECT_EQ(page(), 0);
+}
+
+// Each try shows only its own finding; passwords go after a change and when
+// the member leaves the page; a sign-up's earlier refusal is gone by its
+// success box.
+TEST_F(Passwords, MessagesAreEachTrysOwnAndPasswordsDoNotStay) {
+    auto* pages = area_.w<QStackedWidget>("stackedWidget");
+    pages->setCurrentIndex(8);
+    area_.w<QLabel>("label_59")->setText("demo");
+    const auto attempt = [&](const char* current, const char* fresh, const char* again) {
+        edit("lineEdit_22")->setText(current);
+        edit("lineEdit_21")->setText("demo@example.com");
+        edit("lineEdit_24")->setText(fresh);
+        edit("lineEdit_23")->setText(again);
+        area_.pwch();
+    };
+    attempt("wrong", "n1", "n1");
+    EXPECT_EQ(label("label_72"), "회원정보가 없습니다.<br> 입력 정보를 확인해주세요. ");
+    attempt("demo1234", "n1", "n2");
+    EXPECT_EQ(label("label_72"), "");
+    EXPECT_EQ(label("label_81"), "비밀번호가 다릅니다.");
+    QString beside_box;
+    rig_.seams.boxes->hook = [&](const tovi::test::Box&) { beside_box = label("label_72") + label("label_81"); };
+    attempt("demo1234", "fresh-pw", "fresh-pw");
+    ASSERT_EQ(rig_.seams.boxes->shown.back().title, "변경완료");
+    EXPECT_EQ(beside_box, "") << "no earlier message beside the success box";
+    for (const char* name : {"lineEdit_22", "lineEdit_24", "lineEdit_23"}) EXPECT_EQ(edit(name)->text(), "") << name;
+
+    // Typed, then the member goes elsewhere and comes back.
+    pages->setCurrentIndex(8);
+    attempt("fresh-pw", "n1", "n2");
+    pages->setCurrentIndex(0);
+    pages->setCurrentIndex(8);
+    for (const char* name : {"lineEdit_22", "lineEdit_24", "lineEdit_23"}) EXPECT_EQ(edit(name)->text(), "") << name;
+    EXPECT_EQ(label("label_81"), "");
+    rig_.seams.boxes->hook = nullptr;
+
+    pages->setCurrentIndex(9);
+    fill("stale_text", "pw-1234", QStringLiteral("stale@example.test"));
+    area_.pin();
+    edit("lineEdit_16")->setText("000000");
+    area_.newlog();
+    ASSERT_EQ(label("label_41"), "코드가 일치하지 않습니다.");
+    QString under_box = QStringLiteral("(no box)");
+    rig_.seams.boxes->hook = [&](const tovi::test::Box&) { under_box = label("label_41"); };
+    edit("lineEdit_16")->setText(QString::fromStdString(code_sent()));
+    area_.newlog();
+    EXPECT_EQ(under_box, "");
+    rig_.seams.boxes->hook = nullptr;
 }
 
 // The whole window: the temporary password goes out through its support mail.

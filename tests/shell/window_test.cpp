@@ -10,11 +10,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QUrl>
 #include <algorithm>
 #include <atomic>
 #include <fstream>
@@ -25,6 +31,7 @@
 #include "app/mainwin/statements.h"
 #include "app/mainwin/temp_cleanup.h"
 #include "platform/log/process_log.h"
+#include "tests/support/pdf_fixtures.h"
 #include "tests/support/shell_fakes.h"
 #include "tests/support/standin_window.h"
 #include "tests/support/test_env.h"
@@ -318,6 +325,46 @@ TEST_F(Window, HelpLabelsBecomeLinksToTheirPosts) {
     // A second run wraps nothing twice.
     window.setup_clickable_labels();
     EXPECT_EQ(text_label->text().count("<a href"), 1);
+}
+
+// A drag from another program reaches the widget under the pointer and goes
+// up to the first one that takes drops, as Qt delivers it; the upload page
+// lists the dropped PDF.
+TEST_F(Window, APdfDroppedOnTheUploadPageIsListed) {
+    WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), seams_.window());
+    window.resize(1200, 900);
+    window.show();
+    window.w<QTabWidget>("tabWidget")->setCurrentIndex(0);
+    window.w<QStackedWidget>("stackedWidget")->setCurrentIndex(1);
+    window.pdfup_set(1);
+    QApplication::processEvents();
+    const std::string path = (home_.path() / "시험지.pdf").string();
+    tovi::test::write_pdf(path, std::vector<tovi::test::PageBox>(2));
+
+    // Where the page says files may be dropped.
+    QWidget* under = window.w<QWidget>("pushButton_15");
+    ASSERT_TRUE(under && under->isVisible());
+    const QPoint at = under->rect().center();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(under, &enter);
+    ASSERT_TRUE(enter.isAccepted()) << "the window takes the drag";
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(under, &drop);
+
+    auto* list = window.w<QListWidget>("listWidget");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QString::fromStdString(path));
+    EXPECT_EQ(window.w<QLabel>("label_2")->text(), QString::fromUtf8("1개 파일 선택됨"));
+    EXPECT_EQ(window.w<QTableWidget>("tableWidget_5")->rowCount(), 1);
+
+    // A drag without files is turned away.
+    QMimeData words;
+    words.setText(QStringLiteral("글자"));
+    QDragEnterEvent text_enter(at, Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(under, &text_enter);
+    EXPECT_FALSE(text_enter.isAccepted());
 }
 
 }  // namespace

@@ -156,7 +156,12 @@ TEST(SecureEnviron, IndexingFailsForAbsentOrEmptySettings) {
             EXPECT_STREQ(e.what(), ("'" + std::string(key) + "' not found in secure config").c_str());
         }
     }
-    EXPECT_THROW((void)environ["EMAIL_PASSWORD"], std::out_of_range);
+    try {
+        (void)environ["EMAIL_PASSWORD"];
+        ADD_FAILURE() << "no error";
+    } catch (const tovi::Error& e) {
+        EXPECT_EQ(e.kind(), tovi::ErrorKind::outside_input);
+    }
 }
 
 TEST(SecureConfig, MissingTableOrPassPhraseLeavesEverySettingAbsentWithOneError) {
