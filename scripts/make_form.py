@@ -3,10 +3,11 @@
 
 The manifest lists every widget of the form with its class, texts and initial values, nested the way the
 window shows them: tab widgets with their tabs, stacked widgets with their pages, and inside them group boxes
-("box"), rows ("row") and grid or form layouts ("layout"). Sizes are least and most sizes ("minw", "maxh", ...)
-and size policies ("policy": [horizontal, vertical]). Run it after changing the manifest; the result is
-committed and checked against the manifest by the form test, and the window's layout test shows whether every
-page still fits the window at the sizes members use.
+("box"), rows ("row") and grid or form layouts ("layout"); a page's "stretch" shares the room left over among
+its items. Sizes are least and most sizes ("minw", "maxh", ...) and size policies ("policy": [horizontal,
+vertical]). Run it after changing the manifest; the result is committed and checked against the manifest by
+the form test, and the window's layout test shows whether every page still fits the window at the sizes
+members use.
 """
 import json
 import sys
@@ -140,7 +141,7 @@ class Writer:
         elif cls == "QStackedWidget":
             for page in item["pages"]:
                 self.line(p, f'<widget class="QWidget" name="{page["name"]}">')
-                self.layout(p + 1, "v", page["items"])
+                self.layout(p + 1, "v", page["items"], stretch=page.get("stretch"))
                 self.line(p, "</widget>")
         self.line(d, "</widget>")
 
@@ -172,9 +173,11 @@ class Writer:
             self.widget(d + 1, item)
         self.line(d, "</item>")
 
-    def layout(self, d, kind, items, cols=2, widget_owned=True):
+    def layout(self, d, kind, items, cols=2, widget_owned=True, stretch=None):
         cls = {"v": "QVBoxLayout", "h": "QHBoxLayout", "grid": "QGridLayout", "form": "QFormLayout"}[kind]
-        self.line(d, f'<layout class="{cls}" name="{self.auto("layout")}">')
+        # "stretch": how the room left over is shared among the items, in their order.
+        shares = f' stretch="{",".join(str(n) for n in stretch)}"' if stretch else ""
+        self.line(d, f'<layout class="{cls}" name="{self.auto("layout")}"{shares}>')
         if kind == "form":
             for row, item in enumerate(items):
                 caption = {"class": "QLabel", "name": self.auto("caption"), "text": item.get("caption", "")}

@@ -151,6 +151,11 @@ private:
     // The working page shows a conversion's result, kept until the next start.
     bool result_on_page_ = false;
     QStringList scan_pages_;
+    // The first-job advice was shown in this sign-in.
+    bool advice_given_ = false;
+    // The balance at which an upload was refused for points; the conversion
+    // button stays off while the balance is still this.
+    std::optional<long long> conversion_gate_;
 };
 
 }  // namespace tovi::app

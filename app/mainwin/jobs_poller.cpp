@@ -335,7 +335,10 @@ void JobsArea::but_en() {
     }
     is_uploading_pdf = false;
     if (pick) pick->setEnabled(true);
-    if (start) start->setEnabled(true);
+    // An upload refused for points keeps conversion off until the balance moves.
+    const bool gated = conversion_gate_ && *conversion_gate_ == balance;
+    if (!gated) conversion_gate_.reset();
+    if (start) start->setEnabled(!gated);
     if (hint) hint->setText(QStringLiteral("업로드 되면 작업양 만큼 포인트가 줄어듭니다."));
     if (hint2) hint2->setText(QStringLiteral("한글작업은 몇 번을 해도 포인트가 줄지 않습니다."));
 }

@@ -266,11 +266,15 @@ void JobsArea::bt_del_row(int row) {
 void JobsArea::firstwo() {
     SessionState& s = session();
     if (auto* stack = w<QStackedWidget>(QStringLiteral("stackedWidget"))) stack->setCurrentIndex(1);
+    // Once per sign-in is enough; a member signs in once per process.
+    if (advice_given_) return;
     const std::optional<Json> rows = query(sql::kAnyJob, Json::array({s.id.toStdString()}));
     const bool any = rows && rows->is_array() && !rows->empty();
     if (any || s.루미셈 == QStringLiteral("루미셈정회원")) return;
-    seams().boxes->ask(
-        &form(), BoxIcon::information, QStringLiteral("토비토비노트 작업 시 주의사항 안내"),
+    advice_given_ = true;
+    // The member may go on typing on the page while it shows.
+    seams().boxes->tell(
+        &form(), QStringLiteral("토비토비노트 작업 시 주의사항 안내"),
         QStringLiteral(
             "토비토비노트 첫 작업이시군요. 몇 가지 주의 사항을 안내드립니다. <br><br>1. 채점이 되어있거나 손글씨가 "
             "섞여 있는 "

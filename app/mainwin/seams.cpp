@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -54,6 +55,20 @@ public:
         if (buttons.empty()) return QStringLiteral("OK");
         // Escape or the title bar "clicks" the reject button; that is a close, not an answer.
         return static_cast<const QAbstractButton*>(clicked)->text().remove(QLatin1Char('&'));
+    }
+
+    void tell(QWidget* parent, const QString& title, const QString& text) override {
+        QWidget* typing = QApplication::focusWidget();
+        QWidget* active = QApplication::activeWindow();
+        auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+        box->setTextFormat(Qt::RichText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setAttribute(Qt::WA_ShowWithoutActivating);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+        // Platforms that activate every new window anyway give the keys back.
+        if (active && QApplication::activeWindow() != active) active->activateWindow();
+        if (typing) typing->setFocus(Qt::OtherFocusReason);
     }
 };
 

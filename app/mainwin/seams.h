@@ -34,6 +34,12 @@ public:
     // the box was closed without one. No buttons means one "OK".
     virtual QString ask(QWidget* parent, BoxIcon icon, const QString& title, const QString& text,
                         const std::vector<BoxButton>& buttons = {}) = 0;
+    // An information box (rich text, one "OK") that leaves the keyboard where
+    // it was: it returns at once and the box stays beside `parent` until the
+    // member closes it. Boxes that do not show it their own way ask().
+    virtual void tell(QWidget* parent, const QString& title, const QString& text) {
+        ask(parent, BoxIcon::information, title, text);
+    }
 };
 
 class FileDialogs {

@@ -263,6 +263,7 @@ void JobsArea::pdfup(const QString& id, long long, const QString& 루미셈) {
     }
     if (s.포인트 < 20 * total && 루미셈 != QStringLiteral("루미셈정회원")) {
         if (auto* b = w<QWidget>(QStringLiteral("pushButton_7"))) b->setEnabled(false);
+        conversion_gate_ = s.포인트;
         if (label37)
             label37->setText(QString::number(total) +
                              QStringLiteral("장을 작업하기 위한 최소 예상 포인트가 부족합니다."));
@@ -315,6 +316,8 @@ void JobsArea::fiup(const QStringList& file, const QStringList& page, const QStr
 void JobsArea::pdfup_set(int all) {
     auto* upload = w<QPushButton>(QStringLiteral("pushButton_2"));
     if (all == 1) {
+        // The refused files leave the list.
+        conversion_gate_.reset();
         but_en();
         if (auto* b = w<QPushButton>(QStringLiteral("pushButton_15"))) {
             b->setIcon(ui_icon(QStringLiteral("ui_img/파업전.png")));

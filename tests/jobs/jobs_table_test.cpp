@@ -1,5 +1,9 @@
 // The job table of the jobs area: a page of the member's jobs, paging, the
 // edits of a row, deletion and the first-job advice, on the stand-ins.
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
 #include "tests/jobs/jobs_rig.h"
 
 namespace tovi::test::jobs {
@@ -154,6 +158,61 @@ TEST_F(Jobs, FirstJobAdviceOnlyForAMemberWithoutJobs) {
             c.advice)
             << c.id << " " << c.klass;
     }
+}
+
+// With the real boxes: the advice neither holds the member in a modal box nor
+// takes the keys typed on the page after it, and comes once per sign-in.
+TEST_F(UploadPage, FirstJobAdviceComesOnceAndLeavesTheKeysToThePage) {
+    session().id = u("nobody-yet");
+    tovi::app::Seams ui = seams_.ui();
+    ui.boxes = tovi::app::default_seams().boxes;
+    area_ = std::make_unique<tovi::app::JobsArea>(*form_, gateway_, ui, session(), tovi::app::JobsLinks{});
+    area_->workers = workers_;
+    form_->resize(1200, 900);
+    form_->show();
+    QApplication::setActiveWindow(form_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    const QString title = u("토비토비노트 작업 시 주의사항 안내");
+    const auto advice_boxes = [&] {
+        int n = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle() == title) ++n;
+        return n;
+    };
+    // A modal box would hold the test inside firstwo(); close it so the fault shows.
+    bool modal = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            modal = true;
+            box->close();
+        }
+    });
+    guard.start(2000);
+    area_->firstwo();
+    guard.stop();
+    EXPECT_FALSE(modal);
+    EXPECT_EQ(advice_boxes(), 1);
+    EXPECT_EQ(QApplication::activeWindow(), form_.get()) << "the page keeps the keyboard";
+
+    // The member goes on typing on the page: the keys reach the page's
+    // widget, and Enter does not close the advice.
+    choose({pdf("first.pdf", 5)});
+    ASSERT_EQ(list()->rowCount(), 1);
+    list()->setFocus();
+    QWidget* typing = QApplication::focusWidget();
+    ASSERT_NE(typing, nullptr);
+    EXPECT_EQ(typing->window(), form_.get());
+    QTest::keyClick(typing, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(advice_boxes(), 1) << "the keys did not close the advice";
+
+    area_->firstwo();
+    area_->firstwo();
+    EXPECT_EQ(advice_boxes(), 1) << "once per sign-in";
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowTitle() == title) top->close();
 }
 
 TEST_F(Jobs, AGatewayWithoutAnswerKeepsThePageAndItsEdits) {

@@ -1,5 +1,7 @@
 // The upload page of the jobs area: the list and its checks, the gates
 // before an upload, and the engine's own upload worker and poller.
+#include <functional>
+
 #include "tests/jobs/jobs_rig.h"
 
 namespace tovi::test::jobs {
@@ -65,6 +67,39 @@ TEST_F(UploadPage, GatesOfPointsAndAccount) {
             // The batch's report frees the page again.
             workers_->uploads.back().cb.upii(u("실패:API 업로드 오류"), 0, 0);
         }
+    }
+}
+
+// The point refusal turns conversion off; the page's refreshes set the
+// buttons from the same balance and must not turn it back on.
+TEST_F(UploadPage, ConversionStaysOffAfterThePointRefusalUntilTheBalanceOrListChanges) {
+    auto* convert = area_->w<QPushButton>(QStringLiteral("pushButton_7"));
+    QObject::connect(convert, &QAbstractButton::clicked, area_.get(), [this] { area_->hwps(); });
+    const struct {
+        const char* what;
+        std::function<void()> lift;
+    } cases[] = {
+        {"the balance moves", [] { session().포인트 = 2000; }},
+        {"the list is emptied", [this] { area_->pdfup_set(1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        session().포인트 = 59;
+        area_->pdfup_set(1);
+        choose({pdf("three.pdf", 3)});
+        upload();
+        ASSERT_EQ(label("label_37"), u("3장을 작업하기 위한 최소 예상 포인트가 부족합니다."));
+        EXPECT_FALSE(convert->isEnabled());
+        // What the conversion page's refresh and the point refresh run.
+        area_->fnc_changed(u("pdfid"), 1, 0);
+        area_->but_en();
+        EXPECT_FALSE(convert->isEnabled());
+        seams_.boxes->shown.clear();
+        convert->click();
+        EXPECT_TRUE(seams_.boxes->shown.empty()) << "the button does not answer";
+        c.lift();
+        area_->but_en();
+        EXPECT_TRUE(convert->isEnabled());
     }
 }
 

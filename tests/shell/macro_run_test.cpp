@@ -276,6 +276,14 @@ protected:
     }
     QString doc(const char* name) const { return QString::fromStdString((root_.path() / name).string()); }
     QAbstractButton* start(const char* name) const { return w<QAbstractButton>(name); }
+    // a.hwp alone for the document mode, p.hwp with e.hwp for the explanation mode.
+    void list_documents() {
+        window_->clear_hwp_list2();
+        window_->clear_hwp_lists();
+        w<QListWidget>("listWidget_2")->addItem(doc("a.hwp"));
+        w<QListWidget>("listWidget_3")->addItem(doc("p.hwp"));
+        w<QListWidget>("listWidget_4")->addItem(doc("e.hwp"));
+    }
     // Runs the event loop until the thread has ended and the buttons are back (at most 20 s).
     void until_ended() {
         for (int i = 0; i < 2000 && !start("commandLinkButton_7")->isEnabled(); ++i) tovi::test::spin(10);
@@ -301,11 +309,7 @@ TEST_F(RealRun, BothModesEndWithTheirBoxAndTheButtonsBack) {
          doc("p.hwp") + " 해설작업 완료되었습니다."},
     };
     for (const auto& c : cases) {
-        window_->clear_hwp_list2();
-        window_->clear_hwp_lists();
-        w<QListWidget>("listWidget_2")->addItem(doc("a.hwp"));
-        w<QListWidget>("listWidget_3")->addItem(doc("p.hwp"));
-        w<QListWidget>("listWidget_4")->addItem(doc("e.hwp"));
+        list_documents();
         seams_.boxes->shown.clear();
         QString log_at_end;
         seams_.boxes->hook = [&](const tovi::test::Box& box) {
@@ -346,11 +350,7 @@ protected:
         tovi::test::write_problem_document(doc("p.hwp"), 2);
         tovi::test::write_explanation_document(doc("e.hwp"), 2);
         for (const char* name : {"a.hwp", "p.hwp", "e.hwp"}) before_[name] = tovi::test::read_file(root_.path() / name);
-        window_->clear_hwp_list2();
-        window_->clear_hwp_lists();
-        w<QListWidget>("listWidget_2")->addItem(doc("a.hwp"));
-        w<QListWidget>("listWidget_3")->addItem(doc("p.hwp"));
-        w<QListWidget>("listWidget_4")->addItem(doc("e.hwp"));
+        list_documents();
         seams_.boxes->shown.clear();
         window_->start_macro_process(QString::fromUtf8(mode));
         until_ended();

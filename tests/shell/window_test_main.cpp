@@ -1,5 +1,6 @@
 // The widget tests run on Qt's offscreen platform with the data files (the
-// form among them) of the build folder.
+// form among them) of the build folder; TOVI_TEST_PLATFORM names another
+// platform (xcb, to see the window on an X server as members do).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,7 +15,8 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray platform = qgetenv("TOVI_TEST_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

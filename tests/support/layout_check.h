@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -112,8 +113,11 @@ inline void check_label(const QLabel* l, QStringList& out) {
                    .boundingRect(QRect(0, 0, std::max(1, room.width()), 100000), Qt::TextWordWrap, l->text())
                    .size();
     } else {
-        need = QSize(text_width(l->fontMetrics(), l->text()),
-                     l->fontMetrics().height() * (l->text().count(QLatin1Char('\n')) + 1));
+        // The lines' height as Qt lays them out: Hangul set in a fall-back
+        // font can take less than the widget font's own height.
+        const QRect lines =
+            l->fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, l->text());
+        need = QSize(text_width(l->fontMetrics(), l->text()), lines.height());
     }
     if (need.width() > room.width() || need.height() > room.height())
         out << QStringLiteral("%1: text \"%2\" needs %3, has %4")
@@ -309,9 +313,11 @@ inline void walk(const QWidget* w, QStringList& out) {
         if (!child || child->isWindow() || !child->isVisible()) continue;
         shown << child;
     }
+    // A main window places its bars and central widget itself; its layout lists no items.
+    const QLayout* layout = qobject_cast<const QMainWindow*>(w) ? nullptr : w->layout();
     for (int i = 0; i < shown.size(); ++i) {
         const QWidget* a = shown[i];
-        if (in_layout_tree(w->layout(), a)) {
+        if (in_layout_tree(layout, a)) {
             const QSize least = least_size(a);
             // A leaf whose height follows its width (wrapped text) needs that
             // height; a container's own preferred height for a width is no minimum.
