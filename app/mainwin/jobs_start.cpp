@@ -1,6 +1,4 @@
 // Conversion starts from the job table and the conversion workers' cb.
-#include <unistd.h>
-
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,9 +8,6 @@
 #include <QPixmap>
 #include <QSlider>
 #include <QTableWidget>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/jobs_area.h"
@@ -26,6 +21,7 @@
 #include "engine/services/files.h"
 #include "engine/services/web_client.h"
 #include "engine/services/web_forms.h"
+#include "engine/workers/result_store.h"
 #include "platform/error/error.h"
 #include "platform/log/process_log.h"
 
@@ -193,69 +189,32 @@ namespace {
 
 // Makes sure the job's result is stored on the web host: stored already, or
 // stored on request, or fetched from the OCR service and put into the SFTP
-// store. Throws StartError when none of it worked.
-void ensure_stored(const tovi::Clients& clients, const std::string& pdfid) {
-    const std::string address = clients.web->url("/json/" + web::path_segment(pdfid) + ".json");
-    const web::HeadResponse head = web::head(address, clients.web->settings().ca_bundle, 5000);
-    std::string type = head.content_type;
-    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (head.ok && type == "application/json") return;
-
-    std::string error;
-    const auto& ocr = clients.ocr->settings();
-    const web::Response saved = clients.web->save_json_data({pdfid, ocr.url, pdfid + ".json", ocr.app_id, ocr.app_key});
-    if (!saved.ok || saved.status != 200) {
-        error = "HTTP 오류: " + std::to_string(saved.status);
-    } else {
-        Json reply;
-        try {
-            reply = tovi::parse_json(saved.body);
-        } catch (const std::exception&) {
-            error = "서버 응답이 유효한 JSON이 아닙니다: " + tovi::json_excerpt(saved.body);
+// store (the place named in the session's `config`). Throws StartError when
+// none of it worked.
+void ensure_stored(const tovi::Clients& clients, const Json& config, const std::string& pdfid) {
+    const ResultStore store(clients);
+    if (store.stored_already(pdfid)) return;
+    const auto refused = [](const StoreRefusal& r) {
+        std::string error;
+        switch (r.why) {
+            case StoreRefusal::Why::no_reply:
+            case StoreRefusal::Why::status:
+                error = "HTTP 오류: " + std::to_string(r.status);
+                break;
+            case StoreRefusal::Why::not_json:
+                error = "서버 응답이 유효한 JSON이 아닙니다: " + tovi::json_excerpt(r.body);
+                break;
+            case StoreRefusal::Why::not_stored:
+                error = "서버 저장 실패: " + (r.error && r.error->is_string() ? r.error->get<std::string>()
+                                                                              : std::string("알 수 없는 오류"));
+                break;
         }
-        if (error.empty() && !(reply.is_object() && reply.value("success", Json(false)) == Json(true))) {
-            const Json why = reply.is_object() ? reply.value("error", Json()) : Json();
-            error = "서버 저장 실패: " + (why.is_string() ? why.get<std::string>() : std::string("알 수 없는 오류"));
-        }
-    }
-    if (error.empty()) return;
-    log::error(error);
-    log::warning("서버 PHP 방식 실패, SFTP 방식으로 fallback: " + error);
+        log::error(error);
+        log::warning("서버 PHP 방식 실패, SFTP 방식으로 fallback: " + error);
+    };
+    const auto place = [&config] { return jobs::sftp_place(config); };
     try {
-        if (pdfid.find('/') != std::string::npos || pdfid.find("..") != std::string::npos)
-            throw std::runtime_error("작업 ID를 파일 이름으로 쓸 수 없습니다");
-        // The fall-back download gets at most a minute, whatever the client allows.
-        const OcrService* ocr_client = clients.ocr.get();
-        std::optional<OcrService> limited;
-        if (ocr_client->settings().result_timeout_ms <= 0 || ocr_client->settings().result_timeout_ms > 60000) {
-            OcrSettings minute = ocr_client->settings();
-            minute.result_timeout_ms = 60000;
-            ocr_client = &limited.emplace(minute);
-        }
-        const web::Response body = ocr_client->result(web::path_segment(pdfid));
-        if (!body.success()) throw std::runtime_error("결과를 받지 못했습니다 (" + std::to_string(body.status) + ")");
-        std::error_code ec;
-        std::string temp = (std::filesystem::temp_directory_path(ec) / "tovi_store_XXXXXX.json").string();
-        const int fd = ::mkstemps(temp.data(), 5);
-        if (fd < 0) throw std::runtime_error("임시 파일을 만들 수 없습니다");
-        ::close(fd);
-        struct Remove {
-            std::string path;
-            ~Remove() { std::remove(path.c_str()); }
-        } remove{temp};
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            out.write(body.body.data(), static_cast<std::streamsize>(body.body.size()));
-            if (!out) throw std::runtime_error("임시 파일에 쓸 수 없습니다");
-        }
-        jobs::SftpPlace at;
-        try {
-            at = jobs::sftp_place(session().config);
-        } catch (const std::exception& e) {
-            log::error(std::string("SFTP 설정 로딩 오류: ") + e.what());
-            throw std::runtime_error("SFTP 설정을 불러올 수 없습니다.");
-        }
-        clients.sftp->upload(temp, pdfid + ".json", at.host, at.port, at.user, at.password, at.folder);
+        store.store(pdfid, refused, place);
     } catch (const std::exception& e) {
         log::error(std::string("SFTP 업로드 실패: ") + e.what());
         throw StartError(kStoreFailed);
@@ -283,7 +242,7 @@ bool JobsArea::runing(const QString& pdfid, const StartOptions& o, const QString
             return false;
         }
         workingg(1);
-        ensure_stored(clients(), pdfid.toStdString());
+        ensure_stored(clients(), s.config, pdfid.toStdString());
         const web::Response file = clients().web->result_file(pdfid.toStdString());
         if (!file.success()) throw std::runtime_error("결과 파일을 받지 못했습니다: " + file.kind);
         const Json result = tovi::parse_json(file.body);

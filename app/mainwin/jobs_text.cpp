@@ -31,7 +31,7 @@ SftpPlace sftp_place(const Json& config) {
         const auto it = config.find(key);
         return it != config.end() && it->is_string() ? it->get<std::string>() : std::string();
     };
-    SftpPlace p{get("SFTPUR"), get("SFTPUSER"), get("SFTPPASS"), get("SFTPPH2"), 22};
+    SftpPlace p{get("SFTPUR"), 22, get("SFTPUSER"), get("SFTPPASS"), get("SFTPPH2")};
     if (config.contains("FTPPR")) {
         const std::string text = get("FTPPR");
         size_t used = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/mainwin/session_state.h"
+#include "engine/services/sftp_store.h"
 
 namespace tovi::app::jobs {
 
@@ -23,10 +24,7 @@ QString text_of(const Json& value);
 // Where the service's SFTP store is, from the settings vault's table: host
 // SFTPUR, port FTPPR (22 when absent), user, password, result folder SFTPPH2.
 // Throws when FTPPR is no port number.
-struct SftpPlace {
-    std::string host, user, password, folder;
-    int port = 22;
-};
+using SftpPlace = tovi::SftpPlace;
 SftpPlace sftp_place(const Json& config);
 
 // Whole number from a gateway value (a number or a text of digits), else nothing.

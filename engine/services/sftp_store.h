@@ -7,6 +7,15 @@
 
 namespace tovi {
 
+// Where a file goes: the store's address, its account and the folder.
+struct SftpPlace {
+    std::string host;
+    int port = 22;
+    std::string user;
+    std::string password;
+    std::string folder;
+};
+
 struct SftpSettings {
     std::string host_key;  // SFTP_HOST_KEY: "SHA256:<base64>" as OpenSSH prints it
     sftp::Limits limits;

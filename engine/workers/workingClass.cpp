@@ -1,16 +1,14 @@
 #include "engine/workers/workingClass.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <filesystem>
 
 #include "engine/services/core_state.h"
 #include "engine/services/engine_settings.h"
 #include "engine/services/files.h"
 #include "engine/workers/point_tariff.h"
+#include "engine/workers/result_store.h"
 #include "platform/error/error.h"
 #include "platform/log/process_log.h"
 
@@ -243,96 +241,59 @@ void workingClass::service_error(const Job& job, const Json& reply) {
 }
 
 std::optional<long long> workingClass::store(const Job& job) {
+    // Why the server did not store it, worded as this run's log has it.
+    const auto refused = [&](const StoreRefusal& r) {
+        std::string what;
+        switch (r.why) {
+            case StoreRefusal::Why::no_reply:
+                what = r.transport;
+                break;
+            case StoreRefusal::Why::status:
+                log::error("HTTP 오류: " + std::to_string(r.status) + " - " + clip(r.body));
+                what = "서버 연결 오류가 발생했습니다. (상태코드: " + std::to_string(r.status) + ")";
+                break;
+            case StoreRefusal::Why::not_json:
+                log::error("서버 응답이 유효한 JSON이 아닙니다: " + clip(r.body));
+                what = "서버 응답 형식 오류가 발생했습니다.";
+                break;
+            case StoreRefusal::Why::not_stored:
+                log::error("서버 저장 실패: " + (r.error ? text_of(*r.error) : std::string("알 수 없는 오류")));
+                what = "서버에서 파일 처리 중 오류가 발생했습니다.";
+                break;
+        }
+        log::error("JSON 데이터 서버 저장 오류 - 파일: " + job.파일명 + ", pdfid: " + job.pdfid + ", 오류: " + what);
+    };
+    Stored stored;
     try {
-        return save_data(job);
-    } catch (const RunFailure&) {
-        throw;
-    } catch (const std::exception& e) {
-        log::error("JSON 데이터 서버 저장 오류 - 파일: " + job.파일명 + ", pdfid: " + job.pdfid +
-                   ", 오류: " + e.what());
-    }
-    try {
-        return sftp_fallback(job);
+        stored = ResultStore(clients_).store(job.pdfid, refused, [this] { return sftp_place(); });
     } catch (const std::exception& e) {
         log::error(std::string("FTP fallback도 실패: ") + e.what());
         report_error(
             QString::fromStdString(job.파일명 + " 파일 처리 중 오류가 발생했습니다. 잠시 후 다시 시도해주세요."));
+        return std::nullopt;
     }
-    return std::nullopt;
-}
-
-long long workingClass::save_data(const Job& job) {
-    const OcrSettings& s = clients_.ocr->settings();
-    const web::Response res =
-        clients_.web->save_json_data({job.pdfid, s.url, job.pdfid + ".json", s.app_id, s.app_key});
-    if (!res.ok) throw Error(ErrorKind::peer, res.error);
-    const std::string code = std::to_string(res.status);
-    if (res.status != 200) {
-        log::error("HTTP 오류: " + code + " - " + clip(res.body));
-        throw Error(ErrorKind::peer, "서버 연결 오류가 발생했습니다. (상태코드: " + code + ")");
-    }
-    Json reply;
-    try {
-        reply = parse_json(res.body);
-    } catch (const std::exception&) {
-        log::error("서버 응답이 유효한 JSON이 아닙니다: " + clip(res.body));
-        throw Error(ErrorKind::peer, "서버 응답 형식 오류가 발생했습니다.");
-    }
-    const bool success = reply.is_object() && reply.contains("success") && reply["success"] == true;
-    if (!success) {
-        const bool has_error = reply.is_object() && reply.contains("error");
-        log::error("서버 저장 실패: " + (has_error ? text_of(reply["error"]) : std::string("알 수 없는 오류")));
-        throw Error(ErrorKind::peer, "서버에서 파일 처리 중 오류가 발생했습니다.");
-    }
+    if (!stored.on_server) return stored.bytes;
     // A size that is no number ends the run.
-    return reply.contains("file_size") ? whole(reply["file_size"], "file_size") : 0;
+    return stored.file_size ? whole(*stored.file_size, "file_size") : 0;
 }
 
-long long workingClass::sftp_fallback(const Job& job) {
-    const web::Response res = clients_.ocr->result(job.pdfid);
-    if (!res.ok) throw Error(ErrorKind::peer, res.error);
-    if (res.status >= 400 && res.status <= 599)
-        throw Error(ErrorKind::peer, "결과 요청 실패 (상태코드: " + std::to_string(res.status) + ")");
-    std::error_code ec;
-    std::string temp = (std::filesystem::temp_directory_path(ec) / "tovi_result_XXXXXX.json").string();
-    const int fd = ::mkstemps(temp.data(), 5);
-    if (fd < 0) throw Error(ErrorKind::file_system, "임시 파일을 만들 수 없습니다");
-    struct Remove {
-        std::string path;
-        ~Remove() { remove_file_if_exists(path); }
-    } remove{temp};
-    size_t written = 0;
-    while (written < res.body.size()) {
-        const ssize_t n = ::write(fd, res.body.data() + written, res.body.size() - written);
-        if (n <= 0) break;
-        written += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    if (written != res.body.size()) throw Error(ErrorKind::file_system, "임시 파일에 결과를 쓸 수 없습니다");
-
-    std::string host, user, pass, dir;
-    int port = 22;
-    try {
-        const auto config = vault_config();
-        auto get = [&](const char* name) {
-            const auto it = config.find(name);
-            return it == config.end() ? std::string() : it->second;
-        };
-        host = host_only(get("FTPUR"));
-        const std::string port_text = config.count("FTPPR") ? get("FTPPR") : "22";
-        size_t used = 0;
-        port = std::stoi(port_text, &used);
-        if (used != port_text.size() || port <= 0 || port > 65535)
-            throw Error(ErrorKind::outside_input, "FTPPR이 포트 번호가 아닙니다");
-        user = get("SFTPUSER");
-        pass = get("SFTPPASS");
-        dir = get("SFTPPH2");
-    } catch (const std::exception& e) {
-        log::error(std::string("SFTP 설정 로딩 오류: ") + e.what());
-        throw Error(ErrorKind::outside_input, "SFTP 설정을 불러올 수 없습니다.");
-    }
-    clients_.sftp->upload(temp, job.pdfid + ".json", host, port, user, pass, dir);
-    return static_cast<long long>(res.body.size());
+SftpPlace workingClass::sftp_place() const {
+    const auto config = vault_config();
+    auto get = [&](const char* name) {
+        const auto it = config.find(name);
+        return it == config.end() ? std::string() : it->second;
+    };
+    SftpPlace at;
+    at.host = host_only(get("FTPUR"));
+    const std::string port_text = config.count("FTPPR") ? get("FTPPR") : "22";
+    size_t used = 0;
+    at.port = std::stoi(port_text, &used);
+    if (used != port_text.size() || at.port <= 0 || at.port > 65535)
+        throw Error(ErrorKind::outside_input, "FTPPR이 포트 번호가 아닙니다");
+    at.user = get("SFTPUSER");
+    at.password = get("SFTPPASS");
+    at.folder = get("SFTPPH2");
+    return at;
 }
 
 void workingClass::charge(const Job& job, const Json& last_reply, long long file_size) {

@@ -78,8 +78,8 @@ private:
     void service_error(const Job& job, const Json& reply);
     // Stores a completed result; the stored size, or nothing after worerr.
     std::optional<long long> store(const Job& job);
-    long long save_data(const Job& job);
-    long long sftp_fallback(const Job& job);
+    // The SFTP store from the vault's table; throws when it names no port.
+    SftpPlace sftp_place() const;
     void charge(const Job& job, const Json& last_reply, long long file_size);
     void report_error(const QString& message);
     void pause_if_failed_recently();

@@ -1,6 +1,7 @@
 // Conversion starts of the jobs area and the conversion workers' slots: the
 // job's road from an upload report to a finished document, the store and
 // its fall-back, refusals and outcomes.
+#include "platform/log/process_log.h"
 #include "tests/jobs/jobs_rig.h"
 
 namespace tovi::test::jobs {
@@ -201,20 +202,28 @@ TEST_F(Jobs, StoreRepliesAndBrokenResults) {
         json web_mode;  // on the store request or the result file
         json ocr_mode;  // on the OCR service, or null
         bool starts;
+        const char* logged;  // what the log says of the store, or null
     } cases[] = {
-        {"store answers 500", {{"mode", "status"}, {"status", 500}, {"path", "/save_json_data.php"}}, nullptr, true},
+        {"store answers 500",
+         {{"mode", "status"}, {"status", 500}, {"path", "/save_json_data.php"}},
+         nullptr,
+         true,
+         "서버 PHP 방식 실패, SFTP 방식으로 fallback: HTTP 오류: 500"},
         {"store says no",
          {{"mode", "body"}, {"body", R"({"success": false, "error": "x"})"}, {"path", "/save_json_data.php"}},
          nullptr,
-         true},
+         true,
+         "서버 PHP 방식 실패, SFTP 방식으로 fallback: 서버 저장 실패: x"},
         {"store fails, OCR refuses the key",
          {{"mode", "garbage"}, {"path", "/save_json_data.php"}},
          {{"mode", "status"}, {"status", 401}},
-         false},
+         false,
+         "SFTP 업로드 실패: "},
         {"stored result is no JSON",
          {{"mode", "body"}, {"body", "{oops"}, {"content_type", "application/json"}, {"path", "/json/"}},
          nullptr,
-         false},
+         false,
+         nullptr},
     };
     for (const auto& c : cases) {
         s_->reset();
@@ -234,8 +243,14 @@ TEST_F(Jobs, StoreRepliesAndBrokenResults) {
         reload();
         table()->clearSelection();
         table()->selectRow(row_of(serial));
+        log::Capture logs;
         area_->hwps();
         EXPECT_EQ(workers_->conversions.size() > before, c.starts) << c.what;
+        if (c.logged) {
+            EXPECT_TRUE(logs.contains(c.logged)) << c.what << ": " << logs.text();
+        } else {
+            EXPECT_FALSE(logs.contains("fallback")) << c.what << ": a stored result is not stored again";
+        }
         EXPECT_EQ(job(serial)["오류"].is_null(), !c.starts) << c.what << ": a refused start leaves the row unmarked";
         if (!c.starts) {
             EXPECT_EQ(seams_.boxes->shown.back().title, u("오류")) << c.what;
