@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "app/mainwin/session_state.h"
-#include "engine/builder/job_options.h"
+#include "engine/job/job_options.h"
 #include "engine/services/clients.h"
 #include "engine/workers/failure_time.h"
 

@@ -37,7 +37,7 @@
 #include "app/mainwin/selftest_thread.h"
 #include "app/mainwin/session_state.h"
 #include "app/mainwin/window_seams.h"
-#include "engine/builder/job_options.h"
+#include "engine/job/job_options.h"
 #include "engine/services/clients.h"
 
 class QSplashScreen;

@@ -12,19 +12,7 @@
 namespace tovi {
 
 hwpwork::hwpwork(QObject* main_window_, const HwpJobOptions& o, Clients clients, hwp::HwpFactory& factory)
-    : QThread(nullptr),
-      JobFields(JobFields::from_options(o, core::g_is_lite_mode(), core::g_토비토비완료())),
-      clients_(std::move(clients)),
-      factory_(&factory),
-      equation_(fields(), clients_),
-      result_(fields(), clients_, equation_),
-      wording_(fields()),
-      breaks_(fields()),
-      typesetter_(fields(), clients_,
-                  builder::TypesetterParts{equation_, breaks_, wording_, text_runs_, tables_, pictures_}),
-      text_runs_(fields(), equation_, wording_, typesetter_),
-      tables_(fields(), typesetter_),
-      pictures_(fields(), clients_) {
+    : QThread(nullptr), DocumentBuilder(o, std::move(clients)), factory_(&factory) {
     main_window = main_window_;
 
     QTemporaryDir dir(QDir::tempPath() + "/tovitovinote_images_XXXXXX");
@@ -40,7 +28,7 @@ hwpwork::hwpwork(QObject* main_window_, const HwpJobOptions& o, Clients clients,
         // The GUI thread waits for this one: bounded as a whole by the
         // gateway's time-out, as a reply sent a byte at a time passes every
         // per-wait limit.
-        const SqlGateway& gateway = *clients_.gateway;
+        const SqlGateway& gateway = *this->clients().gateway;
         const auto rows = gateway.query("SELECT `경로` FROM `태그토비토비노트작업목록` where `pdfid`=?",
                                         Json::array({pdfid}), gateway.settings().timeout_s);
         if (rows && rows->is_array() && !rows->empty()) {

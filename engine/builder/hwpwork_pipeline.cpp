@@ -31,17 +31,7 @@ void hwpwork::hwpgo(const std::string& pdfid_, const std::string& 단_, int font
                                 용지방향_, h단_, 파일명_, se_,         수수_,     영수_, 글통_};
     builder::PipelineParts parts = builder::engine_parts(&factory());
     parts.end_thread = [this] { quit(); };
-    parts.convert = [this](const std::string& 소스, int 시작, int 끝, int 미, const std::string& 단x,
-                           const std::string& 용지, int f, int s, int 수,
-                           int 영) { return json변환(소스, 시작, 끝, 미, 단x, 용지, f, s, 수, 영); };
-    parts.convert_image = [this](const std::string& 소스, int 시작, int 끝, int 미, const std::string& 단x,
-                                 const std::string& 용지, int f, int s, int 수,
-                                 int 영) { return json이미지변환(소스, 시작, 끝, 미, 단x, 용지, f, s, 수, 영).first; };
-    parts.typeset = [this](hwp::HwpObject& h, const Text& text, const std::string& 단x, int f, int s, int 수, int 영) {
-        main출력(h, text, 단x, f, s, 수, 영, U"글", 0);
-    };
-    parts.skipped = [this] { return skipped_pieces(); };
-    builder::JobPipeline(fields(), args, std::move(parts), *this).run();
+    builder::JobPipeline(fields(), args, std::move(parts), *this, *this).run();
 }
 
 void hwpwork::run() {

@@ -85,8 +85,9 @@ JobArgs JobArgs::of(const JobFields& f) {
             f.용지방향, f.h단, f.파일명, f.se,         f.수수,     f.영수,  f.글통};
 }
 
-JobPipeline::JobPipeline(const JobFields& fields, JobArgs args, PipelineParts parts, PipelineReporter& reporter)
-    : f_(fields), s_(std::move(args)), p_(std::move(parts)), reporter_(reporter) {}
+JobPipeline::JobPipeline(const JobFields& fields, JobArgs args, PipelineParts parts, JobConversion& conversion,
+                         PipelineReporter& reporter)
+    : f_(fields), s_(std::move(args)), p_(std::move(parts)), conversion_(conversion), reporter_(reporter) {}
 
 void JobPipeline::report(const std::string& 결과) {
     reporter_.result(결과, s_.파일명, s_.pdfid, static_cast<int>(f_.행수));
@@ -153,11 +154,9 @@ bool JobPipeline::convert() {
         log::info(f_.g_is_lite_mode ? "hwpgo: Lite 모드 - json변환 시작" : "hwpgo: 일반 모드 - json변환 시작");
         long long 예측단 = 1;
         if (image) {
-            image_text_ =
-                p_.convert_image(s_.pdfid, 시작_, 끝_, s_.미주, s_.단, s_.용지크기, s_.fontz, s_.se, s_.수수, s_.영수);
+            image_text_ = conversion_.convert_image(s_, 시작_, 끝_);
         } else {
-            auto conversion =
-                p_.convert(s_.pdfid, 시작_, 끝_, s_.미주, s_.단, s_.용지크기, s_.fontz, s_.se, s_.수수, s_.영수);
+            auto conversion = conversion_.convert(s_, 시작_, 끝_);
             groups_ = std::move(conversion.first);
             예측단 = conversion.second;
         }
@@ -296,7 +295,7 @@ void JobPipeline::format_base() {
 
 void JobPipeline::typeset_groups() {
     if (!f_.g_is_lite_mode && f_.작업종류 == "이미지") {
-        p_.typeset(*hwp_, image_text_, s_.단, s_.fontz, s_.se, s_.수수, s_.영수);
+        conversion_.typeset(*hwp_, image_text_, s_);
         return;
     }
     if (!groups_) throw JobFailure("변환된 그룹 목록이 없습니다");
@@ -311,7 +310,7 @@ void JobPipeline::typeset_groups() {
             continue;
         }
         try {
-            p_.typeset(*hwp_, list.front().text, s_.단, s_.fontz, s_.se, s_.수수, s_.영수);
+            conversion_.typeset(*hwp_, list.front().text, s_);
         } catch (const std::out_of_range& e) {
             log::error("hwpgo: 인덱스 오류 발생. Index: " + std::to_string(i) + ", Error: " + e.what());
             ++failed_groups_;
@@ -338,7 +337,7 @@ void JobPipeline::finish_document() {
     }
     try {
         if (!blank(saved_) && !hwp_->Save(saved_)) throw JobFailure("문서를 저장하지 못했습니다: " + saved_);
-        const int missing = failed_groups_ + (p_.skipped ? p_.skipped() : 0);
+        const int missing = failed_groups_ + conversion_.skipped_pieces();
         if (missing > 0 && !blank(saved_) && !f_.test) {
             notice("경고", std::string(kSkippedWarning) + std::to_string(missing) + "개");
         }

@@ -33,53 +33,20 @@
 #include <utility>
 
 #include "engine/builder/hwp_startup.h"
-#include "engine/builder/job_fields.h"
+#include "engine/builder/job_conversion.h"
 #include "engine/builder/output_path.h"
-#include "engine/builder/pipeline_reporter.h"
 #include "engine/core/text.h"
+#include "engine/job/job_fields.h"
+#include "engine/job/pipeline_reporter.h"
 #include "engine/result/result_types.h"
 #include "platform/hwp/hwp_object.h"
 
 namespace tovi::builder {
 
-// hwpgo's fourteen arguments, as run() takes them from the worker's fields.
-// Page numbers and the column count keep the text form of the job row.
-struct JobArgs {
-    std::string pdfid;
-    std::string 단;
-    int fontz = 10;
-    std::string 시작페이지;
-    std::string 끝페이지;
-    int 미주 = 0;
-    std::string 용지크기;
-    std::string 용지방향;
-    std::string h단;
-    std::string 파일명;
-    int se = 0;
-    int 수수 = 0;
-    int 영수 = 0;
-    int 글통 = 0;
-
-    // The arguments run() hands over: the fields of the same names (미주 from 미주1).
-    static JobArgs of(const JobFields& f);
-};
-
-// What the pipeline calls of its neighbours. Every member must be set;
-// engine_parts() fills everything but the conversion and the typesetter,
-// which belong to the worker.
+// What the pipeline calls of the engine's services. Every member must be
+// set; engine_parts() fills them all. The conversion and the typesetter are
+// the JobConversion handed to the pipeline.
 struct PipelineParts {
-    // json변환(pdfid, 시작페이지 - 1, 끝페이지, 미주, 단, 용지크기, fontz, se, 수수, 영수).
-    std::function<result::Conversion(const std::string&, int, int, int, const std::string&, const std::string&, int,
-                                     int, int, int)>
-        convert;
-    // json이미지변환 with the same values; its text.
-    std::function<Text(const std::string&, int, int, int, const std::string&, const std::string&, int, int, int, int)>
-        convert_image;
-    // main출력(hwp, text, 단, fontz, se, 수수, 영수, "글", 0).
-    std::function<void(hwp::HwpObject&, const Text&, const std::string&, int, int, int, int)> typeset;
-    // Text runs and pictures the typesetter skipped so far (none when empty).
-    std::function<int()> skipped;
-
     hwp::HwpFactory* factory = nullptr;
     Registration registration;
     std::function<std::string(const std::string&)> resource_path;
@@ -107,7 +74,9 @@ public:
     // `fields` (the worker's) must outlive the pipeline; of them it reads
     // 행수, g_is_lite_mode, 작업종류, test, 백실, 자동실행, 자동종료, c8 and
     // g_토비토비완료.
-    JobPipeline(const JobFields& fields, JobArgs args, PipelineParts parts, PipelineReporter& reporter);
+    // The conversion pages are 시작페이지 - 1 <= p < 끝페이지 of `args`.
+    JobPipeline(const JobFields& fields, JobArgs args, PipelineParts parts, JobConversion& conversion,
+                PipelineReporter& reporter);
     ~JobPipeline();
     JobPipeline(const JobPipeline&) = delete;
     JobPipeline& operator=(const JobPipeline&) = delete;
@@ -136,6 +105,7 @@ private:
     const JobFields& f_;
     JobArgs s_;
     PipelineParts p_;
+    JobConversion& conversion_;
     PipelineReporter& reporter_;
 
     int 시작_ = 0, 끝_ = 0;

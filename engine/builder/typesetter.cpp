@@ -4,16 +4,16 @@
 #include <memory>
 #include <stdexcept>
 
-#include "engine/builder/markup_text.h"
 #include "engine/builder/normalise.h"
 #include "engine/equation/bracket.h"
 #include "engine/equation/equation_converter.h"
+#include "engine/render/markup_text.h"
 #include "engine/render/pictures.h"
 #include "engine/render/table_steps.h"
 #include "engine/render/tables.h"
 #include "engine/render/text_runs.h"
-#include "engine/render/wording.h"
 #include "engine/services/core_state.h"
+#include "engine/typing/wording.h"
 #include "platform/error/error.h"
 #include "platform/hwp/hwp_object.h"
 

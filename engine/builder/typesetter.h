@@ -21,10 +21,12 @@
 
 #include <string>
 
-#include "engine/builder/breaks.h"
-#include "engine/builder/job_fields.h"
 #include "engine/core/text.h"
+#include "engine/job/job_fields.h"
+#include "engine/render/typesetting.h"
 #include "engine/services/clients.h"
+#include "engine/typing/breaks.h"
+#include "engine/typing/wording.h"
 
 namespace tovi {
 namespace hwp {
@@ -34,7 +36,6 @@ namespace eq {
 class EquationConverter;
 }
 namespace render {
-class Wording;
 class TextRuns;
 class Tables;
 class Pictures;
@@ -45,8 +46,8 @@ namespace builder {
 // The units the typesetter hands pieces to; they must outlive it.
 struct TypesetterParts {
     eq::EquationConverter& equation;
-    const Breaks& breaks;
-    const render::Wording& wording;
+    const typing::Breaks& breaks;
+    const typing::Wording& wording;
     render::TextRuns& text;
     render::Tables& tables;
     render::Pictures& pictures;
@@ -55,7 +56,7 @@ struct TypesetterParts {
 // Reads oen, 개요, 미뒤, 이제, 그중 and pdfid of the job's fields at each use,
 // and the engine's lite flag at each number and equation; reports a stall
 // through the gateway client.
-class Typesetter {
+class Typesetter : public render::Typesetting {
 public:
     Typesetter(const JobFields& fields, const Clients& clients, TypesetterParts parts)
         : f_(fields), clients_(clients), parts_(parts) {}
@@ -63,7 +64,7 @@ public:
     // `종류` is "글" (body text, `co` 0) or "표" (a table body with `co`
     // columns).
     void main출력(hwp::HwpObject& hwp, const Text& text, const std::string& 단, int fontz, int se, int 수수, int 영수,
-                  const Text& 종류, int co);
+                  const Text& 종류, int co) override;
 
     // Stalled passes tolerated before one character is dropped.
     static constexpr int kStallLimit = 100;

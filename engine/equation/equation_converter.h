@@ -18,14 +18,14 @@
 #include <cstddef>
 #include <optional>
 
-#include "engine/builder/breaks.h"
-#include "engine/builder/job_fields.h"
 #include "engine/core/json.h"
 #include "engine/core/text.h"
 #include "engine/equation/rule_set.h"
 #include "engine/equation/split.h"
-#include "engine/render/wording.h"
+#include "engine/job/job_fields.h"
 #include "engine/services/clients.h"
+#include "engine/typing/breaks.h"
+#include "engine/typing/wording.h"
 
 namespace tovi::hwp {
 class HwpObject;
@@ -97,7 +97,7 @@ public:
     Text 수식처리_lite(const Text& 텍스트);
 
     // The text typing this converter uses (its failures count as skipped runs).
-    const render::Wording& wording() const { return wording_; }
+    const typing::Wording& wording() const { return wording_; }
 
 private:
     // True when the text was split and typed around Hangul text.
@@ -107,8 +107,8 @@ private:
 
     const JobFields& f_;
     Clients clients_;
-    render::Wording wording_;
-    builder::Breaks breaks_;
+    typing::Wording wording_;
+    typing::Breaks breaks_;
 
     // The pieces after Hangul text are converted one after another from the
     // outermost split instead of nesting a call per piece.

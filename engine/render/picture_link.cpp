@@ -3,7 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "engine/builder/markup_text.h"
+#include "engine/render/markup_text.h"
 #include "platform/error/error.h"
 
 namespace tovi::render {

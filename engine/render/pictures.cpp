@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "engine/builder/markup_text.h"
+#include "engine/render/markup_text.h"
 #include "engine/render/pdf_page.h"
 #include "engine/render/picture_file.h"
 #include "engine/render/picture_link.h"

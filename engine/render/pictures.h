@@ -12,8 +12,8 @@
 #include <random>
 #include <string>
 
-#include "engine/builder/job_fields.h"
 #include "engine/core/text.h"
+#include "engine/job/job_fields.h"
 #include "engine/render/picture_link.h"
 #include "engine/services/clients.h"
 

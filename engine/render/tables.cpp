@@ -4,9 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/builder/markup_text.h"
-#include "engine/builder/typesetter.h"
 #include "engine/equation/bracket.h"
+#include "engine/render/markup_text.h"
 #include "engine/render/table_steps.h"
 #include "platform/error/error.h"
 #include "platform/hwp/hwp_object.h"

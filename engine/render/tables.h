@@ -5,21 +5,19 @@
 
 #include <string>
 
-#include "engine/builder/job_fields.h"
 #include "engine/core/text.h"
+#include "engine/job/job_fields.h"
+#include "engine/render/typesetting.h"
 
 namespace tovi::hwp {
 class HwpObject;
-}
-namespace tovi::builder {
-class Typesetter;
 }
 
 namespace tovi::render {
 
 class Tables {
 public:
-    Tables(const JobFields& fields, builder::Typesetter& typesetter) : f_(fields), typesetter_(typesetter) {}
+    Tables(const JobFields& fields, Typesetting& typesetter) : f_(fields), typesetter_(typesetter) {}
 
     // Rows and columns counted (table_steps.h), the table created, borders
     // cleared, vertical rules and column alignment from the column format,
@@ -32,7 +30,7 @@ public:
 
 private:
     const JobFields& f_;
-    builder::Typesetter& typesetter_;
+    Typesetting& typesetter_;
 };
 
 }  // namespace tovi::render

@@ -1,11 +1,10 @@
 // Text runs with their letter runs as equations, and headings.
 #include "engine/render/text_runs.h"
 
-#include "engine/builder/typesetter.h"
 #include "engine/equation/equation_converter.h"
 #include "engine/render/letter_runs.h"
-#include "engine/render/wording.h"
 #include "engine/services/core_state.h"
+#include "engine/typing/wording.h"
 #include "platform/hwp/hwp_object.h"
 
 namespace tovi::render {

@@ -5,8 +5,10 @@
 
 #include <string>
 
-#include "engine/builder/job_fields.h"
 #include "engine/core/text.h"
+#include "engine/job/job_fields.h"
+#include "engine/render/typesetting.h"
+#include "engine/typing/wording.h"
 
 namespace tovi::hwp {
 class HwpObject;
@@ -14,18 +16,13 @@ class HwpObject;
 namespace tovi::eq {
 class EquationConverter;
 }
-namespace tovi::builder {
-class Typesetter;
-}
 
 namespace tovi::render {
 
-class Wording;
-
 class TextRuns {
 public:
-    TextRuns(const JobFields& fields, eq::EquationConverter& equation, const Wording& wording,
-             builder::Typesetter& typesetter)
+    TextRuns(const JobFields& fields, eq::EquationConverter& equation, const typing::Wording& wording,
+             Typesetting& typesetter)
         : f_(fields), equation_(equation), wording_(wording), typesetter_(typesetter) {}
 
     // A plain run: in lite mode flattened and typed; with 영수 > 0 its letter
@@ -41,8 +38,8 @@ public:
 private:
     const JobFields& f_;
     eq::EquationConverter& equation_;
-    const Wording& wording_;
-    builder::Typesetter& typesetter_;
+    const typing::Wording& wording_;
+    Typesetting& typesetter_;
 };
 
 }  // namespace tovi::render

@@ -19,9 +19,9 @@
 #include <string>
 #include <utility>
 
-#include "engine/builder/job_fields.h"
 #include "engine/core/json.h"
 #include "engine/core/text.h"
+#include "engine/job/job_fields.h"
 #include "engine/result/result_types.h"
 #include "engine/services/clients.h"
 

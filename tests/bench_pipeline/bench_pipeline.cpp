@@ -74,6 +74,25 @@ HwpJobOptions job_options() {
     return o;
 }
 
+// The worker's layout analysis of the result file, read from disk when the
+// job asks for it, and its typesetter.
+class ResultFileConversion : public builder::JobConversion {
+public:
+    ResultFileConversion(hwpwork& worker, const fs::path& result) : worker_(worker), result_(result) {}
+    result::Conversion convert(const builder::JobArgs& a, int 시작, int 끝) override {
+        return worker_.json변환_문서(parse_json(read_file(result_)), 시작, 끝, a.미주, a.단, a.fontz);
+    }
+    Text convert_image(const builder::JobArgs&, int, int) override { return Text(); }
+    void typeset(hwp::HwpObject& h, const Text& text, const builder::JobArgs& a) override {
+        worker_.main출력(h, text, a.단, a.fontz, a.se, a.수수, a.영수, U"글", 0);
+    }
+    int skipped_pieces() const override { return 0; }
+
+private:
+    hwpwork& worker_;
+    fs::path result_;
+};
+
 // One conversion job of the result file `result` of `pages` pages; the
 // document is saved into `folder`. Returns the saved path, or "" with the
 // outcome in `outcome` when the job did not succeed.
@@ -97,16 +116,9 @@ public:
         args.파일명 = "모의고사.pdf";
         args.수수 = 1;
         builder::PipelineParts parts = builder::engine_parts(&factory_);
-        parts.convert = [&](const std::string&, int 시작, int 끝, int 미, const std::string& 단, const std::string&,
-                            int f, int, int,
-                            int) { return worker_.json변환_문서(parse_json(read_file(result)), 시작, 끝, 미, 단, f); };
-        parts.convert_image = [](const std::string&, int, int, int, const std::string&, const std::string&, int, int,
-                                 int, int) { return Text(); };
-        parts.typeset = [&](hwp::HwpObject& h, const Text& text, const std::string& 단, int f, int s, int 수, int 영) {
-            worker_.main출력(h, text, 단, f, s, 수, 영, U"글", 0);
-        };
+        ResultFileConversion conversion(worker_, result);
         QuietReporter reporter;
-        builder::JobPipeline pipeline(fields, args, std::move(parts), reporter);
+        builder::JobPipeline pipeline(fields, args, std::move(parts), conversion, reporter);
         pipeline.run();
         outcome = reporter.last;
         return reporter.last == "성공" ? pipeline.saved_path() : std::string();

@@ -183,7 +183,7 @@ TEST(Pipeline, TwoJobsAtOnceGetDistinctCountersAndFiles) {
     auto run_with_shared = [&](PipelineRig& rig, std::string& out) {
         auto parts = rig.parts();
         parts.counter = {[&] { return ++shared; }, [&] { return shared.load(); }};
-        builder::JobPipeline p(rig.fields, rig.args, parts, rig.reporter);
+        builder::JobPipeline p(rig.fields, rig.args, parts, rig, rig.reporter);
         p.run();
         out = p.saved_path();
     };

@@ -52,28 +52,28 @@ void PipelineRig::set_groups(const std::vector<std::string>& texts) {
     }
 }
 
+result::Conversion PipelineRig::convert(const builder::JobArgs&, int, int) {
+    if (conversion_fails) throw result::ConversionError("결과 파일을 받지 못했습니다 (HTTP 404)");
+    return {groups, 예측단};
+}
+
+Text PipelineRig::convert_image(const builder::JobArgs&, int, int) {
+    if (conversion_fails) throw result::ConversionError("결과 파일을 받지 못했습니다 (HTTP 404)");
+    return image_text;
+}
+
+void PipelineRig::typeset(hwp::HwpObject& h, const Text& text, const builder::JobArgs&) {
+    ++typeset_calls;
+    const std::string t = u8(text);
+    if (t.rfind("FAIL", 0) == 0) {
+        test::type(h, t.substr(4));
+        throw hwp::HwpError("그룹 안에서 실패");
+    }
+    test::type(h, t);
+}
+
 builder::PipelineParts PipelineRig::parts() {
     builder::PipelineParts p;
-    p.skipped = skipped;
-    p.convert = [this](const std::string&, int, int, int, const std::string&, const std::string&, int, int, int,
-                       int) -> result::Conversion {
-        if (conversion_fails) throw result::ConversionError("결과 파일을 받지 못했습니다 (HTTP 404)");
-        return {groups, 예측단};
-    };
-    p.convert_image = [this](const std::string&, int, int, int, const std::string&, const std::string&, int, int, int,
-                             int) -> Text {
-        if (conversion_fails) throw result::ConversionError("결과 파일을 받지 못했습니다 (HTTP 404)");
-        return image_text;
-    };
-    p.typeset = [this](hwp::HwpObject& h, const Text& text, const std::string&, int, int, int, int) {
-        ++typeset_calls;
-        const std::string t = u8(text);
-        if (t.rfind("FAIL", 0) == 0) {
-            test::type(h, t.substr(4));
-            throw hwp::HwpError("그룹 안에서 실패");
-        }
-        test::type(h, t);
-    };
     p.factory = &factory;
     p.registration = registration.parts();
     p.resource_path = [](const std::string& r) { return (fs::path(TOVI_SOURCE_DIR) / "data" / r).string(); };
@@ -89,7 +89,7 @@ builder::PipelineParts PipelineRig::parts() {
 }
 
 std::string PipelineRig::run() {
-    builder::JobPipeline pipeline(fields, args, parts(), reporter);
+    builder::JobPipeline pipeline(fields, args, parts(), *this, reporter);
     pipeline.run();
     return pipeline.saved_path();
 }

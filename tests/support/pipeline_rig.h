@@ -68,7 +68,7 @@ struct FakeRegistration {
     builder::Registration parts();
 };
 
-class PipelineRig {
+class PipelineRig : public builder::JobConversion {
 public:
     PipelineRig();
 
@@ -96,6 +96,13 @@ public:
     // Groups of these texts, one per entry.
     void set_groups(const std::vector<std::string>& texts);
     builder::PipelineParts parts();
+    // The test's conversion and typesetter: `groups` (or `image_text`), or a
+    // ConversionError when `conversion_fails`; each group's text typed as it
+    // is, and one starting with "FAIL" typed without it and then failing.
+    result::Conversion convert(const builder::JobArgs& args, int 시작, int 끝) override;
+    Text convert_image(const builder::JobArgs& args, int 시작, int 끝) override;
+    void typeset(hwp::HwpObject& hwp, const Text& text, const builder::JobArgs& args) override;
+    int skipped_pieces() const override { return skipped ? skipped() : 0; }
     // The start-up's notices into the reporter.
     builder::Notice notice() {
         return [this](const std::string& k, const std::string& t) { reporter.notice(k, t, args.pdfid, fields.행수); };

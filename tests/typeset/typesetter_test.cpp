@@ -1,7 +1,7 @@
 // The typesetter's token chain and edge cases, asserted on the saved document.
 #include <gtest/gtest.h>
 
-#include "engine/builder/markup_text.h"
+#include "engine/render/markup_text.h"
 #include "engine/services/core_state.h"
 #include "tests/support/hwp_support.h"
 #include "tests/support/typeset_support.h"

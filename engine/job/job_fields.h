@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/builder/job_options.h"
+#include "engine/job/job_options.h"
 
 namespace tovi {
 

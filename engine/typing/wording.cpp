@@ -1,10 +1,10 @@
 // Typing plain text at the caret.
-#include "engine/render/wording.h"
+#include "engine/typing/wording.h"
 
 #include "platform/hwp/hwp_object.h"
 #include "platform/log/process_log.h"
 
-namespace tovi::render {
+namespace tovi::typing {
 namespace {
 
 void insert_text(hwp::HwpObject& hwp, const Text& text) {
@@ -58,4 +58,4 @@ void Wording::워딩(hwp::HwpObject& hwp, const Text& text, int fontz, const Tex
     }
 }
 
-}  // namespace tovi::render
+}  // namespace tovi::typing

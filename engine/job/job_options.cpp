@@ -1,4 +1,4 @@
-#include "engine/builder/job_options.h"
+#include "engine/job/job_options.h"
 
 namespace tovi {
 

@@ -1,4 +1,4 @@
-#include "engine/builder/markup_text.h"
+#include "engine/render/markup_text.h"
 
 #include <algorithm>
 #include <charconv>

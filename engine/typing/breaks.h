@@ -1,14 +1,14 @@
 #pragma once
 // Break tokens and endnotes at the caret. Reads 개요 of the job's fields.
 
-#include "engine/builder/job_fields.h"
 #include "engine/core/text.h"
+#include "engine/job/job_fields.h"
 
 namespace tovi::hwp {
 class HwpObject;
 }
 
-namespace tovi::builder {
+namespace tovi::typing {
 
 class Breaks {
 public:
@@ -26,4 +26,4 @@ private:
     const JobFields& f_;
 };
 
-}  // namespace tovi::builder
+}  // namespace tovi::typing

@@ -2,14 +2,14 @@
 // Typing a run of plain text at the caret. Reads c8 and 글통 of the job's
 // fields.
 
-#include "engine/builder/job_fields.h"
 #include "engine/core/text.h"
+#include "engine/job/job_fields.h"
 
 namespace tovi::hwp {
 class HwpObject;
 }
 
-namespace tovi::render {
+namespace tovi::typing {
 
 class Wording {
 public:
@@ -30,4 +30,4 @@ private:
     mutable int failures_ = 0;
 };
 
-}  // namespace tovi::render
+}  // namespace tovi::typing

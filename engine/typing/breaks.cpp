@@ -1,9 +1,9 @@
 // Break tokens and endnotes at the caret.
-#include "engine/builder/breaks.h"
+#include "engine/typing/breaks.h"
 
 #include "platform/hwp/hwp_object.h"
 
-namespace tovi::builder {
+namespace tovi::typing {
 namespace {
 
 void paragraph_break(hwp::HwpObject& hwp, bool outline) {
@@ -38,4 +38,4 @@ void Breaks::미주(hwp::HwpObject& hwp, const Text&) const {
     hwp.HAction().Run("CloseEx");
 }
 
-}  // namespace tovi::builder
+}  // namespace tovi::typing

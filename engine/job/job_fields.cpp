@@ -1,4 +1,4 @@
-#include "engine/builder/job_fields.h"
+#include "engine/job/job_fields.h"
 
 namespace tovi {
 
