@@ -53,6 +53,54 @@ for bench in "${benches[@]}"; do
   "$bench" "$@" || failed+=("$name")
 done
 
+# ---- whole job against pandoc --------------------------------------------------------------
+# The same 100-page two-column exam through a whole process each, on one core: ours reads the OCR
+# result, typesets it and saves HWP 5.0 (bench_pipeline convert); pandoc turns the same content as
+# markdown with $...$ paragraphs into docx. Five runs each, taken in turn; medians. Ours must be at
+# least 10 times faster. Without pandoc the comparison is skipped (and said so).
+pipeline=$BUILD/bin/bench_pipeline
+core=${TOVI_BENCH_CORE:-0}
+echo
+echo "== whole job against pandoc"
+if [[ ! -x $pipeline ]]; then
+  echo "bench: $pipeline is missing" >&2
+  failed+=("whole job against pandoc")
+elif ! command -v pandoc >/dev/null; then
+  echo "bench: pandoc is not installed (scripts/bench-packages.txt); the whole-job comparison is skipped"
+else
+  work=$(mktemp -d)
+  ms_of() {  # runs "$@" on one core; prints its milliseconds, or fails
+    local start
+    start=$(date +%s%N)
+    taskset -c "$core" "$@" >/dev/null || return 1
+    echo $((($(date +%s%N) - start) / 1000000))
+  }
+  median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
+  ours=() theirs=()
+  if "$pipeline" result 100 "$work/exam.json" && "$pipeline" markdown 100 "$work/exam.md"; then
+    for _ in 1 2 3 4 5; do
+      rm -rf "$work/out"
+      one=$(ms_of "$pipeline" convert "$work/exam.json" "$work/out") || break
+      ours+=("$one")
+      one=$(ms_of pandoc -f markdown -t docx -o "$work/exam.docx" "$work/exam.md") || break
+      theirs+=("$one")
+    done
+  fi
+  if ((${#ours[@]} == 5 && ${#theirs[@]} == 5)); then
+    o=$(median "${ours[@]}") t=$(median "${theirs[@]}")
+    echo "100-page exam, whole process, one core: ours ${o} ms, pandoc ${t} ms" \
+      "($(awk -v a="$t" -v b="$o" 'BEGIN { printf "%.1f", a / b }') times as fast; at least 10)"
+    if ((t < 10 * o)); then
+      echo "bench: the whole job is not 10 times as fast as pandoc" >&2
+      failed+=("whole job against pandoc")
+    fi
+  else
+    echo "bench: a whole-job run failed" >&2
+    failed+=("whole job against pandoc")
+  fi
+  rm -rf "$work"
+fi
+
 echo
 if ((${#benches[@]} == 0)); then
   echo "bench: no benchmarks listed in $BUILD/benchmarks.txt" >&2

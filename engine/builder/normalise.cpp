@@ -19,21 +19,28 @@ Text apply(Text t, std::initializer_list<Rewrite> steps) {
 // blank between the two. Matches do not overlap: the character after the
 // prefix belongs to the match, as in a pattern `prefix(\S)`.
 Text blank_after(const Text& t, TextView prefix) {
+    const TextView all(t);
+    const size_t n = prefix.size();
+    size_t at = all.find(prefix);
+    // Every question runs sixteen of these over its text; most find nothing.
+    if (at == TextView::npos) return t;
     Text out;
     out.reserve(t.size() + 8);
     size_t i = 0;
-    const size_t n = prefix.size();
-    while (i < t.size()) {
-        if (i + n < t.size() && TextView(t).substr(i, n) == prefix && !is_space(t[i + n])) {
+    for (; at != TextView::npos; at = all.find(prefix, i)) {
+        if (at + n < all.size() && !is_space(all[at + n])) {
+            out.append(all.substr(i, at - i));
             out.append(prefix);
             out.push_back(U' ');
-            out.push_back(t[i + n]);
-            i += n + 1;
+            out.push_back(all[at + n]);
+            i = at + n + 1;
         } else {
-            out.push_back(t[i]);
-            ++i;
+            // Not a match: its first character is passed, as a scan would.
+            out.append(all.substr(i, at + 1 - i));
+            i = at + 1;
         }
     }
+    out.append(all.substr(i));
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/hwp/hwp_object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -150,13 +151,15 @@ std::uint64_t name_hash(std::string_view name) {
 }
 }  // namespace
 
-std::ptrdiff_t LocalItemStore::index_of(std::string_view name, std::uint64_t hash) const {
+std::ptrdiff_t LocalItemStore::index_of(std::string_view name) const {
     const std::size_t count = items_.size();
     if (slots_.empty()) {
+        // A few names are compared sooner than a hash is made.
         for (std::size_t i = 0; i < count; ++i)
-            if (hashes_[i] == hash && items_[i].name == name) return static_cast<std::ptrdiff_t>(i);
+            if (items_[i].name == name) return static_cast<std::ptrdiff_t>(i);
         return -1;
     }
+    const std::uint64_t hash = name_hash(name);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t s = hash & mask; slots_[s] != 0; s = (s + 1) & mask) {
         const std::size_t i = slots_[s] - 1;
@@ -194,6 +197,11 @@ void LocalItemStore::reindex() {
     }
 }
 
+void LocalItemStore::touch(std::size_t item) {
+    if (touched_.size() >= items_.size()) return forget_stamp();
+    touched_.push_back(static_cast<std::uint32_t>(item));
+}
+
 void LocalItemStore::stop_repeating() {
     if (!repeating_) return;
     repeating_ = false;
@@ -202,13 +210,21 @@ void LocalItemStore::stop_repeating() {
     reindex();
 }
 
+std::uint64_t ItemStore::new_stamp() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 ItemStore::Entry* LocalItemStore::find(std::string_view name) {
-    const std::ptrdiff_t i = index_of(name, name_hash(name));
-    return i < 0 ? nullptr : &items_[static_cast<std::size_t>(i)];
+    const std::ptrdiff_t i = index_of(name);
+    if (i < 0) return nullptr;
+    // The caller may write through it.
+    if (stamp_ != 0) touch(static_cast<std::size_t>(i));
+    return &items_[static_cast<std::size_t>(i)];
 }
 
 const ItemStore::Entry* LocalItemStore::find(std::string_view name) const {
-    const std::ptrdiff_t i = index_of(name, name_hash(name));
+    const std::ptrdiff_t i = index_of(name);
     return i < 0 ? nullptr : &items_[static_cast<std::size_t>(i)];
 }
 
@@ -224,30 +240,43 @@ ItemStore::Entry& LocalItemStore::put(std::string_view name, Value value, bool a
         }
         stop_repeating();
     }
-    const std::uint64_t hash = name_hash(name);
-    if (const std::ptrdiff_t i = index_of(name, hash); i >= 0) {
+    if (const std::ptrdiff_t i = index_of(name); i >= 0) {
+        if (stamp_ != 0) touch(static_cast<std::size_t>(i));
         Entry& e = items_[static_cast<std::size_t>(i)];
         e.value = std::move(value);
         e.assigned = assigned;
         return e;
     }
+    forget_stamp();
     items_.push_back(Entry{std::string(name), std::move(value), assigned});
-    hashes_.push_back(hash);
+    hashes_.push_back(name_hash(name));
     index(items_.size() - 1);
     return items_.back();
 }
 
 void LocalItemStore::remove(std::string_view name) {
+    forget_stamp();
     stop_repeating();
-    const std::ptrdiff_t i = index_of(name, name_hash(name));
+    const std::ptrdiff_t i = index_of(name);
     if (i < 0) return;
     items_.erase(items_.begin() + i);
     hashes_.erase(hashes_.begin() + i);
     reindex();
 }
 
-void LocalItemStore::assign(const std::vector<Entry>& items) {
+void LocalItemStore::assign(const std::vector<Entry>& items, std::uint64_t stamp) {
     stop_repeating();
+    // A set filled again with the defaults it was filled with: only what the
+    // caller wrote since differs. Too many writes and the whole copy is as cheap.
+    if (stamp != 0 && stamp == stamp_ && items_.size() == items.size() && touched_.size() <= items.size()) {
+        for (const std::uint32_t i : touched_) {
+            items_[i].value = items[i].value;
+            items_[i].assigned = items[i].assigned;
+        }
+        touched_.clear();
+        return;
+    }
+    forget_stamp();
     bool same = items_.size() == items.size();
     for (std::size_t i = 0; same && i < items.size(); ++i) same = items_[i].name == items[i].name;
     if (same) {
@@ -255,15 +284,17 @@ void LocalItemStore::assign(const std::vector<Entry>& items) {
             items_[i].value = items[i].value;
             items_[i].assigned = items[i].assigned;
         }
-        return;
+    } else {
+        items_ = items;
+        hashes_.clear();
+        for (const Entry& e : items_) hashes_.push_back(name_hash(e.name));
+        reindex();
     }
-    items_ = items;
-    hashes_.clear();
-    for (const Entry& e : items_) hashes_.push_back(name_hash(e.name));
-    reindex();
+    stamp_ = stamp;
 }
 
 void LocalItemStore::clear() {
+    forget_stamp();
     if (items_.empty()) return;
     // The hashes and the index stay those of the entries kept in before_.
     hashes_.resize(items_.size());
@@ -322,14 +353,14 @@ Value ParameterSet::Item(std::string_view name) const { return value(name); }
 
 const Value& ParameterSet::value(std::string_view name) const {
     static const Value none;
-    const Entry* e = store_->find(name);
+    const Entry* e = store().find(name);
     return e ? e->value : none;
 }
 
-bool ParameterSet::ItemExist(std::string_view name) const { return store_->find(name) != nullptr; }
+bool ParameterSet::ItemExist(std::string_view name) const { return store().find(name) != nullptr; }
 
 bool ParameterSet::assigned(std::string_view name) const {
-    const Entry* e = store_->find(name);
+    const Entry* e = store().find(name);
     return e && e->assigned;
 }
 
@@ -353,19 +384,19 @@ namespace {
 }  // namespace
 
 std::int64_t ParameterSet::get_int(std::string_view name) const {
-    const Entry* e = store_->find(name);
+    const Entry* e = store().find(name);
     if (!e || e->value.empty()) missing_item(id_, name);
     return e->value.as_int();
 }
 
 double ParameterSet::get_real(std::string_view name) const {
-    const Entry* e = store_->find(name);
+    const Entry* e = store().find(name);
     if (!e || e->value.empty()) missing_item(id_, name);
     return e->value.as_real();
 }
 
 std::string ParameterSet::get_text(std::string_view name) const {
-    const Entry* e = store_->find(name);
+    const Entry* e = store().find(name);
     if (!e || e->value.empty()) missing_item(id_, name);
     return e->value.as_text();
 }
@@ -385,7 +416,7 @@ std::string ParameterSet::to_string(bool assigned_only) const {
 bool ParameterSet::operator==(const ParameterSet& other) const {
     if (id_ != other.id_ || entries().size() != other.entries().size()) return false;
     for (const auto& e : entries()) {
-        const Entry* o = other.store_->find(e.name);
+        const Entry* o = other.store().find(e.name);
         if (!o || !(o->value == e.value)) return false;
     }
     return true;

@@ -190,17 +190,23 @@ public:
     virtual void clear() = 0;
     virtual const std::vector<Entry>& entries() const = 0;
     // Makes `items` (distinct names) the store's items, as clear() and a put
-    // of each in order would.
-    virtual void assign(const std::vector<Entry>& items) {
+    // of each in order would. A non-zero `stamp` (from new_stamp()) says
+    // that the same stamp always comes with the same items, so a store may
+    // keep what it knows it still holds.
+    virtual void assign(const std::vector<Entry>& items, std::uint64_t stamp) {
+        (void)stamp;
         clear();
         for (const Entry& e : items) put(e.name, e.value, e.assigned);
     }
+    // A stamp no list of items had before (never 0).
+    static std::uint64_t new_stamp();
 };
 
 // A set of fifty items is cleared and filled again on every GetDefault of a
 // character shape, so items are found by a hash of their name, and after a
 // clear the entries that come again in the same order as before take back
-// their old places (no new name, no new index entry).
+// their old places (no new name, no new index entry). A stamped assign of
+// the items it already holds puts back only the entries written since.
 class LocalItemStore final : public ItemStore {
 public:
     Entry* find(std::string_view name) override;
@@ -210,10 +216,16 @@ public:
     void clear() override;
     const std::vector<Entry>& entries() const override { return items_; }
     // Items of the same names in the same order take the new values in place.
-    void assign(const std::vector<Entry>& items) override;
+    void assign(const std::vector<Entry>& items, std::uint64_t stamp) override;
 
 private:
-    std::ptrdiff_t index_of(std::string_view name, std::uint64_t hash) const;
+    void touch(std::size_t item);
+    void forget_stamp() {
+        stamp_ = 0;
+        touched_.clear();
+    }
+
+    std::ptrdiff_t index_of(std::string_view name) const;
     void index(std::size_t item);
     void reindex();
     void stop_repeating();
@@ -230,6 +242,10 @@ private:
     // items_.size() while `repeating_`.
     std::vector<Entry> before_;
     bool repeating_ = false;
+    // items_ are those of the last assign stamped `stamp_` but for the
+    // entries at `touched_` (0: no such assign).
+    std::uint64_t stamp_ = 0;
+    std::vector<std::uint32_t> touched_;
 };
 
 // A parameter set: named items in the order they were first set, each
@@ -289,7 +305,8 @@ public:
     void clear() { store_->clear(); }
     // Every item of `items` (distinct names), in place of the set's, without
     // telling the observers: a GetDefault of known values in one step.
-    void fill_all(const std::vector<ItemStore::Entry>& items) { store_->assign(items); }
+    // `stamp` as for ItemStore::assign.
+    void fill_all(const std::vector<ItemStore::Entry>& items, std::uint64_t stamp = 0) { store_->assign(items, stamp); }
 
     using Entry = ItemStore::Entry;
     const std::vector<Entry>& entries() const { return store_->entries(); }
@@ -300,6 +317,8 @@ public:
 
 private:
     void take_items(const ParameterSet& o);
+    // Reads go through here, so that a store sees them as reads.
+    const ItemStore& store() const { return *store_; }
 
     std::string id_;
     std::unique_ptr<ItemStore> store_;

@@ -409,6 +409,73 @@ TEST(HwpParameterSet, ManyItemsAgainstAListOfThem) {
     }
 }
 
+// A set filled again and again from stamped lists of items (GetDefault of
+// the same shape) holds exactly the list after every fill, whatever was
+// written, removed or added between the fills.
+TEST(HwpParameterSet, StampedFillsGiveTheListWhateverCameBetween) {
+    using Entries = std::vector<ItemStore::Entry>;
+    struct List {
+        Entries items;
+        std::uint64_t stamp;
+    };
+    const auto list = [](int names, int base) {
+        Entries items;
+        for (int i = 0; i < names; ++i)
+            items.push_back(
+                {"Item" + std::to_string(i), i % 3 ? Value(base + i) : Value("t" + std::to_string(base + i)), false});
+        return List{items, ItemStore::new_stamp()};
+    };
+    // Two lists of the same names (only the stamp tells them apart), a
+    // shorter one, and a few items in one.
+    const List lists[] = {list(60, 0), list(60, 1000), list(30, 0), list(5, 7)};
+    struct Case {
+        unsigned seed;
+        int steps;
+    };
+    const Case cases[] = {{1, 400}, {2, 400}, {3, 1500}};
+    for (const Case& c : cases) {
+        std::mt19937 rng(c.seed);
+        auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+        ParameterSet set("CharShape");
+        for (int step = 0; step < c.steps; ++step) {
+            // Mostly the same list again, as a run of one shape gives it.
+            const List& l = lists[pick(4) == 0 ? pick(4) : 0];
+            set.fill_all(l.items, l.stamp);
+            ASSERT_EQ(set.entries().size(), l.items.size()) << "seed " << c.seed << ", step " << step;
+            for (std::size_t i = 0; i < l.items.size(); ++i) {
+                ASSERT_EQ(set.entries()[i].name, l.items[i].name) << "seed " << c.seed << ", step " << step;
+                ASSERT_EQ(set.entries()[i].value, l.items[i].value) << "seed " << c.seed << ", step " << step;
+                ASSERT_FALSE(set.entries()[i].assigned) << "seed " << c.seed << ", step " << step;
+            }
+            for (int n = pick(4); n > 0; --n) {
+                const std::string name = "Item" + std::to_string(pick(70));
+                switch (pick(7)) {
+                    case 0:
+                        set.RemoveItem(name);
+                        break;
+                    case 1:
+                        set.CreateItemArray(name, 2).SetItem(1, step);
+                        break;
+                    case 2:
+                        set.CreateItemSet(name, "Inner").SetItem("Depth", step);
+                        break;
+                    case 3:
+                        set.fill(name, -step);
+                        break;
+                    case 4:
+                        if (pick(10) == 0) set.clear();
+                        break;
+                    default:
+                        set.SetItem(name, step);
+                        break;
+                }
+                // Reads change nothing.
+                (void)set.value("Item" + std::to_string(pick(70)));
+            }
+        }
+    }
+}
+
 // The macro calls journal and take faults like every other call.
 TEST(HwpJournal, ControlChainAndValuesAsText) {
     Probe p = probe();

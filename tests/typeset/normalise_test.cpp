@@ -48,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"syllable in parentheses", "(가)참", "(가) 참"},
                       Case{"consecutive choice numbers", "①②③", "① ② ③"},
                       Case{"choice number at the end or before a blank", "① a②", "① a②"},
+                      Case{"one before a blank, the next before a letter", "ㄱ. xㄱ.참ㄱ.", "ㄱ. xㄱ. 참ㄱ."},
                       Case{"closing clean-up", "( (a) ) ,b,  c. )", "((a)),b, c.)"}, Case{"empty text", "", ""}));
 
 TEST(TableBodyRewrites, BreaksBeforeRulesAndEndsGo) {

@@ -25,7 +25,9 @@ std::u32string utf32(const std::string& s) {
 }  // namespace
 
 std::string_view Editor::set_id_for(std::string_view action) {
-    static const std::unordered_map<std::string_view, std::string_view> ids = {
+    // Asked on every GetDefault and Execute: ten names are compared sooner
+    // than one is hashed.
+    static constexpr std::pair<std::string_view, std::string_view> ids[] = {
         {"EquationCreate", "EqEdit"},
         {"CharShape", "CharShape"},
         {"InsertText", "InsertText"},
@@ -37,8 +39,9 @@ std::string_view Editor::set_id_for(std::string_view action) {
         {"OutlineNumber", "SecDef"},
         {"PageSetup", "SecDef"},
     };
-    auto it = ids.find(action);
-    return it == ids.end() ? std::string_view{} : it->second;
+    for (const auto& [name, id] : ids)
+        if (name == action) return id;
+    return {};
 }
 
 void Editor::reset() {
@@ -260,7 +263,7 @@ void Editor::for_target_paragraphs(F&& f) {
     }
 }
 
-void Editor::for_target_items(const std::function<void(std::uint16_t&)>& f) {
+void Editor::for_target_items(ShapeStep f) {
     if (auto r = selection()) {
         List& l = doc_->list(r->from.list);
         const int last = static_cast<int>(l.paras.size()) - 1;
@@ -457,12 +460,17 @@ void check_set(std::string_view action, const ParameterSet& set) {
 
 namespace {
 // The actions whose defaults never change, filled in one step.
-const std::vector<ItemStore::Entry>* constant_defaults(std::string_view action) {
+struct ConstantDefaults {
+    std::vector<ItemStore::Entry> entries;
+    std::uint64_t stamp = ItemStore::new_stamp();
+};
+
+const ConstantDefaults* constant_defaults(std::string_view action) {
     using Entries = std::vector<ItemStore::Entry>;
-    static const std::unordered_map<std::string_view, Entries> table = [] {
+    static const std::unordered_map<std::string_view, ConstantDefaults> table = [] {
         ParameterSet props("ShapeObject");
         props.fill("TreatAsChar", 0);
-        return std::unordered_map<std::string_view, Entries>{
+        const std::unordered_map<std::string_view, Entries> entries{
             {"EquationCreate",
              {{"EqFontName", "HancomEQN"},
               {"Version", "Equation Version 60"},
@@ -476,6 +484,9 @@ const std::vector<ItemStore::Entry>* constant_defaults(std::string_view action) 
             {"TableCreate",
              {{"Rows", 1}, {"Cols", 1}, {"WidthType", 0}, {"HeightType", 0}, {"TableProperties", props}}},
         };
+        std::unordered_map<std::string_view, ConstantDefaults> stamped;
+        for (const auto& [name, items] : entries) stamped.emplace(name, ConstantDefaults{items});
+        return stamped;
     }();
     const auto it = table.find(action);
     return it == table.end() ? nullptr : &it->second;
@@ -485,7 +496,7 @@ const std::vector<ItemStore::Entry>* constant_defaults(std::string_view action) 
 bool Editor::get_default(std::string_view action, ParameterSet& set) {
     check_set(action, set);
     if (action == "CharShape") return fill_char_shape(set), true;
-    if (const auto* d = constant_defaults(action)) return set.fill_all(*d), true;
+    if (const auto* d = constant_defaults(action)) return set.fill_all(d->entries, d->stamp), true;
     set.clear();
     if (action == "OutlineNumber") {
         fill_outline(set);
@@ -517,12 +528,23 @@ bool Editor::execute(std::string_view action, ParameterSet& set) {
         return v.empty() ? std::string(fallback) : v.as_text();
     };
     if (action == "EquationCreate") {
+        // Every equation comes here: its five items in one pass.
         Equation eq;
-        eq.font = text_or("EqFontName", "HancomEQN");
-        eq.version = text_or("Version", "Equation Version 60");
-        eq.treat_as_char = static_cast<int>(int_or("TreatAsChar", 1));
-        eq.script = text_or("string", "");
-        eq.base_unit = static_cast<long>(int_or("BaseUnit", 1000));
+        eq.font = "HancomEQN";
+        eq.version = "Equation Version 60";
+        for (const ParameterSet::Entry& e : set.entries()) {
+            if (e.value.empty()) continue;
+            if (e.name == "EqFontName")
+                eq.font = e.value.as_text();
+            else if (e.name == "Version")
+                eq.version = e.value.as_text();
+            else if (e.name == "TreatAsChar")
+                eq.treat_as_char = static_cast<int>(e.value.as_int());
+            else if (e.name == "string")
+                eq.script = e.value.as_text();
+            else if (e.name == "BaseUnit")
+                eq.base_unit = static_cast<long>(e.value.as_int());
+        }
         insert_control(doc_->new_control(cur_.list, std::move(eq)));
         return true;
     }

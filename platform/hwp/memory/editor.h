@@ -210,10 +210,10 @@
 // table cell the last entry is the cell's name in parentheses, "(B2)"; a
 // merged cell is named by its top-left cell. Outside a cell it is empty.
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/hwp/document.h"
 
@@ -303,8 +303,23 @@ private:
     // --- shapes and paragraphs ---
     template <class F>
     void for_target_paragraphs(F&& f);
-    void for_target_items(
-        const std::function<void(std::uint16_t&)>& f);  // f(Item&) over the selection or the block's cells
+    // A callable on a shape index, borrowed for one call (a text run's shape
+    // steps run it on every selected position; nothing is copied or made).
+    class ShapeStep {
+    public:
+        template <class F>
+        ShapeStep(F&& f)
+            : target_(&f),
+              call_([](void* t, std::uint16_t& s) { (*static_cast<std::remove_reference_t<F>*>(t))(s); }) {}
+        void operator()(std::uint16_t& shape) const { call_(target_, shape); }
+
+    private:
+        void* target_;
+        void (*call_)(void*, std::uint16_t&);
+    };
+    // f(shape) over the selection's positions and marks, or the block's
+    // cells, or the shape at the cursor (which becomes the pending one).
+    void for_target_items(ShapeStep f);
     void toggle_bold();
     bool apply_style(int style);
     void set_align(Align a);
@@ -338,7 +353,8 @@ private:
     bool all_replace(const ParameterSet& set);
     void fill_char_shape(ParameterSet& set);
     // The items GetDefault gives for one shape, made once per shape.
-    const std::vector<ItemStore::Entry>& shape_entries(std::uint16_t shape);
+    struct FilledShape;
+    const FilledShape& filled_shape(std::uint16_t shape);
     void apply_char_shape(const ParameterSet& set);
     void fill_outline(ParameterSet& set) const;
     bool apply_outline(const ParameterSet& set);
@@ -355,10 +371,11 @@ private:
     // the next one (the same position).
     bool line_end_ = false;
     // By shape index: the shape and its GetDefault items (checked against
-    // the pool before use).
+    // the pool before use), stamped for ParameterSet::fill_all.
     struct FilledShape {
         CharShape shape;
         std::vector<ItemStore::Entry> entries;
+        std::uint64_t stamp = 0;
     };
     std::vector<std::optional<FilledShape>> filled_shapes_;
 };

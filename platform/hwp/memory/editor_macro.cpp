@@ -538,15 +538,15 @@ bool Editor::all_replace(const ParameterSet& set) {
 
 // ---- character shapes, outline number, page -----------------------------------------
 
-const std::vector<ItemStore::Entry>& Editor::shape_entries(std::uint16_t shape) {
+const Editor::FilledShape& Editor::filled_shape(std::uint16_t shape) {
     if (filled_shapes_.size() <= shape) filled_shapes_.resize(static_cast<std::size_t>(shape) + 1);
     std::optional<FilledShape>& filled = filled_shapes_[shape];
     const CharShape& cs = doc_->shapes[shape];
     if (!filled || !(filled->shape == cs)) {
-        filled = FilledShape{cs, {}};
+        filled = FilledShape{cs, {}, ItemStore::new_stamp()};
         for (const ShapeItem& i : shape_items()) filled->entries.push_back(ItemStore::Entry{i.name, i.get(cs), false});
     }
-    return filled->entries;
+    return *filled;
 }
 
 void Editor::fill_char_shape(ParameterSet& set) {
@@ -562,7 +562,10 @@ void Editor::fill_char_shape(ParameterSet& set) {
     }
     // One shape gives every item (the common case: the cursor, or a run
     // just typed).
-    if (seen.size() == 1) return set.fill_all(shape_entries(seen.front()));
+    if (seen.size() == 1) {
+        const FilledShape& filled = filled_shape(seen.front());
+        return set.fill_all(filled.entries, filled.stamp);
+    }
     set.clear();
     if (seen.empty()) return;
     const CharShape& front = doc_->shapes[seen.front()];
@@ -575,18 +578,24 @@ void Editor::fill_char_shape(ParameterSet& set) {
 }
 
 void Editor::apply_char_shape(const ParameterSet& set) {
-    bool any = false;
-    for (const ParameterSet::Entry& e : set.entries()) any = any || (e.assigned && shape_item(e.name));
-    if (!any) return;
+    // The assigned shape items, in the set's order.
+    std::vector<std::pair<const ShapeItem*, const Value*>> items;
+    for (const ParameterSet::Entry& e : set.entries())
+        if (e.assigned)
+            if (const ShapeItem* i = shape_item(e.name)) items.emplace_back(i, &e.value);
+    if (items.empty()) return;
+    const auto laid_over = [&items](CharShape base) {
+        for (const auto& [item, value] : items) item->set(base, *value);
+        return base;
+    };
     // Checks every value before anything changes.
-    (void)shape_from(set, CharShape{}, true);
+    (void)laid_over(CharShape{});
     // Heights move text; the cells of a block and the pending shape do not.
     if (auto r = selection()) changed(r->from);
     std::map<std::uint16_t, std::uint16_t> mapped;
     for_target_items([&](std::uint16_t& shape) {
         auto it = mapped.find(shape);
-        if (it == mapped.end())
-            it = mapped.emplace(shape, doc_->shape_index(shape_from(set, doc_->shapes[shape], true))).first;
+        if (it == mapped.end()) it = mapped.emplace(shape, doc_->shape_index(laid_over(doc_->shapes[shape]))).first;
         shape = it->second;
     });
 }
