@@ -12,7 +12,6 @@
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/jobs_area.h"
 #include "app/mainwin/jobs_text.h"
-#include "app/mainwin/off_gui.h"
 #include "app/mainwin/pictures.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/statements.h"
@@ -244,12 +243,8 @@ bool JobsArea::runing(const QString& pdfid, const StartOptions& o, const QString
             return false;
         }
         workingg(1);
-        const std::string id = pdfid.toStdString();
-        const Json config = s.config;
-        const web::Response file = off_gui([&] {
-            ensure_stored(clients(), config, id);
-            return clients().web->result_file(id);
-        });
+        ensure_stored(clients(), s.config, pdfid.toStdString());
+        const web::Response file = clients().web->result_file(pdfid.toStdString());
         if (!file.success()) throw std::runtime_error("결과 파일을 받지 못했습니다: " + file.kind);
         const Json result = tovi::parse_json(file.body);
 

@@ -92,7 +92,8 @@ void SupportArea::handle_email_error(const QString& error_message) {
     const QString page = title ? title->text() : QString();
     if (page == QStringLiteral("문의 및 오류신고")) {
         seams().boxes->ask(&form(), BoxIcon::warning, QStringLiteral("이메일 발송 오류"),
-                           QStringLiteral("메일 발송에 오류가 발생했습니다.\n\n직접 ") + box_value(session().SUPPORT_EMAIL) +
+                           QStringLiteral("메일 발송에 오류가 발생했습니다.\n\n직접 ") +
+                               box_value(session().SUPPORT_EMAIL) +
                                QStringLiteral(" 로 메일을 보내주시면 빠른 확인 후 바로 이메일로 연락을 드리겠습니다."
                                               "\n\n오류 내용: ") +
                                box_value(error_message));

@@ -336,10 +336,11 @@ void SupportArea::show_test_results(const QString& final_result) {
         informative += QStringLiteral("\n\n📧 테스트 결과를 %1로 발송했습니다.").arg(box_value(session().emm));
     std::vector<BoxButton> buttons{{QStringLiteral("OK"), ButtonRole::accept}};
     if (fail_count > 0) buttons.push_back({QStringLiteral("해결방법 보기"), ButtonRole::action});
-    const QString clicked = seams().boxes->ask(
-        &form(), fail_count == 0 ? BoxIcon::information : BoxIcon::warning, QStringLiteral("시스템 테스트 결과"),
-        QStringLiteral("시스템 테스트가 완료되었습니다.\n\n") + informative + QStringLiteral("\n\n") + box_value(final_result),
-        buttons);
+    const QString clicked = seams().boxes->ask(&form(), fail_count == 0 ? BoxIcon::information : BoxIcon::warning,
+                                               QStringLiteral("시스템 테스트 결과"),
+                                               QStringLiteral("시스템 테스트가 완료되었습니다.\n\n") + informative +
+                                                   QStringLiteral("\n\n") + box_value(final_result),
+                                               buttons);
     handle_test_result_button(clicked);
     if (system_test_thread) {
         system_test_thread->quit();

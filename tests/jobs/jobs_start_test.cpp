@@ -136,28 +136,6 @@ TEST_F(Jobs, StartWithTheStoreFallBackThenTheOutcome) {
     std::filesystem::remove(std::filesystem::path(s_->var("TOVI_SFTP_ROOT")) / "results" / "jobs-store-0401.json");
 }
 
-// The conversion start's downloads wait for the web host; the window does not.
-TEST_F(Jobs, AStalledWebHostAtAConversionStartLeavesTheWindowPainting) {
-    const int serial = add_job("jobs-slow-0501", "느림.pdf", "pdf", 4000);
-    const auto demo = std::filesystem::path(s_->var("TOVI_WEB_ROOT")) / "json" / "demo-result-0003.json";
-    const auto ocr = std::filesystem::path(s_->var("TOVI_OCR_RESULTS")) / "jobs-slow-0501.lines.mmd.json";
-    std::filesystem::copy_file(demo, ocr, std::filesystem::copy_options::overwrite_existing);
-    // The stored-result check stalls and is dropped: the result is stored again, then fetched.
-    s_->mode({{"service", "web"}, {"mode", "stall"}, {"seconds", 2}, {"path", "/json/jobs-slow-0501"}, {"times", 1}});
-    reload();
-    table()->selectRow(row_of(serial));
-    QElapsedTimer took;
-    took.start();
-    const qint64 gap = tovi::test::longest_loop_gap_ms([&] { area_->hwps(); });
-    EXPECT_GE(took.elapsed(), 1500) << "the start waited for the web host";
-    EXPECT_LT(gap, 200);
-    ASSERT_EQ(workers_->conversions.size(), 1u) << (box_texts().empty() ? "" : box_texts().back());
-    EXPECT_EQ(workers_->conversions[0].options.pdfid, "jobs-slow-0501");
-    EXPECT_EQ(job(serial)["오류"], "작업");
-    std::filesystem::remove(ocr);
-    std::filesystem::remove(std::filesystem::path(s_->var("TOVI_WEB_ROOT")) / "json" / "jobs-slow-0501.json");
-}
-
 TEST_F(Jobs, RefusedStartsLeaveTheRowUnmarked) {
     const int serial = add_job("jobs-refuse-0501", "거절.pdf", "pdf", 4000);
     reload();

@@ -257,7 +257,7 @@ TEST_F(Update, TheInstallerDownloadLeavesTheWindowPainting) {
     WindowClass window(nullptr, nullptr, tovi::test::offline_clients(), window_seams());
     QElapsedTimer took;
     took.start();
-    const qint64 gap = tovi::test::longest_loop_gap_ms([&] { tovi::app::verck(window, "일반회원", 0); });
+    const qint64 gap = tovi::test::longest_loop_gap_ms([&] { window.verck(&window, "일반회원", 0); });
     EXPECT_GE(took.elapsed(), 1500);
     EXPECT_LT(gap, 200);
     EXPECT_FALSE(on_gui);
