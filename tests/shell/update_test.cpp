@@ -76,6 +76,21 @@ protected:
     }
     fs::path installer_folder() const { return home_.path() / "local" / "ToviToviNote"; }
 
+    // An installer waiting on the SFTP stand-in, and the update settings that name it.
+    fs::path installer_on_the_sftp_standin(const tovi::test::Standins& s) {
+        const fs::path remote = fs::path(s.var("TOVI_SFTP_ROOT")) / "update" / "install_토비토비노트.exe";
+        write_all(remote, "MZ installer");
+        session().SFTP_HOST_KEY = QString::fromStdString(s.var("TOVI_SFTP_HOST_KEY"));
+        layer_.settings = [&s] {
+            return std::map<std::string, std::string>{{"SFTPUR", s.var("TOVI_SFTP_HOST")},
+                                                      {"FTPPR", s.var("TOVI_SFTP_PORT")},
+                                                      {"SFTPUSER", s.var("TOVI_SFTP_USER")},
+                                                      {"SFTPPASS", s.var("TOVI_SFTP_PASS")},
+                                                      {"SFTPPH", "update"}};
+        };
+        return remote;
+    }
+
     // The window's seams with the layer of this test.
     tovi::app::WindowSeams window_seams() const {
         tovi::app::WindowSeams w = seams_.window();
@@ -172,16 +187,7 @@ TEST_F(Update, ForcedUpdateStartsTheVerifiedInstallerWithItsSwitches) {
     // verify seam that passes and an installer already fetched over SFTP.
     TOVI_REQUIRE_STANDINS(s);
     s->reset();
-    const fs::path remote = fs::path(s->var("TOVI_SFTP_ROOT")) / "update" / "install_토비토비노트.exe";
-    write_all(remote, "MZ installer");
-    session().SFTP_HOST_KEY = QString::fromStdString(s->var("TOVI_SFTP_HOST_KEY"));
-    layer_.settings = [&] {
-        return std::map<std::string, std::string>{{"SFTPUR", s->var("TOVI_SFTP_HOST")},
-                                                  {"FTPPR", s->var("TOVI_SFTP_PORT")},
-                                                  {"SFTPUSER", s->var("TOVI_SFTP_USER")},
-                                                  {"SFTPPASS", s->var("TOVI_SFTP_PASS")},
-                                                  {"SFTPPH", "update"}};
-    };
+    const fs::path remote = installer_on_the_sftp_standin(*s);
     layer_.verify = [](const std::string&, const std::string&, const std::string&) {
         return tovi::platform::codesign::Verdict{true, kPublisher, ""};
     };
@@ -236,16 +242,7 @@ TEST_F(Update, ForcedUpdateStartsTheVerifiedInstallerWithItsSwitches) {
 TEST_F(Update, TheInstallerDownloadLeavesTheWindowPainting) {
     TOVI_REQUIRE_STANDINS(s);
     s->reset();
-    const fs::path remote = fs::path(s->var("TOVI_SFTP_ROOT")) / "update" / "install_토비토비노트.exe";
-    write_all(remote, "MZ installer");
-    session().SFTP_HOST_KEY = QString::fromStdString(s->var("TOVI_SFTP_HOST_KEY"));
-    layer_.settings = [&] {
-        return std::map<std::string, std::string>{{"SFTPUR", s->var("TOVI_SFTP_HOST")},
-                                                  {"FTPPR", s->var("TOVI_SFTP_PORT")},
-                                                  {"SFTPUSER", s->var("TOVI_SFTP_USER")},
-                                                  {"SFTPPASS", s->var("TOVI_SFTP_PASS")},
-                                                  {"SFTPPH", "update"}};
-    };
+    installer_on_the_sftp_standin(*s);
     std::atomic<bool> on_gui{false};
     layer_.verify = [&](const std::string&, const std::string&, const std::string&) {
         on_gui = QThread::currentThread() == QCoreApplication::instance()->thread();
