@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <memory>
 
 #include "app/mainwin/seams.h"
 #include "app/mainwin/session_state.h"
@@ -177,12 +178,20 @@ inline void spin(int ms) {
     loop.exec();
 }
 
-// Runs `action` on the next turn of the event loop, while a modal dialog runs.
+// Runs `action` on the modal dialog once one runs. The event loop may turn
+// before it opens (a call that waits on a peer keeps the loop going), so the
+// check repeats; after ten seconds without one it gives up.
 inline void when_modal(std::function<void(QWidget*)> action) {
-    QTimer::singleShot(0, [action] {
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, action] {
         QWidget* modal = QApplication::activeModalWidget();
-        action(modal);
+        if (!modal && ++*tries < 1000) return;
+        timer->stop();
+        timer->deleteLater();
+        if (modal) action(modal);
     });
+    timer->start(10);
 }
 
 }  // namespace tovi::test
