@@ -12,7 +12,6 @@
 #include "app/mainwin/account_options.h"
 #include "app/mainwin/account_secrets.h"
 #include "app/mainwin/gateway.h"
-#include "app/mainwin/off_gui.h"
 #include "app/mainwin/row_values.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/statements.h"
@@ -134,7 +133,7 @@ void AccountArea::process_auto_login_result(const Json& rows) {
     set_page(7);
     if (!s.tns.isEmpty()) {
         const Json params = Json::array({s.tns.toStdString(), kPartnerClass});
-        const auto partner = off_gui([&] { return query(sql::kPartnerMember, params); });
+        const auto partner = query(sql::kPartnerMember, params);
         if (!partner) {
             stop_loading();
             throw std::runtime_error("SQL 게이트웨이 응답 없음");
@@ -155,7 +154,7 @@ void AccountArea::process_auto_login_result(const Json& rows) {
 
 void AccountArea::remember_this_pc(bool remember) {
     const SessionState& s = session();
-    const auto store = [this](const char* sql, const Json& params) { off_gui([&] { mysqll_any(sql, params); }); };
+    const auto store = [this](const char* sql, const Json& params) { mysqll_any(sql, params); };
     if (!remember) {
         store(sql::kStoreToken, Json::array({"", s.id.toStdString(), s.고유번호}));
         return;
@@ -188,7 +187,7 @@ void AccountArea::loginb() {
         const QString id = w<QLineEdit>("login_2") ? w<QLineEdit>("login_2")->text() : QString();
         const QString pw = w<QLineEdit>("pw") ? w<QLineEdit>("pw")->text() : QString();
         const Json params = Json::array({id.toStdString(), pw.toStdString()});
-        const auto rows = off_gui([&] { return query(sql::kMemberBySignIn, params); });
+        const auto rows = query(sql::kMemberBySignIn, params);
         try {
             s.토비토비완료 = macro::load_folder_from_registry(QStringLiteral("토비토비완료")).value_or(QString());
             s.토비토비유틸 = macro::load_folder_from_registry(QStringLiteral("토비토비유틸")).value_or(QString());

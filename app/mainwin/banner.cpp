@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <stdexcept>
 
+#include "app/mainwin/off_gui.h"
 #include "engine/services/web_client.h"
 
 namespace tovi::app {
@@ -16,7 +17,7 @@ QPixmap fetch_banner(const Clients& clients, const QString& url) {
     get.timeout_ms = 10000;
     get.connect_timeout_ms = 10000;
     get.ca_bundle = clients.images->settings().ca_bundle;
-    const web::Response reply = web::perform(get);
+    const web::Response reply = off_gui([&get] { return web::perform(get); });
     if (!reply.ok) throw std::runtime_error("배너를 받을 수 없습니다 (" + reply.kind + ")");
     if (!reply.success()) throw std::runtime_error("배너 응답 상태 " + std::to_string(reply.status));
     QPixmap picture;

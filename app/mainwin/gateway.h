@@ -5,8 +5,9 @@
 // query gives the gateway's rows, or no result on any failure (the engine's
 // `mysqll`). mysqll_any, the program's own variant for writes, keeps whatever
 // JSON value the gateway replied with (an update's summary object included)
-// and gives no result only when no JSON came back. Both block the calling
-// thread for at most the gateway's time-out and never throw.
+// and gives no result only when no JSON came back. Both wait for at most the
+// gateway's time-out and never throw; on the GUI thread the call itself runs
+// off it (off_gui.h), so the window keeps painting meanwhile.
 
 #include <optional>
 #include <string>

@@ -16,6 +16,7 @@
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/jobs_area.h"
 #include "app/mainwin/jobs_text.h"
+#include "app/mainwin/off_gui.h"
 #include "app/mainwin/pictures.h"
 #include "app/mainwin/point_query.h"
 #include "app/mainwin/seams.h"
@@ -50,7 +51,7 @@ void JobsArea::setup_periodic_job_check() {
     // The form's own timer: a rebuilt form starts a new one in place of the old.
     auto* timer = new QTimer(&form());
     timer->setObjectName(QStringLiteral("pending_job_timer"));
-    connect(timer, &QTimer::timeout, this, [this] { check_for_pending_jobs(); });
+    connect(timer, &QTimer::timeout, this, [this] { after_waits(this, [this] { check_for_pending_jobs(); }); });
     timer->start(300000);
 }
 
@@ -99,7 +100,9 @@ void JobsArea::fnc_changed(const QString& pdfid, int upp, int rowff) {
                 // A run that ends by itself without an error heard the server.
                 if (const QThread* run = st.thread.thread.data())
                     connect(st.thread.thread.data(), &QThread::finished, this, [this, run] {
-                        if (!poller_run_failed_ && run != poller_stopped_) poller_answered();
+                        after_waits(this, [this, run] {
+                            if (!poller_run_failed_ && run != poller_stopped_) poller_answered();
+                        });
                     });
             };
             if (s.thread.running()) {
@@ -111,7 +114,9 @@ void JobsArea::fnc_changed(const QString& pdfid, int upp, int rowff) {
                     poller_restart_pending_ = true;
                     QPointer<QThread> old = s.thread.thread;
                     connect(old, &QThread::finished, this, [this, start_new, old] {
-                        if (session().thread.thread == old || session().thread.thread.isNull()) start_new();
+                        after_waits(this, [this, start_new, old] {
+                            if (session().thread.thread == old || session().thread.thread.isNull()) start_new();
+                        });
                     });
                 }
             } else {
@@ -232,7 +237,9 @@ void JobsArea::errinfo(const QString& err) {
         poller_retry_ = new QTimer(this);
         poller_retry_->setSingleShot(true);
         connect(poller_retry_, &QTimer::timeout, this, [this] {
-            if (session().signed_in()) fnc_changed(QStringLiteral("pdfid"), 1, 0);
+            after_waits(this, [this] {
+                if (session().signed_in()) fnc_changed(QStringLiteral("pdfid"), 1, 0);
+            });
         });
     }
     poller_retry_->start(poller_retry_pause(poller_failures_in_row_));
@@ -275,7 +282,10 @@ void JobsArea::poin_re(int a, int re) {
     // The web host's client names the host and the CA bundle that every call here trusts.
     const tovi::WebHost& host = *clients().web;
     const std::string ca = host.settings().ca_bundle;
-    if (re == 1 && !s.URL_NH.isEmpty()) (void)web::get(s.URL_NH.toStdString(), ca, 500);
+    if (re == 1 && !s.URL_NH.isEmpty()) {
+        const std::string address = s.URL_NH.toStdString();
+        off_gui([&] { (void)web::get(address, ca, 500); });
+    }
     const Json member = Json::array({s.id.toStdString(), s.고유번호});
     if (a == 1) {
         const std::optional<Json> rows = query(sql::kMembership, member);
@@ -288,8 +298,10 @@ void JobsArea::poin_re(int a, int re) {
         }
     }
     auto* q = new PointQueryThread(QString::fromStdString(host.host()), s.id, s.고유번호, QString::fromStdString(ca));
-    connect(q, &PointQueryThread::point_result, this, &JobsArea::_on_point_result);
-    connect(q, &PointQueryThread::point_failed, this, &JobsArea::_on_point_failure);
+    connect(q, &PointQueryThread::point_result, this,
+            held(this, std::function<void(int)>([this](int balance) { _on_point_result(balance); })));
+    connect(q, &PointQueryThread::point_failed, this,
+            held(this, std::function<void(QString)>([this](QString error) { _on_point_failure(error); })));
     q->start();
 
     const bool auto_pay = s.자동결제 == QStringLiteral("Y");

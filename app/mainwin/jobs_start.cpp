@@ -12,6 +12,7 @@
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/jobs_area.h"
 #include "app/mainwin/jobs_text.h"
+#include "app/mainwin/off_gui.h"
 #include "app/mainwin/pictures.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/statements.h"
@@ -243,8 +244,11 @@ bool JobsArea::runing(const QString& pdfid, const StartOptions& o, const QString
             return false;
         }
         workingg(1);
-        ensure_stored(clients(), s.config, pdfid.toStdString());
-        const web::Response file = clients().web->result_file(pdfid.toStdString());
+        // The store and the download wait on the web host; the window keeps painting meanwhile.
+        const web::Response file = off_gui([&clients = clients(), config = s.config, id = pdfid.toStdString()] {
+            ensure_stored(clients, config, id);
+            return clients.web->result_file(id);
+        });
         if (!file.success()) throw std::runtime_error("결과 파일을 받지 못했습니다: " + file.kind);
         const Json result = tovi::parse_json(file.body);
 

@@ -12,6 +12,7 @@
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/jobs_area.h"
 #include "app/mainwin/jobs_text.h"
+#include "app/mainwin/off_gui.h"
 #include "app/mainwin/pictures.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/statements.h"
@@ -252,7 +253,9 @@ void JobsArea::bt_del_row(int row) {
     try {
         const QString pdfid = text_of(job.value("pdfid", Json()));
         const jobs::SftpPlace at = jobs::sftp_place(s.config);
-        clients().sftp->remove(pdfid.toStdString() + ".json", at.host, at.port, at.user, at.password, at.folder);
+        off_gui([&] {
+            clients().sftp->remove(pdfid.toStdString() + ".json", at.host, at.port, at.user, at.password, at.folder);
+        });
         removed = true;
     } catch (const std::exception& e) {
         log::error(std::string("SFTP 삭제 오류: ") + e.what());

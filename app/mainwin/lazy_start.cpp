@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <thread>
 
+#include "app/mainwin/off_gui.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/styles.h"
 #include "app/mainwin/temp_cleanup.h"
@@ -23,7 +24,8 @@ void WindowClass::showEvent(QShowEvent* event) {
     // Whoever shows the window finishes the splash after show(): finishing here, before Qt has put the
     // window on the screen, waits out the splash's whole second for nothing.
     _splash = nullptr;
-    if (!_lazy_initialized && isVisible()) QTimer::singleShot(100, this, [this] { lazy_initialize(); });
+    if (!_lazy_initialized && isVisible())
+        QTimer::singleShot(100, this, [this] { after_waits(this, [this] { lazy_initialize(); }); });
 }
 
 void WindowClass::lazy_initialize() {

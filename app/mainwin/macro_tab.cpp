@@ -22,6 +22,7 @@
 #include "app/macro/user_values.h"
 #include "app/mainwin/file_drop_list.h"
 #include "app/mainwin/macro_settings.h"
+#include "app/mainwin/off_gui.h"
 #include "app/mainwin/outline_settings.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/user_values.h"
@@ -286,13 +287,13 @@ void MacroTab::start_macro_process(const QString& kind) {
     window.show();
 
     using T = macro::MacroProcessThread;
-    connect(thread, &T::macro_end, this, &MacroTab::macro_process_finished, Qt::QueuedConnection);
-    connect(thread, &T::macro_err, this, &MacroTab::macro_process_error, Qt::QueuedConnection);
-    connect(thread, &T::macro_ing, this, &MacroTab::macro_process_ing, Qt::QueuedConnection);
-    connect(thread, &T::macro_ing2, this, &MacroTab::macro_process_ing2, Qt::QueuedConnection);
+    connect(thread, &T::macro_end, this, held(this, &MacroTab::macro_process_finished), Qt::QueuedConnection);
+    connect(thread, &T::macro_err, this, held(this, &MacroTab::macro_process_error), Qt::QueuedConnection);
+    connect(thread, &T::macro_ing, this, held(this, &MacroTab::macro_process_ing), Qt::QueuedConnection);
+    connect(thread, &T::macro_ing2, this, held(this, &MacroTab::macro_process_ing2), Qt::QueuedConnection);
     connect(thread, &QThread::finished, this, [this, thread] {
         thread->deleteLater();
-        macro_thread_ended();
+        after_waits(this, [this] { macro_thread_ended(); });
     });
     thread->start();
     session().macro_thread = WorkerHandle{thread, [thread] { thread->stop(); }};

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/mainwin/mail_message.h"
+#include "app/mainwin/off_gui.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/support_area.h"
 #include "app/shell/log_setup.h"
@@ -50,8 +51,8 @@ void SupportArea::send_email(const QString& to, const QString& subject, const QS
         EmailWorker* worker = make_email_worker ? make_email_worker(pno, to, subject, body, log_path, files)
                                                 : new EmailWorker(pno, to, subject, body, log_path, files);
         email_worker = worker;
-        connect(worker, &EmailWorker::finished, this, &SupportArea::handle_email_finished);
-        connect(worker, &EmailWorker::error, this, &SupportArea::handle_email_error);
+        connect(worker, &EmailWorker::finished, this, held(this, &SupportArea::handle_email_finished));
+        connect(worker, &EmailWorker::error, this, held(this, &SupportArea::handle_email_error));
         // No parent across threads: the worker deletes itself once its thread has ended.
         connect(worker, &QThread::finished, worker, &QObject::deleteLater);
         worker->start();

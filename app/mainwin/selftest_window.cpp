@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app/mainwin/gateway.h"
+#include "app/mainwin/off_gui.h"
 #include "app/mainwin/seams.h"
 #include "app/mainwin/statements.h"
 #include "app/mainwin/support_area.h"
@@ -156,8 +157,8 @@ void SupportArea::run_system_test() {
 
     auto* thread = new SystemTestThread(&form(), s.emm, line, std::move(setup));
     system_test_thread = thread;
-    connect(thread, &SystemTestThread::test_progress, this, &SupportArea::update_test_progress);
-    connect(thread, &SystemTestThread::test_finished, this, &SupportArea::show_test_results);
+    connect(thread, &SystemTestThread::test_progress, this, held(this, &SupportArea::update_test_progress));
+    connect(thread, &SystemTestThread::test_finished, this, held(this, &SupportArea::show_test_results));
     thread->start();
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/mainwin/folders.h"
 #include "app/mainwin/gateway.h"
+#include "app/mainwin/off_gui.h"
 #include "app/mainwin/statements.h"
 #include "app/mainwin/window.h"
 #include "platform/log/process_log.h"
@@ -47,8 +48,8 @@ void WindowClass::load_initial_data_async() {
     log::info("[load_initial_data_async] 초기 데이터 로딩 시작");
     const auto start = [this](const char* sql, Json params, const QString& identifier) {
         auto* worker = new SqlWorker(QString::fromUtf8(sql), std::move(params), identifier, this);
-        connect(worker, &SqlWorker::finished, this, &WindowClass::handle_sql_result);
-        connect(worker, &SqlWorker::error, this, &WindowClass::handle_sql_error);
+        connect(worker, &SqlWorker::finished, this, held(this, &WindowClass::handle_sql_result));
+        connect(worker, &SqlWorker::error, this, held(this, &WindowClass::handle_sql_error));
         sql_workers_[identifier] = worker;
         worker->start();
     };

@@ -25,6 +25,7 @@
 #include "app/mainwin/gateway.h"
 #include "app/mainwin/load_steps.h"
 #include "app/mainwin/mail_worker.h"
+#include "app/mainwin/off_gui.h"
 #include "app/mainwin/outline_settings.h"
 #include "app/mainwin/pictures.h"
 #include "app/mainwin/seams.h"
@@ -120,7 +121,7 @@ void WindowClass::construct() {
     setup_basic_events();
     setup_mode_toggle();
     setup_periodic_job_check();
-    QTimer::singleShot(10000, this, [this] { cleanup_temp_folders_async(); });
+    QTimer::singleShot(10000, this, [this] { after_waits(this, [this] { cleanup_temp_folders_async(); }); });
     if (auto* tabs = w<QTabWidget>("tabWidget"); tabs && tabs->count() > 2) {
         tabs->setTabVisible(1, false);
         tabs->setTabVisible(2, false);

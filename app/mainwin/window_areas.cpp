@@ -8,6 +8,7 @@
 #include "app/mainwin/account_area.h"
 #include "app/mainwin/jobs_area.h"
 #include "app/mainwin/macro_tab.h"
+#include "app/mainwin/off_gui.h"
 #include "app/mainwin/sql_worker.h"
 #include "app/mainwin/support_area.h"
 #include "app/mainwin/window.h"
@@ -46,8 +47,8 @@ void WindowClass::make_areas() {
     j.query_in_background = [this](const char* sql, const Json& params, const QString& identifier) {
         auto* worker = new SqlWorker(QString::fromUtf8(sql), params, identifier, this);
         worker->setObjectName(identifier + QStringLiteral("_worker"));
-        connect(worker, &SqlWorker::finished, this, &WindowClass::handle_sql_result);
-        connect(worker, &SqlWorker::error, this, &WindowClass::handle_sql_error);
+        connect(worker, &SqlWorker::finished, this, held(this, &WindowClass::handle_sql_result));
+        connect(worker, &SqlWorker::error, this, held(this, &WindowClass::handle_sql_error));
         sql_workers_[identifier] = worker;
         worker->start();
     };
