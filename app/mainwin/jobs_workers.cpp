@@ -12,7 +12,7 @@ namespace {
 
 template <class W>
 WorkerHandle own(W* worker) {
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    delete_when_ended(worker);
     WorkerHandle h;
     h.thread = worker;
     QPointer<W> guard(worker);

@@ -292,8 +292,10 @@ void MacroTab::start_macro_process(const QString& kind) {
     connect(thread, &T::macro_ing, this, held(this, &MacroTab::macro_process_ing), Qt::QueuedConnection);
     connect(thread, &T::macro_ing2, this, held(this, &MacroTab::macro_process_ing2), Qt::QueuedConnection);
     connect(thread, &QThread::finished, this, [this, thread] {
-        thread->deleteLater();
-        after_waits(this, [this] { macro_thread_ended(); });
+        after_waits(this, [this, thread] {
+            thread->deleteLater();
+            macro_thread_ended();
+        });
     });
     thread->start();
     session().macro_thread = WorkerHandle{thread, [thread] { thread->stop(); }};

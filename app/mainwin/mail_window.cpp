@@ -54,7 +54,7 @@ void SupportArea::send_email(const QString& to, const QString& subject, const QS
         connect(worker, &EmailWorker::finished, this, held(this, &SupportArea::handle_email_finished));
         connect(worker, &EmailWorker::error, this, held(this, &SupportArea::handle_email_error));
         // No parent across threads: the worker deletes itself once its thread has ended.
-        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        delete_when_ended(worker);
         worker->start();
     } catch (const std::exception& e) {
         log::error_with_trace(std::string("send_email() 오류: ") + e.what(), e.what());

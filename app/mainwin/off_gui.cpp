@@ -45,6 +45,11 @@ void end() {
 
 bool off_gui_waiting() { return waits > 0; }
 
+void delete_when_ended(QThread* worker) {
+    QObject::connect(worker, &QThread::finished, worker,
+                     [worker] { after_waits(worker, [worker] { worker->deleteLater(); }); });
+}
+
 void after_waits(QObject* context, std::function<void()> step) {
     if (!step) return;
     if (waits == 0 && held_steps.empty()) {

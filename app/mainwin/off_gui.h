@@ -38,11 +38,16 @@ bool off_gui_waiting();
 // then is dropped. GUI thread only.
 void after_waits(QObject* context, std::function<void()> step);
 
+// Deletes `worker` once its thread has ended, after the held replies it sent,
+// so that a held reply never finds its worker already gone.
+void delete_when_ended(QThread* worker);
+
 // `f` as a callback that goes through after_waits, its arguments copied.
 template <class... A>
 std::function<void(A...)> held(QObject* context, std::function<void(A...)> f) {
     if (!f) return f;
     return [guard = QPointer<QObject>(context), f = std::move(f)](A... args) {
+        if (!guard) return;  // its receiver is gone
         after_waits(guard.data(), [f, args...] { f(args...); });
     };
 }

@@ -1,5 +1,6 @@
 #include "app/mainwin/point_query.h"
 
+#include "app/mainwin/off_gui.h"
 #include "engine/core/json.h"
 #include "engine/services/web_client.h"
 #include "engine/services/web_forms.h"
@@ -16,7 +17,7 @@ PointQueryThread::PointQueryThread(QString ftp_url_, QString user_id_, long long
       user_id(std::move(user_id_)),
       member_id(member_id_),
       ca_bundle_(std::move(ca_bundle)) {
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
+    delete_when_ended(this);
 }
 
 void PointQueryThread::run() {

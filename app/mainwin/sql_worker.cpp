@@ -20,7 +20,7 @@ SqlWorker::SqlWorker(QString sql, Json p, QString id, QObject* parent, Clients c
       clients_(std::move(clients)) {
     static const int registered = qRegisterMetaType<tovi::app::Json>("tovi::app::Json");
     (void)registered;
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
+    delete_when_ended(this);
 }
 
 SqlWorker::SqlWorker(QString sql, Json p, QString id, WindowClass* window)

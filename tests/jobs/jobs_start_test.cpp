@@ -64,6 +64,71 @@ TEST_F(UploadPage, UploadReportsRestartThePollerAndAReadyJobStartsItself) {
     std::filesystem::remove(shared);
 }
 
+// A start waiting on a slow web host leaves the window painting; the point
+// reply that comes in meanwhile is held until the start is done, so what the
+// start took stays as the poller said it.
+TEST_F(Jobs, ASlowWebHostAtAStartLeavesTheWindowPaintingAndHoldsReplies) {
+    const struct {
+        const char* what;
+        json web_mode;  // on the result file, once the store has put it there
+        bool starts;
+    } cases[] = {
+        {"result file drips in", {{"mode", "drip"}, {"seconds", 0.15}, {"body", R"({"pages":[]})"}}, true},
+        {"result file stalls, then the host hangs up", {{"mode", "stall"}, {"seconds", 2}}, false},
+    };
+    const int serial = add_job("jobs-slow-0701", "느림.pdf", "pdf", 4000);
+    const auto ocr = std::filesystem::path(s_->var("TOVI_OCR_RESULTS")) / "jobs-slow-0701.lines.mmd.json";
+    const auto web_root = std::filesystem::path(s_->var("TOVI_WEB_ROOT")) / "json";
+    std::filesystem::copy_file(web_root / "demo-result-0003.json", ocr,
+                               std::filesystem::copy_options::overwrite_existing);
+    area_->w<QCheckBox>(QStringLiteral("checkBox_20"))->setChecked(true);
+    area_->fnc_changed(u("pdfid"), 1, 0);
+    ASSERT_EQ(workers_->pollers.size(), 1u);
+    auto* points = area_->w<QAbstractButton>(QStringLiteral("commandLinkButton_64"));
+    for (const auto& c : cases) {
+        tovi::test::spin(50);  // replies of the set-up are heard first
+        s_->reset();
+        std::filesystem::remove(web_root / "jobs-slow-0701.json");
+        write("UPDATE `태그토비토비노트작업목록` SET `오류` = NULL WHERE `일련` = ?", json::array({serial}));
+        session().포인트 = 3000;
+        points->setText(QString());
+        const size_t before = workers_->conversions.size();
+        seams_.boxes->shown.clear();
+        json web = c.web_mode;
+        web.update({{"service", "web"}, {"path", "/json/jobs-slow-0701"}, {"after", 1}, {"times", 1}});
+        s_->mode(web);
+        QElapsedTimer took;
+        took.start();
+        // The poller reports the job ready: the point query goes out, the start follows.
+        const qint64 gap = tovi::test::longest_loop_gap_ms(
+            [&] { workers_->pollers[0].cb.wor(2800, 2, QString::number(serial), u("20")); });
+        EXPECT_GE(took.elapsed(), 1500) << c.what << ": the start waited for the web host";
+        EXPECT_LT(gap, 200) << c.what;
+        bool asked = false;
+        for (const auto& r : s_->requests("web")) asked = asked || r.value("path", "") == "/api/get_point.php";
+        EXPECT_TRUE(asked) << c.what << ": the point query went out before the start waited";
+        EXPECT_EQ(session().포인트, 2800) << c.what << ": the point reply waits for the start";
+        EXPECT_EQ(points->text(), QString()) << c.what;
+        EXPECT_EQ(workers_->conversions.size() > before, c.starts)
+            << c.what << ": " << (box_texts().empty() ? "" : box_texts().back());
+        EXPECT_EQ(job(serial)["오류"].is_null(), !c.starts) << c.what;
+        if (c.starts) {
+            EXPECT_EQ(workers_->conversions.back().options.pdfid, "jobs-slow-0701");
+        } else {
+            ASSERT_FALSE(box_texts().empty()) << c.what;
+            EXPECT_EQ(seams_.boxes->shown.back().title, u("오류")) << c.what;
+            EXPECT_EQ(box_texts().back().rfind("runing 함수 오류:\n결과 파일을 받지 못했습니다: ", 0), 0u)
+                << box_texts().back();
+        }
+        // Then the held reply is heard.
+        for (int i = 0; i < 100 && points->text().isEmpty(); ++i) tovi::test::spin(20);
+        EXPECT_TRUE(points->text().startsWith(u("남은 포인트 : "))) << points->text().toStdString();
+        EXPECT_NE(session().포인트, 2800) << c.what << ": the stand-in's balance came after the start";
+    }
+    std::filesystem::remove(ocr);
+    std::filesystem::remove(web_root / "jobs-slow-0701.json");
+}
+
 TEST_F(Jobs, AReadyJobOffThePageIsLeftForTheMember) {
     area_->w<QCheckBox>(QStringLiteral("checkBox_20"))->setChecked(true);
     area_->fnc_changed(u("pdfid"), 1, 0);
