@@ -10,6 +10,8 @@ struct Held {
     QPointer<QObject> context;
     bool had_context = false;
     std::function<void()> step;
+    // Set for the deletion of an ended worker.
+    QThread* ended = nullptr;
 };
 
 // GUI thread only, like every caller.
@@ -26,6 +28,24 @@ void run_held() {
         if (next.had_context && !next.context) continue;
         next.step();
     }
+}
+
+// When the program ends with steps still held (no event loop ran after the
+// last wait), the replies go as Qt's own unsent events go; the ended workers
+// are deleted.
+void drop_held_at_exit() {
+    for (Held& h : held_steps)
+        if (h.ended && h.context) delete h.ended;
+    held_steps.clear();
+}
+
+void hold(Held h) {
+    static const bool registered = [] {
+        qAddPostRoutine(drop_held_at_exit);
+        return true;
+    }();
+    (void)registered;
+    held_steps.push_back(std::move(h));
 }
 
 }  // namespace
@@ -46,8 +66,14 @@ void end() {
 bool off_gui_waiting() { return waits > 0; }
 
 void delete_when_ended(QThread* worker) {
-    QObject::connect(worker, &QThread::finished, worker,
-                     [worker] { after_waits(worker, [worker] { worker->deleteLater(); }); });
+    QObject::connect(worker, &QThread::finished, worker, [worker] {
+        if (waits == 0 && held_steps.empty()) {
+            worker->deleteLater();
+            return;
+        }
+        hold({worker, true, [worker] { worker->deleteLater(); }, worker});
+        run_held();
+    });
 }
 
 void after_waits(QObject* context, std::function<void()> step) {
@@ -56,7 +82,7 @@ void after_waits(QObject* context, std::function<void()> step) {
         step();
         return;
     }
-    held_steps.push_back({context, context != nullptr, std::move(step)});
+    hold({context, context != nullptr, std::move(step)});
     run_held();
 }
 

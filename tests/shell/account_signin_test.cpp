@@ -260,9 +260,14 @@ TEST_F(SignIn, AStalledGatewayAtSignInLeavesTheWindowPainting) {
 }
 
 // The member's row comes at once; a later query of the sign-in stalls (each
-// in turn, the host hanging up after half a second): the window keeps
+// in turn, the host hanging up after 0.6 s): the window keeps
 // painting and the member is signed in as before.
 TEST_F(SignIn, AStalledLaterQueryAtSignInLeavesTheWindowPainting) {
+#ifdef TOVI_SANITIZED
+    const qint64 longest = 400;  // the sanitizers slow the sign-in's own work between its waits, not the waits
+#else
+    const qint64 longest = 200;
+#endif
     int stalled = 0;
     for (int after = 1;; ++after) {
         session().reset_member();
@@ -271,14 +276,14 @@ TEST_F(SignIn, AStalledLaterQueryAtSignInLeavesTheWindowPainting) {
         window.w<QLineEdit>("pw")->setText(QStringLiteral("demo1234"));
         rig_.standins->reset();
         rig_.standins->mode(
-            {{"service", "gateway"}, {"mode", "stall"}, {"seconds", 0.5}, {"after", after}, {"times", 1}});
+            {{"service", "gateway"}, {"mode", "stall"}, {"seconds", 0.6}, {"after", after}, {"times", 1}});
         const qint64 gap = tovi::test::longest_loop_gap_ms([&] { window.loginb(); });
         const auto done = tovi::test::statements(rig_.standins);
         ASSERT_FALSE(done.empty());
         EXPECT_EQ(done[0].sql, sql::kMemberBySignIn) << "the member's row comes first";
         if (done.size() <= static_cast<size_t>(after)) break;  // every later query has had its turn
         ++stalled;
-        EXPECT_LT(gap, 200) << "query " << after + 1 << " of " << done.size() << ": " << done[after].sql;
+        EXPECT_LT(gap, longest) << "query " << after + 1 << " of " << done.size() << ": " << done[after].sql;
         EXPECT_TRUE(session().signed_in()) << after;
         EXPECT_EQ(window.w<QStackedWidget>("stackedWidget")->currentIndex(), 0) << after;
         EXPECT_EQ(window.w<QLabel>("label_59")->text(), "demo") << after;
