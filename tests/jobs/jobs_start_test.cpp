@@ -125,6 +125,7 @@ TEST_F(Jobs, ASlowWebHostAtAStartLeavesTheWindowPaintingAndHoldsReplies) {
         EXPECT_TRUE(points->text().startsWith(u("남은 포인트 : "))) << points->text().toStdString();
         EXPECT_NE(session().포인트, 2800) << c.what << ": the stand-in's balance came after the start";
     }
+    s_->reset();
     std::filesystem::remove(ocr);
     std::filesystem::remove(web_root / "jobs-slow-0701.json");
 }

@@ -287,7 +287,12 @@ TEST_F(SignIn, AStalledLaterQueryAtSignInLeavesTheWindowPainting) {
         EXPECT_TRUE(session().signed_in()) << after;
         EXPECT_EQ(window.w<QStackedWidget>("stackedWidget")->currentIndex(), 0) << after;
         EXPECT_EQ(window.w<QLabel>("label_59")->text(), "demo") << after;
+        // The poller this sign-in started asks nothing of the next one's gateway.
+        if (session().thread.stop) session().thread.stop();
+        if (session().thread.thread) session().thread.thread->wait(5000);
+        tovi::test::spin(50);
     }
+    rig_.standins->reset();  // the last stall was never used up
     EXPECT_GE(stalled, 5) << "the sign-in's later queries";
 }
 
