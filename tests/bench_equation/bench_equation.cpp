@@ -276,9 +276,11 @@ int main(int argc, char** argv) {
         const auto bare = f.counter(side, "bare_ms");
         const auto structure = f.counter(side, "structure_ms");
         const auto typing = f.counter(side, "typing_ms");
-        if (structure && typing)
-            std::printf("side by side: structure phases %.1f ms + typing %.1f ms = %.1f ms\n", *structure, *typing,
-                        *structure + *typing);
+        if (structure && typing && whole)
+            std::printf(
+                "side by side: structure phases %.1f ms + typing %.1f ms = %.1f ms on their own; the whole "
+                "pipeline %.1f ms, %.3g times that\n",
+                *structure, *typing, *structure + *typing, *whole, *whole / (*structure + *typing));
         if (whole && bare)
             g.ratio_at_most(
                 "whole pipeline against the structure phases plus typing (the same pipeline typing into "
