@@ -270,7 +270,8 @@ void LocalItemStore::assign(const std::vector<Entry>& items, std::uint64_t stamp
     // caller wrote since differs. Too many writes and the whole copy is as cheap.
     if (stamp != 0 && stamp == stamp_ && items_.size() == items.size() && touched_.size() <= items.size()) {
         for (const std::uint32_t i : touched_) {
-            items_[i].value = items[i].value;
+            // Most writes put back the value the set was filled with.
+            if (!(items_[i].value == items[i].value)) items_[i].value = items[i].value;
             items_[i].assigned = items[i].assigned;
         }
         touched_.clear();
@@ -280,8 +281,10 @@ void LocalItemStore::assign(const std::vector<Entry>& items, std::uint64_t stamp
     bool same = items_.size() == items.size();
     for (std::size_t i = 0; same && i < items.size(); ++i) same = items_[i].name == items[i].name;
     if (same) {
+        // Two character shapes in turn (a run and the text after it) differ
+        // in an item or two: the equal values stay where they are.
         for (std::size_t i = 0; i < items.size(); ++i) {
-            items_[i].value = items[i].value;
+            if (!(items_[i].value == items[i].value)) items_[i].value = items[i].value;
             items_[i].assigned = items[i].assigned;
         }
     } else {

@@ -243,6 +243,9 @@ bool RecordingHwp::Run(std::string_view action) {
 }
 
 ParameterSet& RecordingHwp::HParameterSet(std::string_view name) {
+    // Without journal and faults there is nothing to watch the set for
+    // (every equation and text run asks for one).
+    if (!recording()) return inner_->HParameterSet(name);
     auto it = sets_.find(name);
     if (it != sets_.end()) return inner_->HParameterSet(name);
     ParameterSet& set = call(
@@ -267,7 +270,7 @@ ParameterSet RecordingHwp::action_create_set(const std::string& action) {
         action + ".CreateSet", action, [&] { return action + ".CreateSet()"; },
         [&] {
             ParameterSet set = Action(*inner_, action).CreateSet();
-            set.watch(observer_, action);
+            if (recording()) set.watch(observer_, action);
             return set;
         });
 }

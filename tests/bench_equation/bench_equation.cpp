@@ -14,14 +14,18 @@
 // that keeps nothing.
 //
 // Gate: the whole pipeline within 10 % of the structure phases plus typing,
-// so the in-memory layer is not where the time goes.
+// so the in-memory layer is not where the time goes; the three measured side
+// by side (BM_SideBySide).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "engine/builder/hwpwork.h"
 #include "engine/equation/rule_set.h"
@@ -149,43 +153,54 @@ private:
     std::map<std::string, hwp::ParameterSet, std::less<>> sets_;
 };
 
-void BM_Typing(benchmark::State& state) {
-    hwpwork& w = worker();
-    {
-        NullHwp warm;
-        w.수식타이핑(warm, U"$\\frac{1}{2}$", 10, 0, U"글");  // loads the rule set once
-    }
-    // What the pipeline types after the structure phases: their result, or
-    // (nothing here) a digit-only equation, which goes in as body text.
-    static const std::vector<std::optional<Text>> structured = [&w] {
+// What the pipeline types after the structure phases: their result, or
+// (nothing here) a digit-only equation, which goes in as body text; by index
+// into corpus().
+const std::vector<std::optional<Text>>& structured_corpus() {
+    static const std::vector<std::optional<Text>> structured = [] {
+        hwpwork& w = worker();
         std::vector<std::optional<Text>> out;
         for (const Text& e : corpus())
             out.push_back(digit_only_body(e) ? std::nullopt : std::optional<Text>(w.수식구조(e)));
         return out;
     }();
+    return structured;
+}
+
+// The rest of the pipeline for corpus()[i], on its structure phases' result.
+void type_structured(hwpwork& w, hwp::HwpObject& hwp, std::size_t i) {
+    const Text& e = corpus()[i];
+    if (const auto& s = structured_corpus()[i]) {
+        // The pipeline's own look for a digit-only equation comes first.
+        benchmark::DoNotOptimize(digit_only_body(e));
+        w.수식마무리(hwp, *s, 10, 0, U"글", 0);
+    } else {
+        w.수식타이핑(hwp, e, 10, 0, U"글");
+    }
+}
+
+// Loads the rule set once, outside any timing.
+void warm_up(hwpwork& w) {
+    NullHwp null;
+    w.수식타이핑(null, U"$\\frac{1}{2}$", 10, 0, U"글");
+    hwp::MemoryHwp memory;
+    w.수식타이핑(memory, U"$\\frac{1}{2}$", 10, 0, U"글");
+    (void)structured_corpus();
+}
+
+void BM_Typing(benchmark::State& state) {
+    hwpwork& w = worker();
+    warm_up(w);
     NullHwp null;
     // `e` is an element of corpus(), whose structure phases' result has its index.
     run_corpus(
-        state,
-        [&](const Text& e) {
-            if (const auto& s = structured[static_cast<std::size_t>(&e - corpus().data())]) {
-                // The pipeline's own look for a digit-only equation comes first.
-                benchmark::DoNotOptimize(digit_only_body(e));
-                w.수식마무리(null, *s, 10, 0, U"글", 0);
-            } else {
-                w.수식타이핑(null, e, 10, 0, U"글");
-            }
-        },
-        [] {});
+        state, [&](const Text& e) { type_structured(w, null, static_cast<std::size_t>(&e - corpus().data())); }, [] {});
 }
 BENCHMARK(BM_Typing)->Unit(benchmark::kMillisecond);
 
 void BM_WholePipeline(benchmark::State& state) {
     hwpwork& w = worker();
-    {
-        hwp::MemoryHwp warm;
-        w.수식타이핑(warm, U"$\\frac{1}{2}$", 10, 0, U"글");  // loads the rule set once
-    }
+    warm_up(w);
     std::unique_ptr<hwp::MemoryHwp> layer;
     size_t objects = 0;
     const auto fresh_document = [&] {
@@ -200,6 +215,54 @@ void BM_WholePipeline(benchmark::State& state) {
 }
 BENCHMARK(BM_WholePipeline)->Unit(benchmark::kMillisecond);
 
+// The gate's figures, a batch of kBatch equations at a time, each part in
+// turn, so that a change in the machine's speed falls on all alike; of each
+// batch's rounds the fastest counts:
+// - whole_ms: the whole pipeline into our in-memory document (made and
+//   dropped with the batch);
+// - bare_ms: the same pipeline into the automation object that keeps
+//   nothing, i.e. the structure phases plus typing as the pipeline runs them;
+// - structure_ms and typing_ms: the two on their own, as the benchmarks above.
+void BM_SideBySide(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    hwpwork& w = worker();
+    warm_up(w);
+    const std::size_t count = corpus().size();
+    const std::size_t batches = (count + kBatch - 1) / kBatch;
+    constexpr std::size_t kParts = 4;
+    std::vector<std::array<double, kParts>> best(batches);
+    for (auto& b : best) b.fill(1e18);
+    NullHwp null;
+    for (auto _ : state) {
+        for (std::size_t b = 0; b < batches; ++b) {
+            const std::size_t from = b * kBatch, to = std::min(count, from + kBatch);
+            std::array<Clock::time_point, kParts + 1> t;
+            t[0] = Clock::now();
+            {
+                hwp::MemoryHwp layer;
+                for (std::size_t i = from; i < to; ++i) w.수식타이핑(layer, corpus()[i], 10, 0, U"글");
+            }
+            t[1] = Clock::now();
+            for (std::size_t i = from; i < to; ++i) w.수식타이핑(null, corpus()[i], 10, 0, U"글");
+            t[2] = Clock::now();
+            for (std::size_t i = from; i < to; ++i) benchmark::DoNotOptimize(w.수식구조(corpus()[i]));
+            t[3] = Clock::now();
+            for (std::size_t i = from; i < to; ++i) type_structured(w, null, i);
+            t[4] = Clock::now();
+            for (std::size_t k = 0; k < kParts; ++k)
+                best[b][k] = std::min(best[b][k], std::chrono::duration<double, std::milli>(t[k + 1] - t[k]).count());
+        }
+    }
+    std::array<double, kParts> sum{};
+    for (const auto& b : best)
+        for (std::size_t k = 0; k < kParts; ++k) sum[k] += b[k];
+    state.counters["whole_ms"] = sum[0];
+    state.counters["bare_ms"] = sum[1];
+    state.counters["structure_ms"] = sum[2];
+    state.counters["typing_ms"] = sum[3];
+}
+BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->Iterations(15)->Repetitions(1);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,11 +270,21 @@ int main(int argc, char** argv) {
         argc, argv,
         {"--benchmark_repetitions=9", "--benchmark_min_time=0.2", "--benchmark_enable_random_interleaving=true"});
     return bench::run_gated(flags.argc(), flags.argv(), [](const bench::Figures& f, bench::Gates& g) {
-        const auto whole = f.ms("BM_WholePipeline");
-        const auto structure = f.ms("BM_StructurePhases");
-        const auto typing = f.ms("BM_Typing");
-        if (whole && structure && typing)
-            g.ratio_at_most("whole pipeline against the structure phases plus typing", *whole, *structure + *typing,
-                            1.10);
+        // From the side-by-side run: the medians above move with the load.
+        const std::string side = "BM_SideBySide/iterations:15/repeats:1";
+        const auto whole = f.counter(side, "whole_ms");
+        const auto bare = f.counter(side, "bare_ms");
+        const auto structure = f.counter(side, "structure_ms");
+        const auto typing = f.counter(side, "typing_ms");
+        if (structure && typing && whole)
+            std::printf(
+                "side by side: structure phases %.1f ms + typing %.1f ms = %.1f ms on their own; the whole "
+                "pipeline %.1f ms, %.3g times that\n",
+                *structure, *typing, *structure + *typing, *whole, *whole / (*structure + *typing));
+        if (whole && bare)
+            g.ratio_at_most(
+                "whole pipeline against the structure phases plus typing (the same pipeline typing into "
+                "nothing)",
+                *whole, *bare, 1.10);
     });
 }

@@ -12,6 +12,7 @@
 #include "platform/hwp/memory/memory_hwp.h"
 #include "platform/hwp/templates.h"
 #include "tests/bench_support/benchmark_gate.h"
+#include "tests/bench_support/default_flags.h"
 #include "tests/support/hwp_support.h"
 
 namespace {
@@ -125,11 +126,14 @@ BENCHMARK(BM_TypeAndSaveDocument)
 
 }  // namespace
 
-// Typing grows with the document, not with its square.
+// Typing grows with the document, not with its square: 200 pages against
+// 100, each from its fastest repetition (repetitions interleaved at random).
 int main(int argc, char** argv) {
-    return tovi::bench::run_gated(argc, argv, [](const tovi::bench::Figures& f, tovi::bench::Gates& g) {
-        const auto hundred = f.ms("BM_TypeAndSaveDocument/100");
-        const auto two_hundred = f.ms("BM_TypeAndSaveDocument/200");
+    tovi::bench::DefaultFlags flags(argc, argv,
+                                    {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true"});
+    return tovi::bench::run_gated(flags.argc(), flags.argv(), [](const tovi::bench::Figures& f, tovi::bench::Gates& g) {
+        const auto hundred = f.best_ms("BM_TypeAndSaveDocument/100");
+        const auto two_hundred = f.best_ms("BM_TypeAndSaveDocument/200");
         if (hundred && two_hundred) g.ratio_at_most("200 pages against 100", *two_hundred, *hundred, 2.2);
     });
 }

@@ -18,7 +18,7 @@
 namespace tovi::bench {
 
 // The console output as usual, and each benchmark's real time per iteration
-// in milliseconds (the median when repeated).
+// in milliseconds (the median when repeated, or the fastest repetition).
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -30,6 +30,7 @@ public:
             }
             const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             ms_[run.benchmark_name()].push_back(seconds * 1e3);
+            for (const auto& [key, c] : run.counters) counters_[run.benchmark_name()][key].push_back(c.value);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -40,10 +41,28 @@ public:
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     }
+    // The fastest repetition: on a shared machine other work only ever adds
+    // time, so the fastest is the steadiest figure of what the code costs.
+    std::optional<double> best_ms(const std::string& name) const {
+        const auto it = ms_.find(name);
+        if (it == ms_.end() || it->second.empty()) return std::nullopt;
+        return *std::min_element(it->second.begin(), it->second.end());
+    }
+    // A counter the benchmark set (the median when repeated).
+    std::optional<double> counter(const std::string& name, const std::string& key) const {
+        const auto it = counters_.find(name);
+        if (it == counters_.end()) return std::nullopt;
+        const auto c = it->second.find(key);
+        if (c == it->second.end() || c->second.empty()) return std::nullopt;
+        std::vector<double> v = c->second;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
     const std::vector<std::string>& errors() const { return errors_; }
 
 private:
     std::map<std::string, std::vector<double>> ms_;
+    std::map<std::string, std::map<std::string, std::vector<double>>> counters_;
     std::vector<std::string> errors_;
 };
 
@@ -55,6 +74,19 @@ public:
     std::optional<double> ms(const std::string& name) const {
         auto v = reporter_.ms(name);
         if (!v) gates_.not_run(name);
+        return v;
+    }
+    // The same from the fastest repetition (for ratios of two benchmarks of
+    // one run, which a burst of other work on the machine would tilt).
+    std::optional<double> best_ms(const std::string& name) const {
+        auto v = reporter_.best_ms(name);
+        if (!v) gates_.not_run(name);
+        return v;
+    }
+    // A counter of the benchmark, or nothing (reported as not run).
+    std::optional<double> counter(const std::string& name, const std::string& key) const {
+        auto v = reporter_.counter(name, key);
+        if (!v) gates_.not_run(name + " " + key);
         return v;
     }
 

@@ -2,7 +2,11 @@
 
 #include <QString>
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace tovi::hwp::mem {
@@ -24,25 +28,55 @@ std::u32string utf32(const std::string& s) {
 }
 }  // namespace
 
-std::string_view Editor::set_id_for(std::string_view action) {
-    // Asked on every GetDefault and Execute: ten names are compared sooner
-    // than one is hashed.
-    static constexpr std::pair<std::string_view, std::string_view> ids[] = {
-        {"EquationCreate", "EqEdit"},
-        {"CharShape", "CharShape"},
-        {"InsertText", "InsertText"},
-        {"Style", "Style"},
-        {"CellBorderFill", "CellBorderFill"},
-        {"TableCreate", "TableCreation"},
-        {"Goto", "GotoE"},
-        {"AllReplace", "FindReplace"},
-        {"OutlineNumber", "SecDef"},
-        {"PageSetup", "SecDef"},
-    };
-    for (const auto& [name, id] : ids)
-        if (name == action) return id;
-    return {};
+namespace {
+// The actions that take a parameter set, and the kind of set each takes.
+enum class SetAction {
+    none,
+    equation_create,
+    char_shape,
+    insert_text,
+    style,
+    cell_border_fill,
+    table_create,
+    go_to,
+    all_replace,
+    outline_number,
+    page_setup,
+    count
+};
+
+struct SetActionName {
+    std::string_view action;
+    std::string_view set_id;
+};
+
+constexpr SetActionName kSetActions[] = {
+    {"", ""},
+    {"EquationCreate", "EqEdit"},
+    {"CharShape", "CharShape"},
+    {"InsertText", "InsertText"},
+    {"Style", "Style"},
+    {"CellBorderFill", "CellBorderFill"},
+    {"TableCreate", "TableCreation"},
+    {"Goto", "GotoE"},
+    {"AllReplace", "FindReplace"},
+    {"OutlineNumber", "SecDef"},
+    {"PageSetup", "SecDef"},
+};
+static_assert(std::size(kSetActions) == static_cast<std::size_t>(SetAction::count));
+
+// Asked on every GetDefault and Execute (every equation, every run of
+// text): ten names are compared sooner than one is hashed, and once.
+SetAction set_action(std::string_view action) {
+    for (std::size_t i = 1; i < std::size(kSetActions); ++i)
+        if (kSetActions[i].action == action) return static_cast<SetAction>(i);
+    return SetAction::none;
 }
+
+std::string_view set_id_of(SetAction a) { return kSetActions[static_cast<std::size_t>(a)].set_id; }
+}  // namespace
+
+std::string_view Editor::set_id_for(std::string_view action) { return set_id_of(set_action(action)); }
 
 void Editor::reset() {
     cur_ = Pos{0, 0, 0};
@@ -449,12 +483,14 @@ ParameterSet Editor::create_set(std::string_view action) const {
 }
 
 namespace {
-void check_set(std::string_view action, const ParameterSet& set) {
-    const std::string_view want = Editor::set_id_for(action);
-    if (want.empty()) throw HwpError("파라미터 셋이 없는 동작: " + std::string(action));
-    if (set.SetID() != want)
+// The action's kind, once its set is known to be the kind it takes.
+SetAction checked_action(std::string_view action, const ParameterSet& set) {
+    const SetAction a = set_action(action);
+    if (a == SetAction::none) throw HwpError("파라미터 셋이 없는 동작: " + std::string(action));
+    if (set.SetID() != set_id_of(a))
         throw HwpError("파라미터 셋 종류가 맞지 않음: " + std::string(action) + "에 " +
                        (set.SetID().empty() ? std::string("<이름 없음>") : set.SetID()));
+    return a;
 }
 }  // namespace
 
@@ -465,46 +501,46 @@ struct ConstantDefaults {
     std::uint64_t stamp = ItemStore::new_stamp();
 };
 
-const ConstantDefaults* constant_defaults(std::string_view action) {
+const ConstantDefaults* constant_defaults(SetAction action) {
     using Entries = std::vector<ItemStore::Entry>;
-    static const std::unordered_map<std::string_view, ConstantDefaults> table = [] {
+    static const auto table = [] {
         ParameterSet props("ShapeObject");
         props.fill("TreatAsChar", 0);
-        const std::unordered_map<std::string_view, Entries> entries{
-            {"EquationCreate",
+        const std::pair<SetAction, Entries> entries[] = {
+            {SetAction::equation_create,
              {{"EqFontName", "HancomEQN"},
               {"Version", "Equation Version 60"},
               {"TreatAsChar", 1},
               {"string", ""},
               {"BaseUnit", 1000}}},
-            {"Goto", {{"DialogResult", 0}, {"SetSelectionIndex", 5}}},
-            {"AllReplace",
+            {SetAction::go_to, {{"DialogResult", 0}, {"SetSelectionIndex", 5}}},
+            {SetAction::all_replace,
              {{"FindString", ""}, {"ReplaceString", ""}, {"Direction", 0}, {"ReplaceMode", 0}, {"IgnoreMessage", 0}}},
-            {"InsertText", {{"Text", ""}}},
-            {"TableCreate",
+            {SetAction::insert_text, {{"Text", ""}}},
+            {SetAction::table_create,
              {{"Rows", 1}, {"Cols", 1}, {"WidthType", 0}, {"HeightType", 0}, {"TableProperties", props}}},
         };
-        std::unordered_map<std::string_view, ConstantDefaults> stamped;
-        for (const auto& [name, items] : entries) stamped.emplace(name, ConstantDefaults{items});
+        std::array<std::optional<ConstantDefaults>, static_cast<std::size_t>(SetAction::count)> stamped;
+        for (const auto& [action, items] : entries) stamped[static_cast<std::size_t>(action)] = ConstantDefaults{items};
         return stamped;
     }();
-    const auto it = table.find(action);
-    return it == table.end() ? nullptr : &it->second;
+    const auto& d = table[static_cast<std::size_t>(action)];
+    return d ? &*d : nullptr;
 }
 }  // namespace
 
 bool Editor::get_default(std::string_view action, ParameterSet& set) {
-    check_set(action, set);
-    if (action == "CharShape") return fill_char_shape(set), true;
-    if (const auto* d = constant_defaults(action)) return set.fill_all(d->entries, d->stamp), true;
+    const SetAction a = checked_action(action, set);
+    if (a == SetAction::char_shape) return fill_char_shape(set), true;
+    if (const auto* d = constant_defaults(a)) return set.fill_all(d->entries, d->stamp), true;
     set.clear();
-    if (action == "OutlineNumber") {
+    if (a == SetAction::outline_number) {
         fill_outline(set);
-    } else if (action == "PageSetup") {
+    } else if (a == SetAction::page_setup) {
         fill_page(set);
-    } else if (action == "Style") {
+    } else if (a == SetAction::style) {
         set.fill("Apply", cur_para().style);
-    } else if (action == "CellBorderFill") {
+    } else if (a == SetAction::cell_border_fill) {
         auto c = cursor_cell();
         if (!c) return false;
         const Borders& b = c->t->cells[static_cast<std::size_t>(c->slot)].borders;
@@ -516,54 +552,79 @@ bool Editor::get_default(std::string_view action, ParameterSet& set) {
     return true;
 }
 
-bool Editor::execute(std::string_view action, ParameterSet& set) {
-    check_set(action, set);
-    if (action == "Goto") return go_to(set);
-    auto int_or = [&set](std::string_view name, std::int64_t fallback) {
-        const Value& v = set.value(name);
-        return v.empty() ? fallback : v.as_int();
+// Every equation comes here: its five items in one pass (told apart by
+// their lengths first, which differ).
+void Editor::create_equation(const ParameterSet& set) {
+    Equation eq;
+    bool font = false, version = false;
+    const auto is = [](const std::string& name, std::string_view want) {
+        return std::memcmp(name.data(), want.data(), want.size()) == 0;
     };
-    auto text_or = [&set](std::string_view name, const char* fallback) {
-        const Value& v = set.value(name);
-        return v.empty() ? std::string(fallback) : v.as_text();
-    };
-    if (action == "EquationCreate") {
-        // Every equation comes here: its five items in one pass.
-        Equation eq;
-        eq.font = "HancomEQN";
-        eq.version = "Equation Version 60";
-        for (const ParameterSet::Entry& e : set.entries()) {
-            if (e.value.empty()) continue;
-            if (e.name == "EqFontName")
-                eq.font = e.value.as_text();
-            else if (e.name == "Version")
-                eq.version = e.value.as_text();
-            else if (e.name == "TreatAsChar")
-                eq.treat_as_char = static_cast<int>(e.value.as_int());
-            else if (e.name == "string")
-                eq.script = e.value.as_text();
-            else if (e.name == "BaseUnit")
-                eq.base_unit = static_cast<long>(e.value.as_int());
+    for (const ParameterSet::Entry& e : set.entries()) {
+        if (e.value.empty()) continue;
+        switch (e.name.size()) {
+            case 10:
+                if (is(e.name, "EqFontName")) eq.font = e.value.as_text(), font = true;
+                break;
+            case 7:
+                if (is(e.name, "Version")) eq.version = e.value.as_text(), version = true;
+                break;
+            case 11:
+                if (is(e.name, "TreatAsChar")) eq.treat_as_char = static_cast<int>(e.value.as_int());
+                break;
+            case 6:
+                if (is(e.name, "string")) eq.script = e.value.as_text();
+                break;
+            case 8:
+                if (is(e.name, "BaseUnit")) eq.base_unit = static_cast<long>(e.value.as_int());
+                break;
+            default:
+                break;
         }
-        insert_control(doc_->new_control(cur_.list, std::move(eq)));
-        return true;
     }
-    if (action == "CharShape") return apply_char_shape(set), true;
-    if (action == "AllReplace") return all_replace(set);
-    if (action == "OutlineNumber") return apply_outline(set);
-    if (action == "PageSetup") return apply_page(set);
-    if (action == "InsertText") return insert_text(utf32(text_or("Text", ""))), true;
-    if (action == "Style") return apply_style(static_cast<int>(int_or("Apply", cur_para().style)));
-    if (action == "CellBorderFill") {
-        auto c = cursor_cell();
-        if (!c) return false;
-        const std::pair<const char*, char> sides[] = {
-            {"BorderTypeLeft", 'L'}, {"BorderTypeRight", 'R'}, {"BorderTypeTop", 'T'}, {"BorderTypeBottom", 'B'}};
-        for (const auto& [name, side] : sides)
-            if (set.assigned(name)) set_edge(*c, side, static_cast<int>(set.get_int(name)));
-        return true;
+    if (!font) eq.font = "HancomEQN";
+    if (!version) eq.version = "Equation Version 60";
+    insert_control(doc_->new_equation(cur_.list, std::move(eq)));
+}
+
+bool Editor::execute(std::string_view action, ParameterSet& set) {
+    const SetAction a = checked_action(action, set);
+    switch (a) {
+        case SetAction::equation_create:
+            return create_equation(set), true;
+        case SetAction::char_shape:
+            return apply_char_shape(set), true;
+        case SetAction::go_to:
+            return go_to(set);
+        case SetAction::all_replace:
+            return all_replace(set);
+        case SetAction::outline_number:
+            return apply_outline(set);
+        case SetAction::page_setup:
+            return apply_page(set);
+        case SetAction::insert_text: {
+            const Value& v = set.value("Text");
+            return insert_text(utf32(v.empty() ? std::string() : v.as_text())), true;
+        }
+        case SetAction::style: {
+            const Value& v = set.value("Apply");
+            return apply_style(v.empty() ? cur_para().style : static_cast<int>(v.as_int()));
+        }
+        case SetAction::cell_border_fill: {
+            auto c = cursor_cell();
+            if (!c) return false;
+            const std::pair<const char*, char> sides[] = {
+                {"BorderTypeLeft", 'L'}, {"BorderTypeRight", 'R'}, {"BorderTypeTop", 'T'}, {"BorderTypeBottom", 'B'}};
+            for (const auto& [name, side] : sides)
+                if (set.assigned(name)) set_edge(*c, side, static_cast<int>(set.get_int(name)));
+            return true;
+        }
+        case SetAction::table_create:
+            return create_table(set);
+        case SetAction::none:
+        case SetAction::count:
+            break;
     }
-    if (action == "TableCreate") return create_table(set);
     return false;
 }
 

@@ -356,6 +356,7 @@ private:
     struct FilledShape;
     const FilledShape& filled_shape(std::uint16_t shape);
     void apply_char_shape(const ParameterSet& set);
+    void create_equation(const ParameterSet& set);
     void fill_outline(ParameterSet& set) const;
     bool apply_outline(const ParameterSet& set);
     void fill_page(ParameterSet& set) const;
@@ -378,6 +379,12 @@ private:
         std::uint64_t stamp = 0;
     };
     std::vector<std::optional<FilledShape>> filled_shapes_;
+    // apply_char_shape's lists, kept between calls. ShapeItem is private to
+    // its unit, so the items are held as untyped pointers.
+    struct ShapeScratch {
+        std::vector<std::pair<const void*, const Value*>> items;
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> mapped;  // old shape -> new
+    } shape_scratch_;
 };
 
 }  // namespace tovi::hwp::mem

@@ -578,24 +578,31 @@ void Editor::fill_char_shape(ParameterSet& set) {
 }
 
 void Editor::apply_char_shape(const ParameterSet& set) {
-    // The assigned shape items, in the set's order.
-    std::vector<std::pair<const ShapeItem*, const Value*>> items;
+    // The assigned shape items, in the set's order (a run of text assigns
+    // one, its height). The lists are the editor's own, kept between calls:
+    // every run of text comes here.
+    auto& items = shape_scratch_.items;
+    items.clear();
     for (const ParameterSet::Entry& e : set.entries())
         if (e.assigned)
             if (const ShapeItem* i = shape_item(e.name)) items.emplace_back(i, &e.value);
     if (items.empty()) return;
     const auto laid_over = [&items](CharShape base) {
-        for (const auto& [item, value] : items) item->set(base, *value);
+        for (const auto& [item, value] : items) static_cast<const ShapeItem*>(item)->set(base, *value);
         return base;
     };
     // Checks every value before anything changes.
     (void)laid_over(CharShape{});
     // Heights move text; the cells of a block and the pending shape do not.
     if (auto r = selection()) changed(r->from);
-    std::map<std::uint16_t, std::uint16_t> mapped;
+    auto& mapped = shape_scratch_.mapped;
+    mapped.clear();
     for_target_items([&](std::uint16_t& shape) {
-        auto it = mapped.find(shape);
-        if (it == mapped.end()) it = mapped.emplace(shape, doc_->shape_index(laid_over(doc_->shapes[shape]))).first;
+        auto it = std::find_if(mapped.begin(), mapped.end(), [shape](const auto& m) { return m.first == shape; });
+        if (it == mapped.end()) {
+            mapped.emplace_back(shape, doc_->shape_index(laid_over(doc_->shapes[shape])));
+            it = mapped.end() - 1;
+        }
         shape = it->second;
     });
 }

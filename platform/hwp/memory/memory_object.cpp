@@ -176,8 +176,6 @@ MemoryObject::MemoryObject(std::shared_ptr<Document> document)
 
 MemoryObject::~MemoryObject() { observer_->detach(); }
 
-bool MemoryObject::usable() const { return !quit_ && std::this_thread::get_id() == owner_; }
-
 void MemoryObject::check_usable(std::string_view name) const {
     if (std::this_thread::get_id() != owner_)
         throw HwpError("한글 객체를 만든 스레드가 아닌 곳에서 호출함: " + std::string(name));
@@ -299,14 +297,14 @@ bool MemoryObject::Run(std::string_view action) {
 
 ParameterSet& MemoryObject::HParameterSet(std::string_view name) {
     check_usable("HParameterSet");
-    auto it = sets_.find(name);
-    if (it != sets_.end()) return it->second;
+    for (auto& [set_name, set] : sets_)
+        if (set_name == name) return set;
     auto known = known_sets().find(name);
     if (known == known_sets().end())
         return call("HParameterSet", [&]() -> ParameterSet& {
             throw MissingMemberError("HParameterSet에 없는 이름: " + std::string(name));
         });
-    ParameterSet& set = sets_.emplace(std::string(name), ParameterSet(std::string(known->second))).first->second;
+    ParameterSet& set = sets_.emplace_back(std::string(name), ParameterSet(std::string(known->second))).second;
     set.watch(observer_, std::string(name));
     return set;
 }

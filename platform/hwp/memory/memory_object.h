@@ -27,6 +27,7 @@
 // memory_hwp.h, is the two together). The document and the editor state can
 // be looked at directly.
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -117,7 +118,8 @@ private:
     // Runs `body` as the call `name` after the thread and quit checks.
     template <class Body>
     auto call(std::string_view name, Body&& body) -> decltype(body());
-    bool usable() const;
+    // Asked on every item assignment: inline.
+    bool usable() const { return !quit_ && std::this_thread::get_id() == owner_; }
     void check_usable(std::string_view name) const;
     bool write_file(const std::string& path);
 
@@ -129,7 +131,9 @@ private:
     std::string not_kept_;  // what the opened file holds that saving would lose
     long msgbox_mode_ = 0;
     std::vector<std::pair<std::string, std::string>> modules_;
-    std::map<std::string, ParameterSet, std::less<>> sets_;
+    // The few sets asked for by name, found by a look along them (one look
+    // per equation or text run); a deque keeps the references handed out.
+    std::deque<std::pair<std::string, ParameterSet>> sets_;
     std::shared_ptr<Observer> observer_;
     std::unique_ptr<ActionsImpl> actions_;
     std::unique_ptr<WindowsImpl> windows_;
