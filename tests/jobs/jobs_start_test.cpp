@@ -104,6 +104,7 @@ TEST_F(Jobs, ASlowWebHostAtAStartLeavesTheWindowPaintingAndHoldsReplies) {
             [&] { workers_->pollers[0].cb.wor(2800, 2, QString::number(serial), u("20")); });
         EXPECT_GE(took.elapsed(), 1500) << c.what << ": the start waited for the web host";
         EXPECT_LT(gap, 200) << c.what;
+        RecordProperty(std::string("longest_gap_ms: ") + c.what, static_cast<int>(gap));
         bool asked = false;
         for (const auto& r : s_->requests("web")) asked = asked || r.value("path", "") == "/api/get_point.php";
         EXPECT_TRUE(asked) << c.what << ": the point query went out before the start waited";

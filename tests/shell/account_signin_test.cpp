@@ -283,6 +283,7 @@ TEST_F(SignIn, AStalledLaterQueryAtSignInLeavesTheWindowPainting) {
         EXPECT_EQ(done[0].sql, sql::kMemberBySignIn) << "the member's row comes first";
         if (done.size() <= static_cast<size_t>(after)) break;  // every later query has had its turn
         ++stalled;
+        RecordProperty("longest_gap_ms: query " + std::to_string(after + 1), static_cast<int>(gap));
         EXPECT_LT(gap, longest) << "query " << after + 1 << " of " << done.size() << ": " << done[after].sql;
         EXPECT_TRUE(session().signed_in()) << after;
         EXPECT_EQ(window.w<QStackedWidget>("stackedWidget")->currentIndex(), 0) << after;
