@@ -213,7 +213,9 @@ class WebHandler(StandinHandler):
                 self.send_text(400, '{"error": "bad crop"}', head=head)
                 return
         ctype = mimetypes.guess_type(path)[0] or "application/octet-stream"
-        if ctype == "application/json" or ctype.startswith("text/"):
+        # A web host serves a stored result as plain "application/json" (the
+        # program takes it as stored only then); text files with their charset.
+        if ctype.startswith("text/"):
             ctype += "; charset=utf-8"
         self.send_text(200, data, ctype, head)
 

@@ -45,7 +45,8 @@ class WebHost(StandinTest):
                 status, headers, got = web_get(path)
                 self.assertEqual((status, got), (200, body))
                 if ctype:
-                    self.assertTrue(headers["Content-Type"].startswith(ctype))
+                    # Exactly: a stored result is one the program finds served as plain JSON.
+                    self.assertEqual(headers["Content-Type"], ctype)
         record = recorded("web")[0]
         self.assertEqual((record["method"], record["path"]), ("GET", f"/json/{self.name}.json"))
         self.assertIn("Host", record["headers"])
