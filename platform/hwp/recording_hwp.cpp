@@ -233,6 +233,9 @@ std::string RecordingHwp::Path() const { return inner_->Path(); }
 std::string RecordingHwp::save_refusal() const { return inner_->save_refusal(); }
 
 Actions& RecordingHwp::HAction() {
+    // Without journal and faults the object's own actions answer (every
+    // equation and text run takes a few).
+    if (!recording()) return inner_->HAction();
     inner_->HAction();  // the object's own checks
     return *actions_;
 }
@@ -298,6 +301,7 @@ Pos RecordingHwp::GetPos() {
 }
 
 bool RecordingHwp::MovePos(int code, int para, int pos) {
+    if (!recording()) return inner_->MovePos(code, para, pos);  // no argument text to make
     return call(
         "MovePos", std::to_string(code),
         [&] { return "MovePos(" + show(code) + ", " + show(para) + ", " + show(pos) + ")"; },
@@ -305,6 +309,7 @@ bool RecordingHwp::MovePos(int code, int para, int pos) {
 }
 
 bool RecordingHwp::SetPos(int list, int para, int pos) {
+    if (!recording()) return inner_->SetPos(list, para, pos);
     return call(
         "SetPos", std::to_string(list),
         [&] { return "SetPos(" + show(list) + ", " + show(para) + ", " + show(pos) + ")"; },

@@ -36,10 +36,8 @@ public:
     }
     std::optional<double> ms(const std::string& name) const {
         const auto it = ms_.find(name);
-        if (it == ms_.end() || it->second.empty()) return std::nullopt;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
+        if (it == ms_.end()) return std::nullopt;
+        return median(it->second);
     }
     // The fastest repetition: on a shared machine other work only ever adds
     // time, so the fastest is the steadiest figure of what the code costs.
@@ -53,14 +51,18 @@ public:
         const auto it = counters_.find(name);
         if (it == counters_.end()) return std::nullopt;
         const auto c = it->second.find(key);
-        if (c == it->second.end() || c->second.empty()) return std::nullopt;
-        std::vector<double> v = c->second;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
+        if (c == it->second.end()) return std::nullopt;
+        return median(c->second);
     }
     const std::vector<std::string>& errors() const { return errors_; }
 
 private:
+    static std::optional<double> median(std::vector<double> v) {
+        if (v.empty()) return std::nullopt;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+
     std::map<std::string, std::vector<double>> ms_;
     std::map<std::string, std::map<std::string, std::vector<double>>> counters_;
     std::vector<std::string> errors_;
