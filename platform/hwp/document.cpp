@@ -73,13 +73,6 @@ int Document::new_control(int parent, decltype(Control::data) data) {
     return static_cast<int>(controls.size()) - 1;
 }
 
-int Document::new_equation(int parent, Equation&& eq) {
-    // Built with its value: a default Control first would be cleared byte by byte.
-    controls.push_back(
-        Control{parent, 0, 0, true, decltype(Control::data)(std::in_place_type<Equation>, std::move(eq))});
-    return static_cast<int>(controls.size()) - 1;
-}
-
 void Document::drop_control(int index) {
     Control& c = controls[static_cast<std::size_t>(index)];
     if (!c.alive) return;

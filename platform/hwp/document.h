@@ -250,8 +250,6 @@ struct Document {
 
     std::uint16_t shape_index(const CharShape& s);
     int new_control(int parent, decltype(Control::data) data);
-    // The same for an equation, made in its place (one comes with every equation typed).
-    int new_equation(int parent, Equation&& eq);
     // Empties the sub-lists of a control (recursively) and marks it dead.
     void drop_control(int index);
 

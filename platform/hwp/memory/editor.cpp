@@ -556,7 +556,8 @@ bool Editor::get_default(std::string_view action, ParameterSet& set) {
 // their lengths first, which differ).
 void Editor::create_equation(const ParameterSet& set) {
     Equation eq;
-    bool font = false, version = false;
+    eq.font = "HancomEQN";
+    eq.version = "Equation Version 60";
     const auto is = [](const std::string& name, std::string_view want) {
         return std::memcmp(name.data(), want.data(), want.size()) == 0;
     };
@@ -564,10 +565,10 @@ void Editor::create_equation(const ParameterSet& set) {
         if (e.value.empty()) continue;
         switch (e.name.size()) {
             case 10:
-                if (is(e.name, "EqFontName")) eq.font = e.value.as_text(), font = true;
+                if (is(e.name, "EqFontName")) eq.font = e.value.as_text();
                 break;
             case 7:
-                if (is(e.name, "Version")) eq.version = e.value.as_text(), version = true;
+                if (is(e.name, "Version")) eq.version = e.value.as_text();
                 break;
             case 11:
                 if (is(e.name, "TreatAsChar")) eq.treat_as_char = static_cast<int>(e.value.as_int());
@@ -582,9 +583,7 @@ void Editor::create_equation(const ParameterSet& set) {
                 break;
         }
     }
-    if (!font) eq.font = "HancomEQN";
-    if (!version) eq.version = "Equation Version 60";
-    insert_control(doc_->new_equation(cur_.list, std::move(eq)));
+    insert_control(doc_->new_control(cur_.list, std::move(eq)));
 }
 
 bool Editor::execute(std::string_view action, ParameterSet& set) {

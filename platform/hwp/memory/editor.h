@@ -219,6 +219,8 @@
 
 namespace tovi::hwp::mem {
 
+struct ShapeItem;  // one item of a character-shape set (editor_macro.cpp)
+
 inline constexpr int kMaxTableRows = 500;
 inline constexpr int kMaxTableCols = 62;
 
@@ -379,10 +381,9 @@ private:
         std::uint64_t stamp = 0;
     };
     std::vector<std::optional<FilledShape>> filled_shapes_;
-    // apply_char_shape's lists, kept between calls. ShapeItem is private to
-    // its unit, so the items are held as untyped pointers.
+    // apply_char_shape's lists, kept between calls.
     struct ShapeScratch {
-        std::vector<std::pair<const void*, const Value*>> items;
+        std::vector<std::pair<const ShapeItem*, const Value*>> items;
         std::vector<std::pair<std::uint16_t, std::uint16_t>> mapped;  // old shape -> new
     } shape_scratch_;
 };

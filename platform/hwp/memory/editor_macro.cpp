@@ -80,11 +80,16 @@ std::string clip_text(const Document& d) {
 
 // ---- character shape items ----
 
+}  // namespace
+
+// One item of a character-shape set, read from and laid over a shape.
 struct ShapeItem {
     std::string name;
     std::function<Value(const CharShape&)> get;
     std::function<void(CharShape&, const Value&)> set;
 };
+
+namespace {
 
 long checked(const Value& v, std::string_view name, long lo, long hi) {
     const std::int64_t n = v.as_int();
@@ -588,7 +593,7 @@ void Editor::apply_char_shape(const ParameterSet& set) {
             if (const ShapeItem* i = shape_item(e.name)) items.emplace_back(i, &e.value);
     if (items.empty()) return;
     const auto laid_over = [&items](CharShape base) {
-        for (const auto& [item, value] : items) static_cast<const ShapeItem*>(item)->set(base, *value);
+        for (const auto& [item, value] : items) item->set(base, *value);
         return base;
     };
     // Checks every value before anything changes.

@@ -28,7 +28,6 @@
 // be looked at directly.
 
 #include <deque>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
