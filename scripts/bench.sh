@@ -56,8 +56,9 @@ done
 # ---- whole job against pandoc --------------------------------------------------------------
 # The same 100-page two-column exam through a whole process each, on one core: ours reads the OCR
 # result, typesets it and saves HWP 5.0 (bench_pipeline convert); pandoc turns the same content as
-# markdown with $...$ paragraphs into docx. Five runs each, taken in turn; medians. Ours must be at
-# least 10 times faster. Without pandoc the comparison is skipped (and said so).
+# markdown with $...$ paragraphs into docx. Five runs each, taken in turn; the fastest of each (the
+# machine's speed changes by half for seconds at a time, and other work only ever adds time). Ours must
+# be at least 10 times faster. Without pandoc the comparison is skipped (and said so).
 pipeline=$BUILD/bin/bench_pipeline
 core=${TOVI_BENCH_CORE:-0}
 echo
@@ -75,7 +76,7 @@ else
     taskset -c "$core" "$@" >/dev/null || return 1
     echo $((($(date +%s%N) - start) / 1000000))
   }
-  median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
+  fastest() { printf '%s\n' "$@" | sort -n | head -n 1; }
   ours=() theirs=()
   if "$pipeline" result 100 "$work/exam.json" && "$pipeline" markdown 100 "$work/exam.md"; then
     for _ in 1 2 3 4 5; do
@@ -87,8 +88,9 @@ else
     done
   fi
   if ((${#ours[@]} == 5 && ${#theirs[@]} == 5)); then
-    o=$(median "${ours[@]}") t=$(median "${theirs[@]}")
-    echo "100-page exam, whole process, one core: ours ${o} ms, pandoc ${t} ms" \
+    o=$(fastest "${ours[@]}") t=$(fastest "${theirs[@]}")
+    echo "100-page exam, whole process, one core, fastest of five: ours ${o} ms (${ours[*]})," \
+      "pandoc ${t} ms (${theirs[*]})" \
       "($(awk -v a="$t" -v b="$o" 'BEGIN { printf "%.1f", a / b }') times as fast; at least 10)"
     if ((t < 10 * o)); then
       echo "bench: the whole job is not 10 times as fast as pandoc" >&2

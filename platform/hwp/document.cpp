@@ -69,7 +69,7 @@ std::uint16_t Document::shape_index(const CharShape& s) {
 }
 
 int Document::new_control(int parent, decltype(Control::data) data) {
-    controls.push_back(Control{parent, 0, 0, true, std::move(data)});
+    controls.emplace_back(parent, 0, 0, true, std::move(data));
     return static_cast<int>(controls.size()) - 1;
 }
 

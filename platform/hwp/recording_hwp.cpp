@@ -135,9 +135,9 @@ RecordingHwp::RecordingHwp(std::unique_ptr<HwpObject> inner, Probe probe) : Reco
 RecordingHwp::~RecordingHwp() { observer_->detach(); }
 
 template <class Text, class Body>
-auto RecordingHwp::call(std::string_view name, std::string_view arg0, Text&& text, Body&& body) -> decltype(body()) {
+[[gnu::noinline]] auto RecordingHwp::recorded_call(std::string_view name, std::string_view arg0, Text&& text,
+                                                   Body&& body) -> decltype(body()) {
     using R = decltype(body());
-    if (!recording()) return body();
     Journal* journal = probe_.journal.get();
     try {
         if (probe_.faults) {

@@ -100,9 +100,15 @@ private:
     friend class Observer;
 
     // Runs `body` as the call `name` (first argument `arg0`): the fault
-    // plan, then a journal line from `text` plus the outcome.
+    // plan, then a journal line from `text` plus the outcome. Without
+    // either it is only `body`, in place (every equation makes a few calls).
     template <class Text, class Body>
-    auto call(std::string_view name, std::string_view arg0, Text&& text, Body&& body) -> decltype(body());
+    auto call(std::string_view name, std::string_view arg0, Text&& text, Body&& body) -> decltype(body()) {
+        if (!recording()) return body();
+        return recorded_call(name, arg0, std::forward<Text>(text), std::forward<Body>(body));
+    }
+    template <class Text, class Body>
+    auto recorded_call(std::string_view name, std::string_view arg0, Text&& text, Body&& body) -> decltype(body());
     bool recording() const { return probe_.journal || probe_.faults; }
     std::string set_label(const ParameterSet& set) const;
     Ctrl ours(Ctrl inner_ctrl) { return inner_ctrl ? Ctrl(*this, inner_ctrl.id()) : Ctrl(); }

@@ -3,9 +3,14 @@
 // in-memory layer, the template, the early save, every group typed and the
 // final save as HWP 5.0.
 //
-// Gates (median of the repetitions, this run, Release, one core):
-//   - the 100-page job under one second;
-//   - the 200-page job within 2.2 times the 100-page one (linear).
+// Gates (this run, Release, one core):
+//   - the 100-page job under one second (median of the repetitions);
+//   - the 200-page job within 2.2 times the 100-page one (linear), from
+//     BM_Linearity: rounds of a 100-page job, the 200-page job and the
+//     100-page job again, each round's 200-page time against the mean of
+//     its two 100-page times, the median round. The machine's speed here
+//     changes by half for seconds at a time; within a round it falls on
+//     both sizes alike.
 //
 //   taskset -c 0 build-release/bin/bench_pipeline
 //
@@ -17,11 +22,14 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/builder/hwpwork.h"
 #include "engine/builder/job_pipeline.h"
@@ -169,6 +177,33 @@ void BM_Job(benchmark::State& state) {
 }
 BENCHMARK(BM_Job)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+void BM_Linearity(benchmark::State& state) {
+    const fs::path out = scratch() / "linearity";
+    const auto job_ms = [&](int pages) {
+        const fs::path result = scratch() / ("exam_" + std::to_string(pages) + ".json");
+        if (!fs::exists(result)) write_file(result, bench::exam_result(pages).dump());
+        fs::remove_all(out);
+        fs::create_directories(out);
+        std::string outcome;
+        const auto start = std::chrono::steady_clock::now();
+        const bool saved = !Job().run(result, pages, out, outcome).empty();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (!saved) state.SkipWithError(("job ended with " + outcome).c_str());
+        return saved ? ms : -1.0;
+    };
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double first = job_ms(100), twice = job_ms(200), again = job_ms(100);
+        if (first < 0 || twice < 0 || again < 0) break;
+        ratios.push_back(twice / ((first + again) / 2));
+    }
+    fs::remove_all(out);
+    if (ratios.empty()) return;
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio"] = ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_Linearity)->Iterations(5)->Repetitions(1)->Unit(benchmark::kMillisecond);
+
 int usage() {
     std::fprintf(stderr,
                  "usage: bench_pipeline [benchmark flags]\n"
@@ -210,10 +245,9 @@ int main(int argc, char** argv) {
     bench::DefaultFlags flags(argc, argv, {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true"});
     const int status = bench::run_gated(flags.argc(), flags.argv(), [](const bench::Figures& f, bench::Gates& g) {
         const auto hundred = f.ms("BM_Job/100/iterations:1");
-        const auto two_hundred = f.ms("BM_Job/200/iterations:1");
         if (hundred) g.at_most("100-page job", *hundred, 1000);
-        if (hundred && two_hundred)
-            g.ratio_at_most("200-page job against the 100-page one", *two_hundred, *hundred, 2.2);
+        if (const auto ratio = f.counter("BM_Linearity/iterations:5/repeats:1", "ratio"))
+            g.at_most("200-page job against the 100-page ones beside it (median round)", *ratio, 2.2, "times");
     });
     fs::remove_all(scratch());
     return status;

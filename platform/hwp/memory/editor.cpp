@@ -553,37 +553,43 @@ bool Editor::get_default(std::string_view action, ParameterSet& set) {
 }
 
 // Every equation comes here: its five items in one pass (told apart by
-// their lengths first, which differ).
+// their lengths first, which differ; a value of the wrong kind throws before
+// anything is made), then the equation made once, in its place.
 void Editor::create_equation(const ParameterSet& set) {
-    Equation eq;
-    eq.font = "HancomEQN";
-    eq.version = "Equation Version 60";
     const auto is = [](const std::string& name, std::string_view want) {
         return std::memcmp(name.data(), want.data(), want.size()) == 0;
     };
+    const std::string *font = nullptr, *version = nullptr, *script = nullptr;
+    long base_unit = 1000;
+    int treat_as_char = 1;
     for (const ParameterSet::Entry& e : set.entries()) {
         if (e.value.empty()) continue;
         switch (e.name.size()) {
             case 10:
-                if (is(e.name, "EqFontName")) eq.font = e.value.as_text();
+                if (is(e.name, "EqFontName")) font = &e.value.as_text();
                 break;
             case 7:
-                if (is(e.name, "Version")) eq.version = e.value.as_text();
+                if (is(e.name, "Version")) version = &e.value.as_text();
                 break;
             case 11:
-                if (is(e.name, "TreatAsChar")) eq.treat_as_char = static_cast<int>(e.value.as_int());
+                if (is(e.name, "TreatAsChar")) treat_as_char = static_cast<int>(e.value.as_int());
                 break;
             case 6:
-                if (is(e.name, "string")) eq.script = e.value.as_text();
+                if (is(e.name, "string")) script = &e.value.as_text();
                 break;
             case 8:
-                if (is(e.name, "BaseUnit")) eq.base_unit = static_cast<long>(e.value.as_int());
+                if (is(e.name, "BaseUnit")) base_unit = static_cast<long>(e.value.as_int());
                 break;
             default:
                 break;
         }
     }
-    insert_control(doc_->new_control(cur_.list, std::move(eq)));
+    insert_control(
+        doc_->new_control(cur_.list, Equation{.script = script ? *script : std::string(),
+                                              .font = font ? *font : std::string("HancomEQN"),
+                                              .version = version ? *version : std::string("Equation Version 60"),
+                                              .base_unit = base_unit,
+                                              .treat_as_char = treat_as_char}));
 }
 
 bool Editor::execute(std::string_view action, ParameterSet& set) {

@@ -385,6 +385,7 @@ private:
     struct ShapeScratch {
         std::vector<std::pair<const ShapeItem*, const Value*>> items;
         std::vector<std::pair<std::uint16_t, std::uint16_t>> mapped;  // old shape -> new
+        CharShape checked;                                            // the values are tried on it
     } shape_scratch_;
 };
 

@@ -596,8 +596,8 @@ void Editor::apply_char_shape(const ParameterSet& set) {
         for (const auto& [item, value] : items) item->set(base, *value);
         return base;
     };
-    // Checks every value before anything changes.
-    (void)laid_over(CharShape{});
+    // Checks every value before anything changes (on a shape kept for it).
+    for (const auto& [item, value] : items) item->set(shape_scratch_.checked, *value);
     // Heights move text; the cells of a block and the pending shape do not.
     if (auto r = selection()) changed(r->from);
     auto& mapped = shape_scratch_.mapped;

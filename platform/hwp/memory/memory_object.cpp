@@ -185,7 +185,7 @@ void MemoryObject::check_usable(std::string_view name) const {
 
 template <class Body>
 auto MemoryObject::call(std::string_view name, Body&& body) -> decltype(body()) {
-    check_usable(name);
+    if (!usable()) check_usable(name);
     return body();
 }
 
@@ -288,7 +288,7 @@ void MemoryObject::Quit() {
 }
 
 Actions& MemoryObject::HAction() {
-    check_usable("HAction");
+    if (!usable()) check_usable("HAction");
     return *actions_;
 }
 
@@ -297,7 +297,7 @@ bool MemoryObject::Run(std::string_view action) {
 }
 
 ParameterSet& MemoryObject::HParameterSet(std::string_view name) {
-    check_usable("HParameterSet");
+    if (!usable()) check_usable("HParameterSet");
     for (auto& [set_name, set] : sets_)
         if (set_name == name) return set;
     auto known = known_sets().find(name);
