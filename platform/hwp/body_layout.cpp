@@ -19,9 +19,12 @@ long pitch_of(long height) { return std::max(1L, height * 155 / 100); }
 }  // namespace
 
 int BodyLayout::line_before(std::span<const Line> lines, int pos) {
-    int k = 0;
-    while (k + 1 < static_cast<int>(lines.size()) && lines[static_cast<std::size_t>(k) + 1].start <= pos - 1) ++k;
-    return pos <= 0 ? 0 : k;
+    if (pos <= 0 || lines.empty()) return 0;
+    // The last line starting at or before pos - 1 (lines start in order; a
+    // long paragraph has thousands).
+    const auto after =
+        std::upper_bound(lines.begin() + 1, lines.end(), pos - 1, [](int p, const Line& l) { return p < l.start; });
+    return static_cast<int>(after - lines.begin()) - 1;
 }
 
 // A line holds its positions and decides where the next line starts by the

@@ -68,11 +68,6 @@ std::uint16_t Document::shape_index(const CharShape& s) {
     return static_cast<std::uint16_t>(shapes.size() - 1);
 }
 
-int Document::new_control(int parent, decltype(Control::data) data) {
-    controls.emplace_back(parent, 0, 0, true, std::move(data));
-    return static_cast<int>(controls.size()) - 1;
-}
-
 void Document::drop_control(int index) {
     Control& c = controls[static_cast<std::size_t>(index)];
     if (!c.alive) return;
@@ -123,8 +118,10 @@ namespace {
 // Index of the line holding `pos`.
 template <class Lines>
 std::size_t line_index(const Lines& lines, int pos, bool line_end) {
-    std::size_t k = 0;
-    while (k + 1 < lines.size() && lines[k + 1].start <= pos) ++k;
+    // The last line starting at or before pos (lines start in order).
+    const auto after =
+        std::upper_bound(lines.begin() + 1, lines.end(), pos, [](int p, const auto& l) { return p < l.start; });
+    std::size_t k = static_cast<std::size_t>(after - lines.begin()) - 1;
     if (line_end && k > 0 && lines[k].start == pos && lines[k - 1].wrapped) --k;
     return k;
 }

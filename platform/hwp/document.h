@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -249,7 +250,13 @@ struct Document {
     int new_list(int owner, int owner_cell, std::uint16_t shape);
 
     std::uint16_t shape_index(const CharShape& s);
-    int new_control(int parent, decltype(Control::data) data);
+    // A control of `data` (an Equation, a Table, ... or a whole variant),
+    // made in its place at the end.
+    template <class Data>
+    int new_control(int parent, Data&& data) {
+        controls.emplace_back(parent, 0, 0, true, std::forward<Data>(data));
+        return static_cast<int>(controls.size()) - 1;
+    }
     // Empties the sub-lists of a control (recursively) and marks it dead.
     void drop_control(int index);
 
