@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -251,11 +252,19 @@ struct Document {
 
     std::uint16_t shape_index(const CharShape& s);
     // A control of `data` (an Equation, a Table, ... or a whole variant),
-    // made in its place at the end.
+    // moved into its place at the end.
     template <class Data>
     int new_control(int parent, Data&& data) {
-        controls.emplace_back(parent, 0, 0, true, std::forward<Data>(data));
-        return static_cast<int>(controls.size()) - 1;
+        // What is not handed over may stand in these very controls: a copy
+        // first, before they grow.
+        if constexpr (std::is_lvalue_reference_v<Data>) {
+            return new_control(parent, std::decay_t<Data>(data));
+        } else {
+            Control& c = controls.emplace_back();
+            c.parent = parent;
+            c.data = std::move(data);
+            return static_cast<int>(controls.size()) - 1;
+        }
     }
     // Empties the sub-lists of a control (recursively) and marks it dead.
     void drop_control(int index);
