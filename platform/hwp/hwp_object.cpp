@@ -118,7 +118,8 @@ std::string Value::to_string() const {
     return {};
 }
 
-bool Value::same_as(const Value& other) const {
+bool Value::operator==(const Value& other) const {
+    if (kind() != other.kind()) return false;
     if (kind() == Kind::set) return as_set() == other.as_set();
     return std::visit(
         [&other](const auto& a) {
@@ -194,6 +195,11 @@ void LocalItemStore::reindex() {
         while (slots_[s] != 0) s = (s + 1) & mask;
         slots_[s] = static_cast<std::uint32_t>(i + 1);
     }
+}
+
+void LocalItemStore::touch(std::size_t item) {
+    if (touched_.size() >= items_.size()) return forget_stamp();
+    touched_.push_back(static_cast<std::uint32_t>(item));
 }
 
 void LocalItemStore::stop_repeating() {

@@ -144,15 +144,9 @@ public:
     // 12, 1.5, "text" (JSON string escapes), [1, 2], {Name=1, ...}, <empty>.
     std::string to_string() const;
 
-    bool operator==(const Value& other) const {
-        // Integers are most of what parameter sets hold and compare.
-        if (v_.index() != other.v_.index()) return false;
-        if (const auto* n = std::get_if<std::int64_t>(&v_)) return *n == *std::get_if<std::int64_t>(&other.v_);
-        return same_as(other);
-    }
+    bool operator==(const Value& other) const;
 
 private:
-    bool same_as(const Value& other) const;  // of the same kind, not integers
     // An item set held by value: copies copy the set.
     struct SetBox {
         std::unique_ptr<ParameterSet> set;
@@ -225,11 +219,7 @@ public:
     void assign(const std::vector<Entry>& items, std::uint64_t stamp) override;
 
 private:
-    // Every item write of a filled set comes here: inline.
-    void touch(std::size_t item) {
-        if (touched_.size() >= items_.size()) return forget_stamp();
-        touched_.push_back(static_cast<std::uint32_t>(item));
-    }
+    void touch(std::size_t item);
     void forget_stamp() {
         stamp_ = 0;
         touched_.clear();
