@@ -124,10 +124,26 @@ BENCHMARK(BM_TypeAndSaveDocument)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// Text runs typed one after another into one paragraph that never breaks:
+// every run's end-of-line move and shape change looks up lines of a
+// paragraph that keeps growing.
+void BM_OneLongParagraph(benchmark::State& state) {
+    const int runs = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        MemoryHwp hwp;
+        for (int r = 0; r < runs; ++r) wording(hwp, "다음 식의 값을 구하시오 ", r % 2 ? 11 : 10, false);
+        benchmark::DoNotOptimize(hwp.document().body.paras.size());
+    }
+    state.counters["runs"] = runs;
+}
+BENCHMARK(BM_OneLongParagraph)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 // Typing grows with the document, not with its square: 200 pages against
-// 100, each from its fastest repetition (repetitions interleaved at random).
+// 100 at most 2.2 times, and a paragraph of 20,000 runs against one of 5,000
+// at most 4.4 times (2.2 a doubling), each from its fastest repetition
+// (repetitions interleaved at random).
 int main(int argc, char** argv) {
     tovi::bench::DefaultFlags flags(argc, argv,
                                     {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true"});
@@ -135,5 +151,9 @@ int main(int argc, char** argv) {
         const auto hundred = f.best_ms("BM_TypeAndSaveDocument/100");
         const auto two_hundred = f.best_ms("BM_TypeAndSaveDocument/200");
         if (hundred && two_hundred) g.ratio_at_most("200 pages against 100", *two_hundred, *hundred, 2.2);
+        const auto short_one = f.best_ms("BM_OneLongParagraph/5000");
+        const auto long_one = f.best_ms("BM_OneLongParagraph/20000");
+        if (short_one && long_one)
+            g.ratio_at_most("one paragraph of 20,000 text runs against 5,000", *long_one, *short_one, 4.4);
     });
 }
