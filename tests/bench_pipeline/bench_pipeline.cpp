@@ -152,10 +152,16 @@ fs::path scratch() {
     return dir;
 }
 
-void BM_Job(benchmark::State& state) {
-    const int pages = static_cast<int>(state.range(0));
+// The exam's result file of `pages` pages, written once per run.
+fs::path exam_file(int pages) {
     const fs::path result = scratch() / ("exam_" + std::to_string(pages) + ".json");
     if (!fs::exists(result)) write_file(result, bench::exam_result(pages).dump());
+    return result;
+}
+
+void BM_Job(benchmark::State& state) {
+    const int pages = static_cast<int>(state.range(0));
+    const fs::path result = exam_file(pages);
     const fs::path out = scratch() / "out";
     fs::create_directories(out);
     std::uintmax_t bytes = 0;
@@ -180,8 +186,7 @@ BENCHMARK(BM_Job)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Iterations(1)->Unit(ben
 void BM_Linearity(benchmark::State& state) {
     const fs::path out = scratch() / "linearity";
     const auto job_ms = [&](int pages) {
-        const fs::path result = scratch() / ("exam_" + std::to_string(pages) + ".json");
-        if (!fs::exists(result)) write_file(result, bench::exam_result(pages).dump());
+        const fs::path result = exam_file(pages);
         fs::remove_all(out);
         fs::create_directories(out);
         std::string outcome;

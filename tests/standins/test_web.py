@@ -131,7 +131,9 @@ class MemberSite(StandinTest):
         self.assertEqual(control("POST", "/web/points", {"demo": "many"})[0], 400)
 
     def test_balances_of_every_member_come_from_the_database(self):
-        # Credits (sign-up, purchases) less the points charged on the member's jobs.
+        # Credits (sign-up, purchases) less the points charged on the member's jobs, of the seed data
+        # (an earlier test may have charged a job).
+        self.assertEqual(control("POST", "/db/reseed", {})[0], 200)
         cases = [("demo", 1024 + 5000 - (120 + 30 + 60 + 40)), ("김토비", 1024 + 20000), ("free", 1024)]
         for member, points in cases:
             with self.subTest(member=member):

@@ -3,7 +3,6 @@
 #include <QString>
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -552,37 +551,26 @@ bool Editor::get_default(std::string_view action, ParameterSet& set) {
     return true;
 }
 
-// Every equation comes here: its five items in one pass (told apart by
-// their lengths first, which differ; a value of the wrong kind throws before
-// anything is made), then the equation made once, in its place.
+// Every equation comes here: its five items in one pass (a value of the
+// wrong kind throws before anything is made), then the equation made once,
+// in its place.
 void Editor::create_equation(const ParameterSet& set) {
-    const auto is = [](const std::string& name, std::string_view want) {
-        return std::memcmp(name.data(), want.data(), want.size()) == 0;
-    };
     const std::string *font = nullptr, *version = nullptr, *script = nullptr;
     long base_unit = 1000;
     int treat_as_char = 1;
     for (const ParameterSet::Entry& e : set.entries()) {
         if (e.value.empty()) continue;
-        switch (e.name.size()) {
-            case 10:
-                if (is(e.name, "EqFontName")) font = &e.value.as_text();
-                break;
-            case 7:
-                if (is(e.name, "Version")) version = &e.value.as_text();
-                break;
-            case 11:
-                if (is(e.name, "TreatAsChar")) treat_as_char = static_cast<int>(e.value.as_int());
-                break;
-            case 6:
-                if (is(e.name, "string")) script = &e.value.as_text();
-                break;
-            case 8:
-                if (is(e.name, "BaseUnit")) base_unit = static_cast<long>(e.value.as_int());
-                break;
-            default:
-                break;
-        }
+        const std::string_view name = e.name;  // compared by length first
+        if (name == "EqFontName")
+            font = &e.value.as_text();
+        else if (name == "Version")
+            version = &e.value.as_text();
+        else if (name == "TreatAsChar")
+            treat_as_char = static_cast<int>(e.value.as_int());
+        else if (name == "string")
+            script = &e.value.as_text();
+        else if (name == "BaseUnit")
+            base_unit = static_cast<long>(e.value.as_int());
     }
     insert_control(
         doc_->new_control(cur_.list, Equation{.script = script ? *script : std::string(),
